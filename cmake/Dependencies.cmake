@@ -1,0 +1,6 @@
+# Libraries from the Debian packages listed in scripts/packages.txt.
+
+find_package(Threads REQUIRED)
+find_package(PkgConfig REQUIRED)
+find_package(nlohmann_json 3 REQUIRED)
+pkg_check_modules(LZO2 REQUIRED IMPORTED_TARGET lzo2)

@@ -1,0 +1,31 @@
+#pragma once
+// A board hands out its device seams. The device board opens the real kernel interfaces;
+// the simulated board stands in for them under its root.
+
+#include <filesystem>
+#include <memory>
+
+#include "platform/board_kind.h"
+#include "platform/clock.h"
+#include "platform/command_runner.h"
+
+class Board {
+public:
+    virtual ~Board() = default;
+    virtual BoardKind Kind() const = 0;
+    virtual CommandRunner& Runner() = 0;
+    virtual Clock& BoardClock() = 0;
+};
+
+class DeviceBoard final : public Board {
+public:
+    DeviceBoard();
+    ~DeviceBoard() override;
+    BoardKind Kind() const override { return BoardKind::Device; }
+    CommandRunner& Runner() override { return *runner_; }
+    Clock& BoardClock() override { return clock_; }
+
+private:
+    MonotonicClock clock_;
+    std::unique_ptr<CommandRunner> runner_;
+};

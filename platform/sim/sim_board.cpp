@@ -1,0 +1,89 @@
+#include "platform/sim/sim_board.h"
+
+#include <sys/stat.h>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/sim/control_protocol.h"
+#include "platform/sim/sim_command_runner.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Board paths the firmware opens, plus the simulator's own sim/ and run/.
+constexpr const char* kRootFolders[] = {
+    "sim", "run", "dev", "sys", "proc/net", "home/user", "udisk", "etc/network", "etc/init.d",
+};
+
+std::vector<std::string> JsonLines(const nlohmann::json& document)
+{
+    std::vector<std::string> lines;
+    const std::string text = document.dump(2);
+    size_t start = 0;
+    while (start <= text.size()) {
+        const size_t end = std::min(text.find('\n', start), text.size());
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
+}  // namespace
+
+bool MakeSimulatedRootFolders(const fs::path& root, std::string& error)
+{
+    for (const char* folder : kRootFolders) {
+        std::error_code failure;
+        fs::create_directories(root / folder, failure);
+        if (failure) {
+            error = "cannot create " + (root / folder).string() + ": " + failure.message();
+            return false;
+        }
+    }
+    // Only this user may talk to the board's control socket.
+    ::chmod((root / "run").c_str(), 0700);
+    return true;
+}
+
+SimBoard::SimBoard(fs::path root, std::unique_ptr<Clock> clock)
+    : root_(std::move(root)), clock_(std::move(clock)), control_(ControlSocketPath(root_))
+{
+}
+
+SimBoard::~SimBoard() { Stop(); }
+
+CommandRunner& SimBoard::Runner() { return *runner_; }
+
+bool SimBoard::Start(std::string& error)
+{
+    if (!MakeSimulatedRootFolders(root_, error))
+        return false;
+    if (!LoadBoardConfig(root_ / "sim" / "board.json", config_, error))
+        return false;
+    runner_ = std::make_unique<SimCommandRunner>(root_, config_.gateway);
+    RegisterControlCommands();
+    return control_.Start(error);
+}
+
+void SimBoard::Stop() { control_.Stop(); }
+
+void SimBoard::RegisterControlCommands()
+{
+    control_.Register("board", "the effective board.json", [this](std::span<const std::string>) {
+        return ControlReply{JsonLines(BoardConfigJson(config_)), {}};
+    });
+    control_.Register("pwm", "the beeper PWM as the firmware set it", [this](std::span<const std::string>) {
+        const SimPwmState pwm = runner_->Pwm();
+        return ControlReply{{"exported " + std::to_string(pwm.exported),
+                             "period " + std::to_string(pwm.period),
+                             "duty " + std::to_string(pwm.duty),
+                             "enabled " + std::to_string(pwm.enabled),
+                             "enables " + std::to_string(pwm.enableCount)},
+                            {}};
+    });
+    control_.Register("backlight", "the backlight level as the firmware set it", [this](std::span<const std::string>) {
+        const std::optional<int> level = runner_->Backlight();
+        return ControlReply{{"level " + (level ? std::to_string(*level) : std::string("unset"))}, {}};
+    });
+}

@@ -1,0 +1,47 @@
+#pragma once
+// The simulated board: every device seam stands in under one root folder, and a control
+// socket lets simctl and the tests steer it.
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "platform/board.h"
+#include "platform/sim/board_config.h"
+#include "platform/sim/control_socket.h"
+
+class SimCommandRunner;
+
+class SimBoard final : public Board {
+public:
+    // Tests pass their own clock (a ManualClock); the program runs on the monotonic clock.
+    explicit SimBoard(std::filesystem::path root, std::unique_ptr<Clock> clock = std::make_unique<MonotonicClock>());
+    ~SimBoard() override;
+
+    // Makes the root's folders, reads board.json, opens the command log and starts the
+    // control socket. On failure the error names what went wrong.
+    bool Start(std::string& error);
+    // Stops the control socket and removes it.
+    void Stop();
+
+    BoardKind Kind() const override { return BoardKind::Simulated; }
+    CommandRunner& Runner() override;
+    Clock& BoardClock() override { return *clock_; }
+
+    const std::filesystem::path& Root() const { return root_; }
+    const BoardConfig& Config() const { return config_; }
+    ControlSocket& Control() { return control_; }
+    SimCommandRunner& SimRunner() { return *runner_; }
+
+private:
+    void RegisterControlCommands();
+
+    std::filesystem::path root_;
+    std::unique_ptr<Clock> clock_;
+    BoardConfig config_;
+    std::unique_ptr<SimCommandRunner> runner_;
+    ControlSocket control_;
+};
+
+// The folders of a simulated root, created at start.
+bool MakeSimulatedRootFolders(const std::filesystem::path& root, std::string& error);

@@ -1,0 +1,103 @@
+#include "e2e/scopeapp_fixture.h"
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include <chrono>
+#include <thread>
+
+#include "platform/sim/control_protocol.h"
+
+namespace {
+
+constexpr int kSocketWaitMs = 10000;
+
+}  // namespace
+
+bool SocketAnswers(const std::filesystem::path& socketPath)
+{
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, socketPath.c_str(), sizeof(address.sun_path) - 1);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const bool answers = fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    return answers;
+}
+
+void MakeStaleSocket(const std::filesystem::path& socketPath)
+{
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, socketPath.c_str(), sizeof(address.sun_path) - 1);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd >= 0) {
+        (void)::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+        ::close(fd);
+    }
+}
+
+ScopeAppInstance::ScopeAppInstance()
+{
+    char folder[] = "/tmp/scope-e2e-XXXXXX";
+    if (!::mkdtemp(folder))
+        return;
+    workDir_ = folder;
+    const ChildResult prepared = RunToEnd({"/bin/bash", PREPARE_WORKDIR_PATH, workDir_.string()}, workDir_,
+                                          {"SCOPE_BUILD_DIR=" SCOPE_BUILD_PATH});
+    prepared_ = prepared.exitCode == 0;
+}
+
+ScopeAppInstance::~ScopeAppInstance()
+{
+    Stop();
+    std::error_code ignored;
+    if (!workDir_.empty())
+        std::filesystem::remove_all(workDir_, ignored);
+}
+
+std::vector<std::string> ScopeAppInstance::Environment() const
+{
+    return {"SCOPE_BOARD=sim", "SCOPE_ROOT=" + Root().string()};
+}
+
+bool ScopeAppInstance::Start()
+{
+    if (!prepared_ || !scopeapp_.Start({SCOPEAPP_PATH}, workDir_, Environment(), workDir_ / "scopeapp.out",
+                                       workDir_ / "scopeapp.err"))
+        return false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kSocketWaitMs);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (SocketAnswers(ControlSocketPath(Root())))
+            return true;
+        if ((exitCode_ = scopeapp_.WaitFor(0)))
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+int ScopeAppInstance::Stop() { return scopeapp_.Stop(5000); }
+
+std::optional<int> ScopeAppInstance::WaitForExit(int timeoutMs)
+{
+    if (!exitCode_)
+        exitCode_ = scopeapp_.WaitFor(timeoutMs);
+    return exitCode_;
+}
+
+ChildResult ScopeAppInstance::RunSecondInstance(int timeoutMs) const
+{
+    return RunToEnd({SCOPEAPP_PATH}, workDir_, Environment(), timeoutMs);
+}
+
+ChildResult ScopeAppInstance::Simctl(const std::vector<std::string>& words) const
+{
+    std::vector<std::string> argv = {SIMCTL_PATH, "--root", Root().string()};
+    argv.insert(argv.end(), words.begin(), words.end());
+    return RunToEnd(argv, workDir_);
+}

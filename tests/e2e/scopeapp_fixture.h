@@ -1,0 +1,48 @@
+#pragma once
+// One scopeapp on the simulated board, in a fresh working directory of its own.
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "e2e/child_process.h"
+
+bool SocketAnswers(const std::filesystem::path& socketPath);
+// A socket file nobody listens on, as a crashed instance leaves it.
+void MakeStaleSocket(const std::filesystem::path& socketPath);
+
+class ScopeAppInstance {
+public:
+    ScopeAppInstance();  // makes and prepares the working directory
+    ~ScopeAppInstance(); // stops the child and removes the directory
+    ScopeAppInstance(const ScopeAppInstance&) = delete;
+    ScopeAppInstance& operator=(const ScopeAppInstance&) = delete;
+
+    const std::filesystem::path& WorkDir() const { return workDir_; }
+    std::filesystem::path Root() const { return workDir_ / "simroot"; }
+    bool Prepared() const { return prepared_; }
+
+    // Starts scopeapp and waits at most 10 s for its control socket.
+    bool Start();
+    // Stops only our own child: SIGTERM, SIGKILL after 5 s. The exit code.
+    int Stop();
+    // Waits for scopeapp to end on its own; the exit code, or nothing after the time.
+    std::optional<int> WaitForExit(int timeoutMs);
+
+    // Starts another scopeapp on the same working directory and runs it to its end.
+    ChildResult RunSecondInstance(int timeoutMs = 10000) const;
+
+    // The real simctl against this instance's root.
+    ChildResult Simctl(const std::vector<std::string>& words) const;
+
+    std::string Stdout() const { return ReadWholeFile(workDir_ / "scopeapp.out"); }
+    std::string Stderr() const { return ReadWholeFile(workDir_ / "scopeapp.err"); }
+
+private:
+    std::vector<std::string> Environment() const;
+
+    std::filesystem::path workDir_;
+    bool prepared_ = false;
+    ChildProcess scopeapp_;
+    std::optional<int> exitCode_;  // once scopeapp has ended on its own
+};

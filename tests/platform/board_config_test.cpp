@@ -1,0 +1,66 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/sim/board_config.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+class BoardConfigTest : public ::testing::Test {
+protected:
+    std::filesystem::path Write(const std::string& text)
+    {
+        const auto file = dir_.Path() / "board.json";
+        std::ofstream(file) << text;
+        return file;
+    }
+
+    TempDir dir_;
+};
+
+TEST_F(BoardConfigTest, MissingFileGivesTheDefaults)
+{
+    BoardConfig config;
+    config.gateway = "1.1.1.1";
+    std::string error;
+    ASSERT_TRUE(LoadBoardConfig(dir_.Path() / "none.json", config, error));
+    EXPECT_EQ(config.gateway, "192.168.1.1");
+}
+
+TEST_F(BoardConfigTest, ValidFileIsRead)
+{
+    BoardConfig config;
+    std::string error;
+    ASSERT_TRUE(LoadBoardConfig(Write(R"({"gateway": "10.0.0.254"})"), config, error)) << error;
+    EXPECT_EQ(config.gateway, "10.0.0.254");
+    EXPECT_EQ(BoardConfigJson(config), nlohmann::json::parse(R"({"gateway": "10.0.0.254"})"));
+}
+
+TEST_F(BoardConfigTest, RefusalsNameFilePositionAndReason)
+{
+    struct Case {
+        const char* text;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"{\n  \"gateway\": \"10.0.0.1\",\n}", "at byte 28: [json.exception.parse_error.101] parse error at line 3, column 1"},
+        {"", "at byte 1"},
+        {R"({"gatway": "10.0.0.1"})", "at /gatway: unknown key"},
+        {R"({"gateway": "10.0.0"})", "at /gateway: must be a dotted IPv4 address"},
+        {R"({"gateway": 10})", "at /gateway: must be a dotted IPv4 address"},
+        {R"(["gateway"])", "the top level must be an object"},
+    };
+    for (const auto& c : cases) {
+        BoardConfig config;
+        std::string error;
+        const auto file = Write(c.text);
+        EXPECT_FALSE(LoadBoardConfig(file, config, error)) << c.text;
+        EXPECT_EQ(error.rfind(file.string() + ": ", 0), 0u) << error;
+        EXPECT_NE(error.find(c.expected), std::string::npos) << error;
+    }
+}
+
+}  // namespace
