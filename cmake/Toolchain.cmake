@@ -6,11 +6,13 @@ if(CCACHE_PROGRAM)
     set(CMAKE_CXX_COMPILER_LAUNCHER "${CCACHE_PROGRAM}")
 endif()
 
+# GCC's flow analysis under sanitizers reports maybe-uninitialized inside the standard
+# library (std::regex, std::function); those builds look for real faults at run time.
 if(SCOPE_SANITIZE STREQUAL "address")
-    add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer)
+    add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -Wno-maybe-uninitialized)
     add_link_options(-fsanitize=address,undefined)
 elseif(SCOPE_SANITIZE STREQUAL "thread")
-    add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+    add_compile_options(-fsanitize=thread -fno-omit-frame-pointer -Wno-maybe-uninitialized)
     add_link_options(-fsanitize=thread)
 elseif(NOT SCOPE_SANITIZE STREQUAL "")
     message(FATAL_ERROR "SCOPE_SANITIZE must be address, thread or empty, not '${SCOPE_SANITIZE}'")
