@@ -3,7 +3,6 @@
 
 #include <poll.h>
 #include <sys/socket.h>
-#include <sys/un.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -15,6 +14,7 @@
 #include "platform/clock.h"
 #include "platform/sim/control_protocol.h"
 #include "platform/unique_fd.h"
+#include "platform/unix_socket.h"
 
 namespace {
 
@@ -33,33 +33,6 @@ int Usage()
 {
     std::fputs("usage: simctl [--root DIR] WORDS...\n", stderr);
     return kExitNoAnswer;
-}
-
-UniqueFd Connect(const std::filesystem::path& socketPath)
-{
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    const std::string text = socketPath.string();
-    if (text.size() >= sizeof(address.sun_path))
-        return {};
-    std::memcpy(address.sun_path, text.c_str(), text.size() + 1);
-    UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    if (fd.IsOpen() && ::connect(fd.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0)
-        fd.Reset();
-    return fd;
-}
-
-bool SendAll(int fd, std::string_view text)
-{
-    while (!text.empty()) {
-        const ssize_t sent = ::send(fd, text.data(), text.size(), MSG_NOSIGNAL);
-        if (sent < 0 && errno == EINTR)
-            continue;
-        if (sent <= 0)
-            return false;
-        text.remove_prefix(static_cast<size_t>(sent));
-    }
-    return true;
 }
 
 // Prints data lines as they come; returns the exit status from the last line.
@@ -121,7 +94,7 @@ int main(int argc, char** argv)
     request += '\n';
 
     const std::filesystem::path socketPath = ControlSocketPath(root);
-    UniqueFd connection = Connect(socketPath);
+    UniqueFd connection = ConnectUnixStream(socketPath);
     if (!connection.IsOpen()) {
         std::fprintf(stderr, "simctl: nothing answers on %s\n", socketPath.c_str());
         return kExitNoAnswer;

@@ -4,35 +4,17 @@
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 
 #include "platform/sim/control_protocol.h"
+#include "platform/unix_socket.h"
 
 namespace {
 
 constexpr int kClientTimeoutMs = 10000;
-
-bool FillAddress(const std::filesystem::path& path, sockaddr_un& address)
-{
-    address = {};
-    address.sun_family = AF_UNIX;
-    const std::string text = path.string();
-    if (text.size() >= sizeof(address.sun_path))
-        return false;
-    std::memcpy(address.sun_path, text.c_str(), text.size() + 1);
-    return true;
-}
-
-bool SomebodyAnswers(const sockaddr_un& address)
-{
-    UniqueFd probe(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    return probe.IsOpen() &&
-           ::connect(probe.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0;
-}
 
 std::vector<std::string> SplitWords(std::string_view line)
 {
@@ -71,18 +53,6 @@ bool ReadRequestLine(int client, std::string& line)
     return false;
 }
 
-void SendAll(int client, std::string_view text)
-{
-    while (!text.empty()) {
-        const ssize_t sent = ::send(client, text.data(), text.size(), MSG_NOSIGNAL);
-        if (sent < 0 && errno == EINTR)
-            continue;
-        if (sent <= 0)
-            return;
-        text.remove_prefix(static_cast<size_t>(sent));
-    }
-}
-
 }  // namespace
 
 ControlSocket::ControlSocket(std::filesystem::path socketPath) : path_(std::move(socketPath))
@@ -106,11 +76,11 @@ void ControlSocket::Register(std::string name, std::string summary, Handler hand
 bool ControlSocket::Start(std::string& error)
 {
     sockaddr_un address;
-    if (!FillAddress(path_, address)) {
+    if (!MakeUnixAddress(path_, address)) {
         error = "socket path too long: " + path_.string();
         return false;
     }
-    if (SomebodyAnswers(address)) {
+    if (ConnectUnixStream(path_).IsOpen()) {
         error = "another instance answers on " + path_.string();
         return false;
     }

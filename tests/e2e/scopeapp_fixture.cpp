@@ -1,15 +1,14 @@
 #include "e2e/scopeapp_fixture.h"
 
 #include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
-#include <cstring>
 
 #include <chrono>
 #include <thread>
 
 #include "platform/sim/control_protocol.h"
+#include "platform/unix_socket.h"
 
 namespace {
 
@@ -17,28 +16,14 @@ constexpr int kSocketWaitMs = 10000;
 
 }  // namespace
 
-bool SocketAnswers(const std::filesystem::path& socketPath)
-{
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::strncpy(address.sun_path, socketPath.c_str(), sizeof(address.sun_path) - 1);
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    const bool answers = fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
-    if (fd >= 0)
-        ::close(fd);
-    return answers;
-}
+bool SocketAnswers(const std::filesystem::path& socketPath) { return ConnectUnixStream(socketPath).IsOpen(); }
 
 void MakeStaleSocket(const std::filesystem::path& socketPath)
 {
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::strncpy(address.sun_path, socketPath.c_str(), sizeof(address.sun_path) - 1);
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd >= 0) {
-        (void)::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-        ::close(fd);
-    }
+    sockaddr_un address;
+    UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (fd.IsOpen() && MakeUnixAddress(socketPath, address))
+        (void)::bind(fd.Get(), reinterpret_cast<sockaddr*>(&address), sizeof(address));
 }
 
 ScopeAppInstance::ScopeAppInstance()

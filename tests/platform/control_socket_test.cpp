@@ -2,25 +2,21 @@
 
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 
-#include <cstring>
 
 #include "platform/sim/control_socket.h"
 #include "support/temp_dir.h"
 #include "platform/unique_fd.h"
+#include "platform/unix_socket.h"
 
 namespace {
 
 std::string Ask(const std::filesystem::path& socketPath, const std::string& request)
 {
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::strcpy(address.sun_path, socketPath.c_str());
-    UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM, 0));
-    if (::connect(fd.Get(), reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0)
+    UniqueFd fd = ConnectUnixStream(socketPath);
+    if (!fd.IsOpen())
         return "no connection";
-    (void)!::send(fd.Get(), request.data(), request.size(), MSG_NOSIGNAL);
+    SendAll(fd.Get(), request);
     std::string reply;
     char chunk[256];
     for (ssize_t got; (got = ::recv(fd.Get(), chunk, sizeof(chunk), 0)) > 0;)
