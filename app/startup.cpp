@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "app/panel_key_names.h"
 #include "app/stop_signals.h"
 #include "core/system_printf.h"
 #include "platform/board_path.h"
@@ -28,7 +29,9 @@ void AppendToConsoleLog(const std::filesystem::path& root, const std::string& li
 int RunOnSimulatedBoard(const std::filesystem::path& root)
 {
     SimBoard board(root);
+    board.Panel().SetKeyNames(PanelKeyNames());
     std::string error;
+    // Makes the panel's serial ports too, before anything opens them.
     if (!board.Start(error)) {
         std::fprintf(stderr, "scopeapp: %s\n", error.c_str());
         return 1;

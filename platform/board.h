@@ -8,6 +8,9 @@
 #include "platform/board_kind.h"
 #include "platform/clock.h"
 #include "platform/command_runner.h"
+#include "platform/fpga_port.h"
+#include "platform/i2c_eeprom.h"
+#include "platform/rtc_device.h"
 
 class Board {
 public:
@@ -15,6 +18,9 @@ public:
     virtual BoardKind Kind() const = 0;
     virtual CommandRunner& Runner() = 0;
     virtual Clock& BoardClock() = 0;
+    virtual RtcDevice& Rtc() = 0;
+    virtual I2cEeprom& Eeprom() = 0;
+    virtual FpgaPort& Fpga() = 0;
 };
 
 class DeviceBoard final : public Board {
@@ -24,8 +30,14 @@ public:
     BoardKind Kind() const override { return BoardKind::Device; }
     CommandRunner& Runner() override { return *runner_; }
     Clock& BoardClock() override { return clock_; }
+    RtcDevice& Rtc() override { return *rtc_; }
+    I2cEeprom& Eeprom() override { return *eeprom_; }
+    FpgaPort& Fpga() override { return *fpga_; }
 
 private:
     MonotonicClock clock_;
     std::unique_ptr<CommandRunner> runner_;
+    std::unique_ptr<RtcDevice> rtc_;
+    std::unique_ptr<I2cEeprom> eeprom_;
+    std::unique_ptr<FpgaPort> fpga_;
 };

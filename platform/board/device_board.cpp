@@ -1,6 +1,10 @@
 #include "platform/board.h"
 #include "platform/board/device_command_runner.h"
 
-DeviceBoard::DeviceBoard() : runner_(std::make_unique<DeviceCommandRunner>()) {}
+DeviceBoard::DeviceBoard()
+    : runner_(std::make_unique<DeviceCommandRunner>()), rtc_(MakeDeviceRtc()), eeprom_(MakeDeviceI2cEeprom(clock_)),
+      fpga_(MakeDeviceFpgaPort())
+{
+}
 
 DeviceBoard::~DeviceBoard() = default;

@@ -32,8 +32,83 @@ std::string ReadGateway(const json& value, BoardConfig& config)
     return {};
 }
 
+// A device section {"fault": "<name>"}; unknown keys inside it are refused too.
+template <typename Fault>
+std::string ReadFaultSection(const json& value, std::optional<Fault> (*parse)(std::string_view),
+                             std::string_view names, Fault& fault)
+{
+    if (!value.is_object())
+        return "must be an object {\"fault\": \"" + std::string(names) + "\"}";
+    for (const auto& [key, setting] : value.items()) {
+        if (key != "fault")
+            return "unknown key \"" + key + "\"";
+        const std::optional<Fault> parsed = setting.is_string() ? parse(setting.template get<std::string>()) : std::nullopt;
+        if (!parsed)
+            return "fault must be one of " + std::string(names);
+        fault = *parsed;
+    }
+    return {};
+}
+
+std::string ReadRtc(const json& value, BoardConfig& config)
+{
+    return ReadFaultSection(value, ParseSimRtcFault, "none|missing|unreadable", config.rtcFault);
+}
+
+std::string ReadEeprom(const json& value, BoardConfig& config)
+{
+    return ReadFaultSection(value, ParseSimEepromFault, "none|missing|nak", config.eepromFault);
+}
+
+std::string ReadFpgaFaults(const json& value, FpgaFaultSet& faults)
+{
+    if (!value.is_array())
+        return "faults must be a list of " + FpgaFaultNames();
+    for (const json& name : value) {
+        const std::optional<FpgaFault> fault = name.is_string() ? ParseFpgaFault(name.get<std::string>()) : std::nullopt;
+        if (!fault)
+            return "faults: " + name.dump() + " is not one of " + FpgaFaultNames();
+        AddFault(faults, *fault);
+    }
+    return {};
+}
+
+std::string ReadFpga(const json& value, BoardConfig& config)
+{
+    if (!value.is_object())
+        return "must be an object {\"log_writes\": true|false, \"faults\": [...]}";
+    for (const auto& [key, setting] : value.items()) {
+        if (key == "log_writes") {
+            if (!setting.is_boolean())
+                return "log_writes must be true or false";
+            config.fpga.logWrites = setting.get<bool>();
+        } else if (key == "faults") {
+            if (std::string reason = ReadFpgaFaults(setting, config.fpga.faults); !reason.empty())
+                return reason;
+        } else {
+            return "unknown key \"" + key + "\"";
+        }
+    }
+    return {};
+}
+
+std::string ReadBoardId(const json& value, BoardConfig& config)
+{
+    if (!value.is_number_integer() || value.get<int64_t>() < 0 || value.get<int64_t>() > 7)
+        return "must be a whole number 0..7";
+    config.boardId = value.get<int>();
+    return {};
+}
+
+std::string ReadSignals(const json& value, BoardConfig& config) { return ReadSimSignals(value, config.signals); }
+
 constexpr KeyReader kKeyReaders[] = {
     {"gateway", ReadGateway},
+    {"rtc", ReadRtc},
+    {"eeprom", ReadEeprom},
+    {"fpga", ReadFpga},
+    {"board_id", ReadBoardId},
+    {"signals", ReadSignals},
 };
 
 const KeyReader* FindReader(std::string_view key)
@@ -82,5 +157,8 @@ bool LoadBoardConfig(const std::filesystem::path& file, BoardConfig& config, std
 
 nlohmann::json BoardConfigJson(const BoardConfig& config)
 {
-    return json{{"gateway", config.gateway}};
+    return json{{"gateway", config.gateway}, {"rtc", {{"fault", SimRtcFaultName(config.rtcFault)}}},
+                {"eeprom", {{"fault", SimEepromFaultName(config.eepromFault)}}},
+                {"fpga", {{"log_writes", config.fpga.logWrites}, {"faults", FpgaFaultNameList(config.fpga.faults)}}},
+                {"board_id", config.boardId}, {"signals", SimSignalsJson(config.signals)}};
 }

@@ -6,8 +6,23 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "platform/sim/fpga_faults.h"
+#include "platform/sim/rtc_device.h"
+#include "platform/sim/sim_eeprom.h"
+#include "platform/sim/sim_signals.h"
+
+struct SimFpgaConfig {
+    bool logWrites = false;  // every register write also to simroot/sim/fpga-writes.log
+    FpgaFaultSet faults;
+};
+
 struct BoardConfig {
     std::string gateway = "192.168.1.1";  // what "ip route" reports as the default route
+    SimRtcFault rtcFault = SimRtcFault::None;
+    SimEepromFault eepromFault = SimEepromFault::None;
+    SimFpgaConfig fpga;
+    int boardId = 0;  // what the GPIO board-id pins read, 0..7
+    SimSignalSet signals = DefaultSimSignals();  // on the inputs at start
 };
 
 // A missing file gives the defaults. Malformed JSON, an unknown key or a bad value fails

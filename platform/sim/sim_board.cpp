@@ -5,7 +5,10 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/sim/control_protocol.h"
+#include "platform/sim/fpga_analog_side.h"
 #include "platform/sim/sim_command_runner.h"
+#include "platform/sim/sim_panel.h"
+#include "platform/sim/sim_signals.h"
 
 namespace fs = std::filesystem;
 
@@ -47,13 +50,22 @@ bool MakeSimulatedRootFolders(const fs::path& root, std::string& error)
 }
 
 SimBoard::SimBoard(fs::path root, std::unique_ptr<Clock> clock)
-    : root_(std::move(root)), clock_(std::move(clock)), control_(ControlSocketPath(root_))
+    : root_(std::move(root)),
+      clock_(std::move(clock)),
+      panel_(std::make_unique<SimPanel>(root_, *clock_)),
+      control_(ControlSocketPath(root_))
 {
 }
 
 SimBoard::~SimBoard() { Stop(); }
 
 CommandRunner& SimBoard::Runner() { return *runner_; }
+
+RtcDevice& SimBoard::Rtc() { return *rtc_; }
+
+I2cEeprom& SimBoard::Eeprom() { return *eeprom_; }
+
+FpgaPort& SimBoard::Fpga() { return *fpga_; }
 
 bool SimBoard::Start(std::string& error)
 {
@@ -62,14 +74,34 @@ bool SimBoard::Start(std::string& error)
     if (!LoadBoardConfig(root_ / "sim" / "board.json", config_, error))
         return false;
     runner_ = std::make_unique<SimCommandRunner>(root_, config_.gateway);
+    rtc_ = std::make_unique<SimRtc>(root_ / "sim" / "rtc.json", config_.rtcFault);
+    if (!rtc_->Load(error))
+        return false;
+    eeprom_ = std::make_unique<SimEeprom>(root_ / "sim" / "eeprom.bin", config_.eepromFault);
+    fpga_ = std::make_unique<VirtualFpga>(*clock_, root_ / "sim" / "fpga-writes.log", config_.fpga.faults, config_.boardId);
+    if (config_.fpga.logWrites && !fpga_->SetFileLog(true, error))
+        return false;
+    signals_ = std::make_unique<SimSignals>(config_.signals);
+    AddAnalogSideDecoders(*fpga_, *signals_);
+    if (!panel_->Start(error))
+        return false;
     RegisterControlCommands();
     return control_.Start(error);
 }
 
-void SimBoard::Stop() { control_.Stop(); }
+void SimBoard::Stop()
+{
+    control_.Stop();
+    panel_->Stop();
+}
 
 void SimBoard::RegisterControlCommands()
 {
+    RegisterRtcControl(control_, *rtc_);
+    RegisterEepromControl(control_, *eeprom_);
+    RegisterFpgaControl(control_, *fpga_);
+    RegisterSignalControl(control_, *signals_);
+    panel_->RegisterControlCommands(control_);
     control_.Register("board", "the effective board.json", [this](std::span<const std::string>) {
         return ControlReply{JsonLines(BoardConfigJson(config_)), {}};
     });

@@ -9,8 +9,12 @@
 #include "platform/board.h"
 #include "platform/sim/board_config.h"
 #include "platform/sim/control_socket.h"
+#include "platform/sim/sim_eeprom.h"
+#include "platform/sim/virtual_fpga.h"
 
 class SimCommandRunner;
+class SimPanel;
+class SimSignals;
 
 class SimBoard final : public Board {
 public:
@@ -18,20 +22,28 @@ public:
     explicit SimBoard(std::filesystem::path root, std::unique_ptr<Clock> clock = std::make_unique<MonotonicClock>());
     ~SimBoard() override;
 
-    // Makes the root's folders, reads board.json, opens the command log and starts the
-    // control socket. On failure the error names what went wrong.
+    // Makes the root's folders, reads board.json and the kept clock offset, opens the
+    // command log and starts the control socket. On failure the error names what went wrong.
     bool Start(std::string& error);
-    // Stops the control socket and removes it.
+    // Stops the control socket and removes it; the panel's port links go too.
     void Stop();
 
     BoardKind Kind() const override { return BoardKind::Simulated; }
     CommandRunner& Runner() override;
     Clock& BoardClock() override { return *clock_; }
+    RtcDevice& Rtc() override;
+    I2cEeprom& Eeprom() override;
+    FpgaPort& Fpga() override;
 
     const std::filesystem::path& Root() const { return root_; }
     const BoardConfig& Config() const { return config_; }
     ControlSocket& Control() { return control_; }
     SimCommandRunner& SimRunner() { return *runner_; }
+    VirtualFpga& SimFpga() { return *fpga_; }
+    // The signals on the inputs; made by Start.
+    SimSignals& Signals() { return *signals_; }
+    // Start makes its ports, before the program opens them.
+    SimPanel& Panel() { return *panel_; }
 
 private:
     void RegisterControlCommands();
@@ -40,6 +52,11 @@ private:
     std::unique_ptr<Clock> clock_;
     BoardConfig config_;
     std::unique_ptr<SimCommandRunner> runner_;
+    std::unique_ptr<SimRtc> rtc_;
+    std::unique_ptr<SimEeprom> eeprom_;
+    std::unique_ptr<SimSignals> signals_;  // before fpga_, whose counters read it
+    std::unique_ptr<VirtualFpga> fpga_;
+    std::unique_ptr<SimPanel> panel_;
     ControlSocket control_;
 };
 

@@ -47,7 +47,7 @@ ScopeAppInstance::~ScopeAppInstance()
 
 std::vector<std::string> ScopeAppInstance::Environment() const
 {
-    return {"SCOPE_BOARD=sim", "SCOPE_ROOT=" + Root().string()};
+    return {"SCOPE_BOARD=sim", "SCOPE_ROOT=" + Root().string(), "SCOPE_SEM_KEY=" + std::to_string(semKey_.Key())};
 }
 
 bool ScopeAppInstance::Start()

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "e2e/child_process.h"
+#include "support/private_sem_key.h"
 
 bool SocketAnswers(const std::filesystem::path& socketPath);
 // A socket file nobody listens on, as a crashed instance leaves it.
@@ -41,6 +42,7 @@ public:
 private:
     std::vector<std::string> Environment() const;
 
+    PrivateSemKey semKey_;  // the instance's own shared lock, removed after it stopped
     std::filesystem::path workDir_;
     bool prepared_ = false;
     ChildProcess scopeapp_;

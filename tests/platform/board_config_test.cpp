@@ -36,7 +36,21 @@ TEST_F(BoardConfigTest, ValidFileIsRead)
     std::string error;
     ASSERT_TRUE(LoadBoardConfig(Write(R"({"gateway": "10.0.0.254"})"), config, error)) << error;
     EXPECT_EQ(config.gateway, "10.0.0.254");
-    EXPECT_EQ(BoardConfigJson(config), nlohmann::json::parse(R"({"gateway": "10.0.0.254"})"));
+    EXPECT_EQ(BoardConfigJson(config).at("gateway"), "10.0.0.254");
+}
+
+TEST_F(BoardConfigTest, FpgaSectionAndBoardIdAreRead)
+{
+    BoardConfig config;
+    std::string error;
+    const char* text = R"({"board_id": 7, "fpga": {"log_writes": true, "faults": ["self_reset", "pll_unlocked"]}})";
+    ASSERT_TRUE(LoadBoardConfig(Write(text), config, error)) << error;
+    EXPECT_EQ(config.boardId, 7);
+    EXPECT_TRUE(config.fpga.logWrites);
+    EXPECT_EQ(FpgaFaultNameList(config.fpga.faults), std::vector<std::string>({"pll_unlocked", "self_reset"}));
+    const nlohmann::json shown = BoardConfigJson(config);
+    EXPECT_EQ(shown.at("board_id"), 7);
+    EXPECT_EQ(shown.at("fpga"), nlohmann::json::parse(R"({"log_writes": true, "faults": ["pll_unlocked", "self_reset"]})"));
 }
 
 TEST_F(BoardConfigTest, RefusalsNameFilePositionAndReason)
@@ -52,6 +66,13 @@ TEST_F(BoardConfigTest, RefusalsNameFilePositionAndReason)
         {R"({"gateway": "10.0.0"})", "at /gateway: must be a dotted IPv4 address"},
         {R"({"gateway": 10})", "at /gateway: must be a dotted IPv4 address"},
         {R"(["gateway"])", "the top level must be an object"},
+        {R"({"fpga": {"log_writes": 1}})", "at /fpga: log_writes must be true or false"},
+        {R"({"fpga": {"faults": ["pll_unlocked", "hot"]}})", "at /fpga: faults: \"hot\" is not one of pll_unlocked|"},
+        {R"({"fpga": {"faults": "pll_unlocked"}})", "at /fpga: faults must be a list of pll_unlocked|"},
+        {R"({"fpga": {"fault": []}})", "at /fpga: unknown key \"fault\""},
+        {R"({"board_id": 8})", "at /board_id: must be a whole number 0..7"},
+        {R"({"board_id": -1})", "at /board_id: must be a whole number 0..7"},
+        {R"({"board_id": 2.5})", "at /board_id: must be a whole number 0..7"},
     };
     for (const auto& c : cases) {
         BoardConfig config;

@@ -1,0 +1,72 @@
+#pragma once
+// The signals on the simulated board's inputs: set in board.json ("signals") before start and
+// through "simctl signal" while it runs. The counters use the frequency; the acquisition
+// engine renders the rest.
+
+#include <array>
+#include <cstddef>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+enum class SimInput { Ch1, Ch2, Ext, Line };
+inline constexpr size_t kSimInputCount = 4;
+
+enum class SignalShape { Off, Dc, Square, Sine, Triangle, Pulse };
+
+struct SimSignal {
+    SignalShape shape = SignalShape::Off;
+    double frequency = 0.0;  // Hz
+    double amplitude = 0.0;  // volts peak to peak
+    double offset = 0.0;     // volts at the middle of the swing
+    double duty = 0.5;       // high part of a period, 0..1 (square, pulse)
+    double noise = 0.0;      // volts RMS
+    friend bool operator==(const SimSignal&, const SimSignal&) = default;
+};
+
+using SimSignalSet = std::array<SimSignal, kSimInputCount>;
+
+// CH1 the 1 kHz 0..3 V square of probe compensation, CH2 a 1 kHz 2 Vpp sine, EXT off and the
+// line at 50 Hz.
+SimSignalSet DefaultSimSignals();
+
+std::optional<SimInput> ParseSimInput(std::string_view name);
+std::string_view SimInputName(SimInput input);
+std::optional<SignalShape> ParseSignalShape(std::string_view name);
+std::string_view SignalShapeName(SignalShape shape);
+
+// Empty when the signal is one the board can make, else why not.
+std::string CheckSimSignal(const SimSignal& signal);
+// The rate a counter sees: 0 for an input that is off or DC.
+double CountedFrequency(const SimSignal& signal);
+
+// Reads the "signals" section of board.json over the defaults: {"ch1": {"shape": "sine",
+// "frequency": 50, ...}, ...}; keys left out keep their value. Empty on success, else why not.
+std::string ReadSimSignals(const nlohmann::json& section, SimSignalSet& signals);
+nlohmann::json SimSignalsJson(const SimSignalSet& signals);
+// One line per input, as "simctl signal" lists them.
+std::vector<std::string> SimSignalLines(const SimSignalSet& signals);
+
+// The live signals, read by the FPGA model's threads and changed by simctl.
+class SimSignals {
+public:
+    explicit SimSignals(const SimSignalSet& initial) : signals_(initial) {}
+
+    SimSignal Get(SimInput input) const;
+    SimSignalSet All() const;
+    // False, with the reason, for a signal the board cannot make.
+    bool Set(SimInput input, const SimSignal& signal, std::string& error);
+
+private:
+    mutable std::mutex mutex_;  // guards signals_
+    SimSignalSet signals_;
+};
+
+class ControlSocket;
+
+// "signal [<input> off|<shape> <Hz> <Vpp> [offset-V]]".
+void RegisterSignalControl(ControlSocket& control, SimSignals& signals);

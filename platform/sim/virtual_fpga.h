@@ -1,0 +1,133 @@
+#pragma once
+// The simulated board's FPGA: a register-level model behind the same port as the real SPI
+// and local-bus drivers. It sees only frames and bus requests, never the program's objects,
+// so a wrong register value shows up as wrong simulated hardware. Calls run on the caller's
+// thread under one mutex.
+//
+// Registers below 0x300 keep their last value (a read of one answers 0); status registers
+// from 0x300 up are computed by decoders, then faults are applied. Decoders plug in to see
+// every write, to compute status registers and to report their decoded state.
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/fpga_port.h"
+#include "platform/sim/fpga_faults.h"
+#include "platform/unique_fd.h"
+
+inline constexpr uint16_t kFpgaStatusBase = 0x300;
+inline constexpr size_t kFpgaWriteLogCapacity = 10000;
+
+// The written registers, indexed by register number.
+using FpgaRegisterFile = std::array<uint16_t, kFpgaStatusBase>;
+
+struct FpgaWrite {
+    int64_t ms;  // monotonic
+    uint16_t reg;
+    uint16_t value;
+};
+
+// A part of the model. All calls come under the virtual FPGA's mutex and must not call
+// back into it.
+class FpgaDecoder {
+public:
+    virtual ~FpgaDecoder() = default;
+    // After the register file took the value; previous is what the register held before,
+    // so a decoder sees edges (a strobe's rising edge: previous 0, now 1).
+    virtual void OnWrite(const FpgaRegisterFile& registers, uint16_t reg, uint16_t previous) = 0;
+    // A status register (0x300 up) this decoder computes; nothing when it is not its own.
+    virtual std::optional<uint16_t> ReadStatus(const FpgaRegisterFile& registers, uint16_t reg) = 0;
+    // "name value" lines for simctl fpga state.
+    virtual void AppendState(const FpgaRegisterFile& registers, std::vector<std::string>& lines) const = 0;
+};
+
+// What the acquisition-control registers asked for so far.
+struct AcquisitionControlState {
+    uint32_t restarts = 0;           // rising edges of register 0
+    bool hold = false;               // register 128: 1 freezes, 0 acquires
+    bool waitForTrigger = false;     // register 72 bit 0
+    bool singleFrame = false;        // register 72 bit 1
+    uint32_t readLatchReleases = 0;  // falling edges of register 122
+    bool frameDump = false;          // register 170
+};
+
+class AcquisitionControlDecoder;
+
+class VirtualFpga final : public FpgaPort {
+public:
+    // writeLogFile receives one line per write while the file log is on.
+    VirtualFpga(Clock& clock, std::filesystem::path writeLogFile, FpgaFaultSet faults, int boardId);
+    ~VirtualFpga() override;
+
+    // Plugs a decoder in; decoders answer status reads in the order they were added.
+    void AddDecoder(std::unique_ptr<FpgaDecoder> decoder);
+
+    bool OpenSpi(std::string_view path) override;
+    int WriteSpi(std::span<const uint8_t, kFpgaFrameBytes> frame) override;
+    bool TransferSpi(std::span<const uint8_t, kFpgaFrameBytes> sent,
+                     std::span<uint8_t, kFpgaFrameBytes> received) override;
+    bool OpenLocalBus(std::string_view path) override;
+    // Checked (a known source, a destination, a count within the source) and answered with
+    // the count; the destination is zero-filled.
+    int ReadLocalBus(const LbusRequest& request) override;
+    int WriteLocalBus(const LbusRequest& request) override;
+    std::span<uint8_t> Window() override;
+    bool SetFrameCompleteHandler(FrameCompleteHandler handler) override;
+    GpioMapResult MapGpio() override;
+    std::optional<uint32_t> ReadGpioData() override;
+
+    // The control side (simctl, tests).
+    // A register as a read transfer would answer it.
+    uint16_t ReadRegister(uint16_t reg);
+    void SetFault(FpgaFault fault);
+    void ClearFaults();
+    FpgaFaultSet Faults() const;
+    // Opens or closes the file log; false with the reason when the file cannot be opened.
+    bool SetFileLog(bool on, std::string& error);
+    bool FileLogOn() const;
+    // The last writes, oldest first.
+    std::vector<FpgaWrite> Writes() const;
+    AcquisitionControlState AcquisitionControl() const;
+    // "name value" lines of everything decoded.
+    std::vector<std::string> StateLines() const;
+    // Raises the stored frame-complete notice, as a finished frame does.
+    void RaiseFrameComplete();
+
+private:
+    void StoreWriteLocked(uint16_t reg, uint16_t value);
+    void LogWriteLocked(uint16_t reg, uint16_t value);
+    uint16_t ReadRegisterLocked(uint16_t reg);
+
+    Clock& clock_;
+    const std::filesystem::path writeLogFile_;
+    const int boardId_;
+    std::atomic<FrameCompleteHandler> frameComplete_{nullptr};
+    // Shared memory on the device: the program reads it under its own bus lock after a
+    // request, as it reads the driver's mapping.
+    std::vector<uint8_t> window_;
+
+    mutable std::mutex mutex_;  // guards everything below
+    FpgaFaultSet faults_;
+    bool spiOpen_ = false;
+    bool localBusOpen_ = false;
+    bool gpioMapped_ = false;
+    FpgaRegisterFile registers_{};
+    std::vector<FpgaWrite> writes_;  // a ring of kFpgaWriteLogCapacity once full
+    size_t nextWrite_ = 0;
+    UniqueFd fileLog_;
+    std::vector<std::unique_ptr<FpgaDecoder>> decoders_;
+    const AcquisitionControlDecoder* acquisitionControl_ = nullptr;  // one of decoders_
+};
+
+class ControlSocket;
+
+// "fpga state|reg <n>|faults|fault <name>|fault clear|log on|off".
+void RegisterFpgaControl(ControlSocket& control, VirtualFpga& fpga);

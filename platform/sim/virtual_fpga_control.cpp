@@ -1,0 +1,101 @@
+// simctl's view of the virtual FPGA: its decoded state, registers as the program reads them,
+// its faults and its write log.
+
+#include <charconv>
+#include <cstdio>
+#include <string_view>
+
+#include "platform/sim/control_socket.h"
+#include "platform/sim/virtual_fpga.h"
+
+namespace {
+
+constexpr const char* kUsage = "usage: fpga state|reg <n>|faults|fault <name>|fault clear|log on|off";
+
+using Arguments = std::span<const std::string>;
+
+// Decimal, or hexadecimal after 0x.
+std::optional<uint16_t> ParseRegister(std::string_view text)
+{
+    int base = 10;
+    if (text.starts_with("0x") || text.starts_with("0X")) {
+        text.remove_prefix(2);
+        base = 16;
+    }
+    unsigned value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, base);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size() || value > 0xFFFF)
+        return std::nullopt;
+    return static_cast<uint16_t>(value);
+}
+
+std::string Hex(uint16_t value)
+{
+    char text[8];
+    std::snprintf(text, sizeof(text), "0x%04X", value);
+    return text;
+}
+
+ControlReply Register(VirtualFpga& fpga, Arguments words)
+{
+    const std::optional<uint16_t> reg = words.size() == 2 ? ParseRegister(words[1]) : std::nullopt;
+    if (!reg)
+        return ControlReply::Error("usage: fpga reg <register, decimal or 0x hex, up to 0xFFFF>");
+    return {{Hex(*reg) + " " + Hex(fpga.ReadRegister(*reg))}, {}};
+}
+
+ControlReply Faults(VirtualFpga& fpga)
+{
+    const FpgaFaultSet faults = fpga.Faults();
+    ControlReply reply;
+    for (size_t index = 0; index < kFpgaFaultCount; ++index)
+        reply.lines.push_back(std::string(FpgaFaultName(static_cast<FpgaFault>(index))) + " " +
+                              std::to_string(faults.test(index)));
+    return reply;
+}
+
+ControlReply Fault(VirtualFpga& fpga, Arguments words)
+{
+    if (words.size() != 2)
+        return ControlReply::Error("usage: fpga fault <name>|clear");
+    if (words[1] == "clear") {
+        fpga.ClearFaults();
+        return {};
+    }
+    const std::optional<FpgaFault> fault = ParseFpgaFault(words[1]);
+    if (!fault)
+        return ControlReply::Error("unknown fault '" + words[1] + "'; known: " + FpgaFaultNames() + "|clear");
+    fpga.SetFault(*fault);
+    return {};
+}
+
+ControlReply Log(VirtualFpga& fpga, Arguments words)
+{
+    if (words.size() != 2 || (words[1] != "on" && words[1] != "off"))
+        return ControlReply::Error("usage: fpga log on|off");
+    std::string error;
+    if (!fpga.SetFileLog(words[1] == "on", error))
+        return ControlReply::Error(error);
+    return {};
+}
+
+}  // namespace
+
+void RegisterFpgaControl(ControlSocket& control, VirtualFpga& fpga)
+{
+    control.Register("fpga", "the virtual FPGA: state, reg <n>, faults, fault <name>|clear, log on|off",
+                     [&fpga](Arguments words) {
+                         const std::string_view action = words.empty() ? std::string_view() : words[0];
+                         if (action == "state" && words.size() == 1)
+                             return ControlReply{fpga.StateLines(), {}};
+                         if (action == "reg")
+                             return Register(fpga, words);
+                         if (action == "faults" && words.size() == 1)
+                             return Faults(fpga);
+                         if (action == "fault")
+                             return Fault(fpga, words);
+                         if (action == "log")
+                             return Log(fpga, words);
+                         return ControlReply::Error(kUsage);
+                     });
+}
