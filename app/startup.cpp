@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/panel_key_names.h"
+#include "app/scpi_service.h"
 #include "app/stop_signals.h"
 #include "core/system_printf.h"
 #include "platform/board_path.h"
@@ -43,6 +44,7 @@ int RunOnSimulatedBoard(const std::filesystem::path& root)
     std::fputs(startLine.c_str(), stdout);
     std::fflush(stdout);
     AppendToConsoleLog(root, startLine);
+    StartScpiService(board.Config().scpiStartDelayMs, board.Config().scpiTcpPort);
 
     WaitForStopSignal();
     InstallCommandRunner(nullptr);

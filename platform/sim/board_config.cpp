@@ -76,7 +76,8 @@ std::string ReadFpgaFaults(const json& value, FpgaFaultSet& faults)
 std::string ReadFpga(const json& value, BoardConfig& config)
 {
     if (!value.is_object())
-        return "must be an object {\"log_writes\": true|false, \"faults\": [...]}";
+        return "must be an object {\"log_writes\": true|false, \"faults\": [...], \"acquisition\": {...}, "
+               "\"cal_truth\": {...}}";
     for (const auto& [key, setting] : value.items()) {
         if (key == "log_writes") {
             if (!setting.is_boolean())
@@ -85,6 +86,12 @@ std::string ReadFpga(const json& value, BoardConfig& config)
         } else if (key == "faults") {
             if (std::string reason = ReadFpgaFaults(setting, config.fpga.faults); !reason.empty())
                 return reason;
+        } else if (key == "acquisition") {
+            if (std::string reason = ReadSimAcquisitionConfig(setting, config.fpga.acquisition); !reason.empty())
+                return "acquisition: " + reason;
+        } else if (key == "cal_truth") {
+            if (std::string reason = ReadCalTruthConfig(setting, config.fpga.calTruth); !reason.empty())
+                return "cal_truth: " + reason;
         } else {
             return "unknown key \"" + key + "\"";
         }
@@ -100,6 +107,22 @@ std::string ReadBoardId(const json& value, BoardConfig& config)
     return {};
 }
 
+std::string ReadScpiStartDelay(const json& value, BoardConfig& config)
+{
+    if (!value.is_number_integer() || value.get<int64_t>() < 0)
+        return "must be a whole number of milliseconds, 0 or more";
+    config.scpiStartDelayMs = value.get<int64_t>();
+    return {};
+}
+
+std::string ReadScpiTcpPort(const json& value, BoardConfig& config)
+{
+    if (!value.is_number_integer() || value.get<int64_t>() < 1 || value.get<int64_t>() > 65535)
+        return "must be a TCP port 1..65535";
+    config.scpiTcpPort = value.get<uint16_t>();
+    return {};
+}
+
 std::string ReadSignals(const json& value, BoardConfig& config) { return ReadSimSignals(value, config.signals); }
 
 constexpr KeyReader kKeyReaders[] = {
@@ -109,6 +132,8 @@ constexpr KeyReader kKeyReaders[] = {
     {"fpga", ReadFpga},
     {"board_id", ReadBoardId},
     {"signals", ReadSignals},
+    {"scpi_start_delay_ms", ReadScpiStartDelay},
+    {"scpi_tcp_port", ReadScpiTcpPort},
 };
 
 const KeyReader* FindReader(std::string_view key)
@@ -159,6 +184,11 @@ nlohmann::json BoardConfigJson(const BoardConfig& config)
 {
     return json{{"gateway", config.gateway}, {"rtc", {{"fault", SimRtcFaultName(config.rtcFault)}}},
                 {"eeprom", {{"fault", SimEepromFaultName(config.eepromFault)}}},
-                {"fpga", {{"log_writes", config.fpga.logWrites}, {"faults", FpgaFaultNameList(config.fpga.faults)}}},
-                {"board_id", config.boardId}, {"signals", SimSignalsJson(config.signals)}};
+                {"fpga",
+                 {{"log_writes", config.fpga.logWrites},
+                  {"faults", FpgaFaultNameList(config.fpga.faults)},
+                  {"acquisition", SimAcquisitionConfigJson(config.fpga.acquisition)},
+                  {"cal_truth", CalTruthConfigJson(config.fpga.calTruth)}}},
+                {"board_id", config.boardId}, {"signals", SimSignalsJson(config.signals)},
+                {"scpi_start_delay_ms", config.scpiStartDelayMs}, {"scpi_tcp_port", config.scpiTcpPort}};
 }

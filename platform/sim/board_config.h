@@ -1,11 +1,13 @@
 #pragma once
 // The simulated board's settings, read once at start from simroot/sim/board.json.
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "platform/sim/fpga_acquisition_config.h"
 #include "platform/sim/fpga_faults.h"
 #include "platform/sim/rtc_device.h"
 #include "platform/sim/sim_eeprom.h"
@@ -14,6 +16,8 @@
 struct SimFpgaConfig {
     bool logWrites = false;  // every register write also to simroot/sim/fpga-writes.log
     FpgaFaultSet faults;
+    SimAcquisitionConfig acquisition;
+    CalTruthConfig calTruth;
 };
 
 struct BoardConfig {
@@ -22,6 +26,8 @@ struct BoardConfig {
     SimEepromFault eepromFault = SimEepromFault::None;
     SimFpgaConfig fpga;
     int boardId = 0;  // what the GPIO board-id pins read, 0..7
+    int64_t scpiStartDelayMs = 10000;  // before the SCPI transports start
+    uint16_t scpiTcpPort = 777;        // each test instance takes a free port of its own
     SimSignalSet signals = DefaultSimSignals();  // on the inputs at start
 };
 

@@ -2,16 +2,23 @@
 
 #include <memory>
 
+#include "platform/sim/acquisition_engine.h"
 #include "platform/sim/fpga_counter_model.h"
 #include "platform/sim/fpga_front_end_decoder.h"
 #include "platform/sim/fpga_serial_decoders.h"
 
-void AddAnalogSideDecoders(VirtualFpga& fpga, const SimSignals& signals)
+void AddAnalogSideDecoders(VirtualFpga& fpga, const SimSignals& signals, const SimAcquisitionConfig& acquisition,
+                           const CalTruthConfig& truth)
 {
-    fpga.AddDecoder(std::make_unique<FrontEndDecoder>());
+    // The engine reads what these decoded; they live as long as the FPGA that owns them.
+    auto frontEnd = std::make_unique<FrontEndDecoder>();
+    auto dac = std::make_unique<DacDecoder>();
+    auto engine = std::make_unique<AcquisitionEngine>(*frontEnd, *dac, signals, acquisition, truth);
+    fpga.AddDecoder(std::move(frontEnd));
     fpga.AddDecoder(std::make_unique<ChannelRoutingDecoder>());
-    fpga.AddDecoder(std::make_unique<DacDecoder>());
+    fpga.AddDecoder(std::move(dac));
     fpga.AddDecoder(std::make_unique<SerialDevice1Decoder>());
     fpga.AddDecoder(std::make_unique<AdcChipsDecoder>());
     fpga.AddDecoder(std::make_unique<CounterModel>(signals));
+    fpga.AttachAcquisition(std::move(engine));
 }

@@ -1,8 +1,12 @@
 #pragma once
 // Plugs the analog side into a virtual FPGA: front end, channel routing, DAC, serial device 1,
-// ADC chips and the frequency counters on the given signals.
+// ADC chips, the frequency counters on the given signals, and the acquisition engine that
+// samples them.
+
+#include "platform/sim/fpga_acquisition_config.h"
 
 class SimSignals;
 class VirtualFpga;
 
-void AddAnalogSideDecoders(VirtualFpga& fpga, const SimSignals& signals);
+void AddAnalogSideDecoders(VirtualFpga& fpga, const SimSignals& signals, const SimAcquisitionConfig& acquisition = {},
+                           const CalTruthConfig& truth = {});

@@ -12,13 +12,9 @@ constexpr uint16_t kRegHold = 128;
 constexpr uint16_t kRegFrameDump = 170;
 
 constexpr uint16_t kRegStatus = 0x300;
-constexpr uint16_t kRegRunStatus = 0x302;
-constexpr uint16_t kRegAdjResult = 0x304;
 constexpr uint16_t kRegEchoBack = 0x30C;
-constexpr uint16_t kRegSysState = 0x334;
 
 constexpr uint16_t kPllLockedDdrReady = 0x000C;
-constexpr uint16_t kStateReady = 0x0500;
 
 std::string Hex(uint16_t value)
 {
@@ -38,11 +34,6 @@ std::optional<uint16_t> FpgaHealthDecoder::ReadStatus(const FpgaRegisterFile& re
         return kPllLockedDdrReady;
     case kRegEchoBack:
         return registers[kRegEcho];
-    case kRegSysState:
-        return kStateReady;
-    case kRegRunStatus:
-    case kRegAdjResult:
-        return 0;
     default:
         return std::nullopt;
     }

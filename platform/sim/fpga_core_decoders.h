@@ -4,8 +4,8 @@
 
 #include "platform/sim/virtual_fpga.h"
 
-// 0x300: PLL locked and DDR ready; 0x30C: the echo of register 8; 0x334: state ready;
-// 0x302 and 0x304: 0 until an acquisition engine gives them meaning.
+// 0x300: PLL locked and DDR ready; 0x30C: the echo of register 8. The acquisition engine
+// answers the run and state registers; without one they read 0.
 class FpgaHealthDecoder final : public FpgaDecoder {
 public:
     void OnWrite(const FpgaRegisterFile&, uint16_t, uint16_t) override {}

@@ -4,10 +4,12 @@
 #include <utility>
 
 #include "platform/sim/fpga_state_text.h"
+#include "platform/sim/signal_waveform.h"
 
 namespace {
 
 constexpr uint16_t kRegComparatorSource = 48;
+constexpr uint16_t kRegLatch = 58;
 constexpr uint16_t kRegFieldStrobe = 106;
 constexpr uint16_t kRegFieldA = 108;
 constexpr uint16_t kRegFieldB = 110;
@@ -19,6 +21,7 @@ constexpr uint16_t kRegReady = 0x312;
 constexpr int kFirstCounterChannels = 4;
 constexpr int kSharedSlotBit = 4;
 constexpr uint16_t kFieldMask = 0x7;
+constexpr uint16_t kLatchBit = 0x2;
 
 // Where each counter's results are read, low half first.
 struct ResultRegisters {
@@ -29,20 +32,18 @@ struct ResultRegisters {
 constexpr ResultRegisters kFirstResults = {0x326, 0x32A, 0x32E};
 constexpr ResultRegisters kSecondResults = {0x354, 0x358, 0x35C};
 
-constexpr uint16_t kFieldFastGate = 0;
-constexpr uint16_t kFieldSlowGate = 2;
-constexpr double kFastGateSeconds = 0.05;
-constexpr uint32_t kFastGateReference = 12500000;
-constexpr double kFastGateTicksPerSecond = 5e8;
-// Signal periods timed at gate codes 0..3.
-constexpr std::array<double, 4> kGateThresholds = {2, 6, 12, 25};
+constexpr uint16_t kFieldFixedGate = 0;
+constexpr uint16_t kFieldLatchedGate = 2;
+constexpr int64_t kFixedGateNs = 50'000'000;
+// Signal periods the period result times, by the field's value.
+constexpr std::array<double, 4> kPeriodsTimed = {2, 6, 12, 25};
 
 // Counter channel → the input it counts; channels 2 and 3 have none.
 constexpr std::array<std::optional<SimInput>, 6> kChannelInputs = {
     SimInput::Ch1, SimInput::Ch2, std::nullopt, std::nullopt, SimInput::Line, SimInput::Ext,
 };
 
-bool IsFastChannel(int channel) { return channel <= 1; }
+double TickNs(int channel) { return channel <= 1 ? 4.0 : 100.0; }
 
 uint32_t ToCount(double value) { return value >= 4294967295.0 ? UINT32_MAX : static_cast<uint32_t>(value); }
 
@@ -66,6 +67,18 @@ std::pair<uint16_t, uint16_t> Slot(const FpgaRegisterFile& registers, uint16_t f
 
 }  // namespace
 
+void CounterModel::Advance(const FpgaRegisterFile&, int64_t nowNs)
+{
+    nowNs_ = nowNs;
+    if (!poweredUpNs_)
+        poweredUpNs_ = nowNs;
+}
+
+void CounterModel::Latch(int channel, uint16_t field, uint16_t value)
+{
+    channels_[static_cast<size_t>(channel)] = {field, value, nowNs_, std::nullopt, std::nullopt};
+}
+
 void CounterModel::OnWrite(const FpgaRegisterFile& registers, uint16_t reg, uint16_t previous)
 {
     const uint16_t value = registers[reg];
@@ -75,19 +88,25 @@ void CounterModel::OnWrite(const FpgaRegisterFile& registers, uint16_t reg, uint
             if ((rising & (1u << channel)) == 0)
                 continue;
             const auto [field, fieldValue] = Slot(registers, kRegFieldA, kRegFieldB, 3 * channel);
-            fields_[static_cast<size_t>(channel)] = {field, fieldValue};
+            Latch(channel, field, fieldValue);
             firstLatched_ = channel;
         }
         if ((rising & (1u << kSharedSlotBit)) != 0) {
             const auto [field, fieldValue] = Slot(registers, kRegFieldA, kRegFieldB, 0);
-            fields_[4] = {field, fieldValue};
-            fields_[5] = fields_[4];
+            Latch(4, field, fieldValue);
+            Latch(5, field, fieldValue);
             secondLatched_ = true;
         }
     } else if (reg == kRegPairStrobe && StrobeRose(previous, value)) {
         const auto [field, fieldValue] = Slot(registers, kRegPairA, kRegPairB, 0);
-        fields_[1] = {field, fieldValue};
+        Latch(1, field, fieldValue);
         firstLatched_ = 1;
+    } else if (reg == kRegLatch && (value & ~previous & kLatchBit) != 0) {
+        for (ChannelCounter& counter : channels_) {
+            // The first latch after a field write only opens a gate.
+            counter.gateStartNs = counter.lastLatchNs;
+            counter.lastLatchNs = nowNs_;
+        }
     }
 }
 
@@ -112,21 +131,38 @@ CounterModel::Counts CounterModel::Measure(std::optional<int> channel) const
 {
     if (!channel)
         return {};
-    const LatchedField latched = fields_[static_cast<size_t>(*channel)];
-    const bool slowGate = latched.field == kFieldSlowGate;
-    if ((latched.field != kFieldFastGate && !slowGate) || (slowGate && latched.value >= kGateThresholds.size()))
+    const ChannelCounter& counter = channels_[static_cast<size_t>(*channel)];
+    const int64_t writtenNs = counter.writtenNs.value_or(poweredUpNs_.value_or(nowNs_));
+    std::optional<int64_t> gateStart;
+    std::optional<int64_t> gateEnd;
+    if (counter.field == kFieldFixedGate && nowNs_ >= writtenNs + kFixedGateNs) {
+        gateStart = writtenNs;
+        gateEnd = writtenNs + kFixedGateNs;
+    } else if (counter.field == kFieldLatchedGate && counter.value < kPeriodsTimed.size() && counter.gateStartNs) {
+        gateStart = counter.gateStartNs;
+        gateEnd = counter.lastLatchNs;
+    } else if (counter.field != kFieldFixedGate && counter.field != kFieldLatchedGate) {
         return {};
+    }
     const std::optional<SimInput> input = kChannelInputs[static_cast<size_t>(*channel)];
-    const double hz = input ? CountedFrequency(signals_.Get(*input)) : 0.0;
+    const Waveform signal = input ? Waveform(signals_.Get(*input)) : Waveform();
+    Counts counts;
+    counts.countReady = gateStart.has_value();
+    const double hz = signal.Frequency();
     if (hz <= 0)
-        return {true, 0, 0, 0};
-    if (!slowGate)
-        return {true, ToCount(std::floor(hz * kFastGateSeconds)), kFastGateReference,
-                ToCount(std::round(kFastGateTicksPerSecond / hz))};
-    const bool fast = IsFastChannel(*channel);
-    const double tickSeconds = fast ? 4e-9 : 100e-9;
-    return {true, ToCount(std::floor(hz)), fast ? 250000000u : 10000000u,
-            ToCount(std::round(kGateThresholds[latched.value] / (hz * tickSeconds)))};
+        return counts;
+    const double ticksPerPeriod = 1e9 / hz / TickNs(*channel);
+    if (gateStart) {
+        const int64_t edges = signal.PeriodStartsIn(*gateStart, *gateEnd);
+        counts.edges = ToCount(static_cast<double>(edges));
+        counts.reference = ToCount(std::floor(edges * ticksPerPeriod));
+    }
+    if (counter.value < kPeriodsTimed.size()) {
+        const double timed = kPeriodsTimed[counter.value];
+        counts.periodReady = nowNs_ >= writtenNs + timed * 1e9 / hz;
+        counts.period = counts.periodReady ? ToCount(std::floor(timed * ticksPerPeriod)) : 0;
+    }
+    return counts;
 }
 
 std::optional<uint16_t> CounterModel::ReadStatus(const FpgaRegisterFile& registers, uint16_t reg)
@@ -135,10 +171,14 @@ std::optional<uint16_t> CounterModel::ReadStatus(const FpgaRegisterFile& registe
     const std::optional<int> second = SecondCounterChannel(registers);
     if (reg == kRegReady) {
         uint16_t ready = 0;
-        if (Measure(first).ready)
-            ready |= static_cast<uint16_t>(0x3u << (3 * *first));
-        if (Measure(second).ready)
-            ready |= 0x3u << 12;
+        const std::pair<std::optional<int>, int> counters[] = {{first, first ? 3 * *first : 0}, {second, 12}};
+        for (const auto& [channel, periodBit] : counters) {
+            const Counts counts = Measure(channel);
+            if (counts.periodReady)
+                ready |= static_cast<uint16_t>(1u << periodBit);
+            if (counts.countReady)
+                ready |= static_cast<uint16_t>(1u << (periodBit + 1));
+        }
         return ready;
     }
     const struct {
@@ -164,9 +204,9 @@ void CounterModel::AppendState(const FpgaRegisterFile& registers, std::vector<st
     for (size_t index = 0; index < std::size(counters); ++index) {
         const std::string prefix = "counter" + std::to_string(index + 1);
         const std::optional<int> channel = counters[index];
-        const LatchedField* latched = channel ? &fields_[static_cast<size_t>(*channel)] : nullptr;
+        const ChannelCounter* counter = channel ? &channels_[static_cast<size_t>(*channel)] : nullptr;
         lines.push_back(StateLine(prefix + "_channel", ChannelText(channel)));
-        lines.push_back(StateLine(prefix + "_field", latched ? std::to_string(latched->field) : "none"));
-        lines.push_back(StateLine(prefix + "_value", latched ? std::to_string(latched->value) : "none"));
+        lines.push_back(StateLine(prefix + "_field", counter ? std::to_string(counter->field) : "none"));
+        lines.push_back(StateLine(prefix + "_value", counter ? std::to_string(counter->value) : "none"));
     }
 }

@@ -1,6 +1,7 @@
 #include "platform/sim/fpga_front_end_decoder.h"
 
 #include <array>
+#include <cstdio>
 
 #include "platform/sim/fpga_state_text.h"
 
@@ -42,10 +43,29 @@ constexpr ChannelBits kChannels[] = {
 struct TriggerPath {
     uint32_t bits;  // bits 16..19
     const char* name;
+    bool removesDc;
 };
 constexpr TriggerPath kTriggerPaths[] = {
-    {0xE, "DC"}, {0xC, "AC"}, {0xF, "HF-reject"}, {0x8, "LF-reject"}, {0x6, "noise-reject"},
+    {0xE, "DC", false}, {0xC, "AC", true}, {0xF, "HF-reject", false}, {0x8, "LF-reject", true},
+    {0x6, "noise-reject", false},
 };
+
+// The first index whose switches the word sets; 2 and 3 share theirs and count as 3.
+std::optional<int> RangeIndex(const ChannelBits& channel, uint32_t word)
+{
+    for (const RangeSwitches& range : kRangeSwitches)
+        if (range.*channel.switches == (word & channel.rangeMask))
+            return range.index == 2 ? 3 : range.index;
+    return std::nullopt;
+}
+
+const TriggerPath* FindTriggerPath(uint32_t word)
+{
+    for (const TriggerPath& path : kTriggerPaths)
+        if (path.bits == ((word >> 16) & 0xF))
+            return &path;
+    return nullptr;
+}
 
 // "9", "2/3" for a shared range, or "unknown".
 std::string RangeIndexes(const ChannelBits& channel, uint32_t word)
@@ -63,10 +83,8 @@ std::string RangeIndexes(const ChannelBits& channel, uint32_t word)
 
 std::string TriggerPathName(uint32_t word)
 {
-    for (const TriggerPath& path : kTriggerPaths)
-        if (path.bits == ((word >> 16) & 0xF))
-            return path.name;
-    return "unknown";
+    const TriggerPath* path = FindTriggerPath(word);
+    return path ? path->name : "unknown";
 }
 
 std::string EnabledChannels(uint16_t value)
@@ -80,12 +98,32 @@ std::string EnabledChannels(uint16_t value)
 
 }  // namespace
 
+FrontEndDecoder::FrontEndDecoder() { Decode(0); }
+
 void FrontEndDecoder::OnWrite(const FpgaRegisterFile& registers, uint16_t reg, uint16_t previous)
 {
     if (reg != kRegStrobe || !StrobeRose(previous, registers[reg]))
         return;
     word_ = registers[kRegLow] | static_cast<uint32_t>(registers[kRegHigh] & 0xFF) << 16;
     ++loads_;
+    Decode(*word_);
+}
+
+void FrontEndDecoder::Decode(uint32_t word)
+{
+    for (size_t index = 0; index < std::size(kChannels); ++index) {
+        const ChannelBits& bits = kChannels[index];
+        ChannelFrontEnd& channel = setting_.channels[index];
+        if (const std::optional<int> range = RangeIndex(bits, word))
+            channel.range = *range;
+        else
+            std::fprintf(stderr, "virtual FPGA: front-end word %s sets no %s range; it stays at index %d\n",
+                         FpgaHex(word, 6).c_str(), bits.prefix, channel.range);
+        channel.dc = (word & bits.dc) != 0;
+        channel.bandwidthLimit = (word & bits.bandwidthLimit) != 0;
+    }
+    const TriggerPath* path = FindTriggerPath(word);
+    setting_.acTriggerPath = path != nullptr && path->removesDc;
 }
 
 void FrontEndDecoder::AppendState(const FpgaRegisterFile&, std::vector<std::string>& lines) const

@@ -20,6 +20,9 @@ public:
     std::optional<uint16_t> ReadStatus(const FpgaRegisterFile&, uint16_t) override { return std::nullopt; }
     void AppendState(const FpgaRegisterFile& registers, std::vector<std::string>& lines) const override;
 
+    // The last value of DAC channel 0..3; nothing before the first write.
+    std::optional<uint16_t> Value(size_t channel) const { return values_[channel]; }
+
 private:
     std::array<std::optional<uint16_t>, 4> values_{};
 };

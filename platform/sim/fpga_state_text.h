@@ -23,3 +23,11 @@ inline std::string StateLine(std::string_view name, uint64_t value) { return Sta
 
 // A strobe register takes its data when bit 0 goes from 0 to 1.
 inline bool StrobeRose(uint16_t previous, uint16_t value) { return (previous & 1) == 0 && (value & 1) != 0; }
+
+// A number as short as it reads ("0.5", "1e+06").
+inline std::string StateNumber(double value)
+{
+    char text[32];
+    std::snprintf(text, sizeof(text), "%g", value);
+    return text;
+}

@@ -4,6 +4,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/board_path.h"
+#include "platform/cali_data_layout.h"
+#include "platform/sim/cali_file_generator.h"
 #include "platform/sim/control_protocol.h"
 #include "platform/sim/fpga_analog_side.h"
 #include "platform/sim/sim_command_runner.h"
@@ -73,6 +76,10 @@ bool SimBoard::Start(std::string& error)
         return false;
     if (!LoadBoardConfig(root_ / "sim" / "board.json", config_, error))
         return false;
+    // A board comes calibrated: the file matches what its front end does.
+    if (!EnsureCalibrationFile(BoardPathFor(BoardKind::Simulated, root_, kCaliDataFile), CalTruth(config_.fpga.calTruth),
+                               error))
+        return false;
     runner_ = std::make_unique<SimCommandRunner>(root_, config_.gateway);
     rtc_ = std::make_unique<SimRtc>(root_ / "sim" / "rtc.json", config_.rtcFault);
     if (!rtc_->Load(error))
@@ -82,7 +89,7 @@ bool SimBoard::Start(std::string& error)
     if (config_.fpga.logWrites && !fpga_->SetFileLog(true, error))
         return false;
     signals_ = std::make_unique<SimSignals>(config_.signals);
-    AddAnalogSideDecoders(*fpga_, *signals_);
+    AddAnalogSideDecoders(*fpga_, *signals_, config_.fpga.acquisition, config_.fpga.calTruth);
     if (!panel_->Start(error))
         return false;
     RegisterControlCommands();

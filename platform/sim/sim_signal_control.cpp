@@ -1,6 +1,6 @@
-// simctl's "signal" command: lists the inputs' signals or changes one while the board runs.
+// simctl's "signal" command: lists the inputs' signals, shows one, or changes one while the
+// board runs.
 
-#include <charconv>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -10,46 +10,69 @@
 
 namespace {
 
-constexpr const char* kUsage = "usage: signal [<ch1|ch2|ext|line> off|<shape> <Hz> <Vpp> [offset-V]]";
+constexpr const char* kUsage =
+    "usage: signal [<ch1|ch2|ext|line> [off|<shape> <Hz> <Vpp> [offset-V] [key=value...]]]";
 
-std::optional<double> ParseNumber(std::string_view text)
+using Words = std::span<const std::string>;
+
+bool IsKeyValue(std::string_view word) { return word.find('=') != std::string_view::npos; }
+
+// The shape and its numbers as the words give them; duty, noise and the other keys stay as
+// they were, the offset is 0 unless given. Consumes the words it reads.
+std::string ApplyPositional(Words& words, SimSignal& signal)
 {
-    double value = 0;
-    const auto [end, failure] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || failure != std::errc() || end != text.data() + text.size())
-        return std::nullopt;
-    return value;
+    if (words.empty() || IsKeyValue(words.front()))
+        return kUsage;
+    if (std::string reason = SetSimSignalKey(signal, "shape", words.front()); !reason.empty())
+        return reason;
+    words = words.subspan(1);
+    if (signal.shape == SignalShape::Off)
+        return {};
+    signal.offset = 0.0;
+    constexpr std::string_view kNumbers[] = {"frequency", "amplitude", "offset"};
+    for (size_t index = 0; index < std::size(kNumbers); ++index) {
+        const bool optional = index == 2;
+        if (words.empty() || IsKeyValue(words.front())) {
+            if (optional)
+                break;
+            return kUsage;
+        }
+        if (std::string reason = SetSimSignalKey(signal, kNumbers[index], words.front()); !reason.empty())
+            return "Hz, Vpp and offset must be numbers; " + std::string(kUsage);
+        words = words.subspan(1);
+    }
+    return {};
 }
 
-ControlReply Change(SimSignals& signals, std::span<const std::string> words)
+std::string ApplyKeyValues(Words words, SimSignal& signal)
+{
+    for (const std::string& word : words) {
+        const size_t equals = word.find('=');
+        if (equals == std::string::npos)
+            return kUsage;
+        if (std::string reason = SetSimSignalKey(signal, std::string_view(word).substr(0, equals),
+                                                 std::string_view(word).substr(equals + 1));
+            !reason.empty())
+            return reason;
+    }
+    return {};
+}
+
+ControlReply Change(SimSignals& signals, Words words)
 {
     const std::optional<SimInput> input = ParseSimInput(words[0]);
     if (!input)
         return ControlReply::Error("unknown input '" + words[0] + "'; " + kUsage);
-    const std::optional<SignalShape> shape = words.size() >= 2 ? ParseSignalShape(words[1]) : std::nullopt;
-    if (!shape)
-        return ControlReply::Error(kUsage);
-
-    // Duty and noise stay as they were; offset is 0 unless given.
     SimSignal signal = signals.Get(*input);
-    signal.shape = *shape;
-    if (*shape == SignalShape::Off) {
-        if (words.size() != 2)
-            return ControlReply::Error(kUsage);
-    } else {
-        if (words.size() != 4 && words.size() != 5)
-            return ControlReply::Error(kUsage);
-        const std::optional<double> frequency = ParseNumber(words[2]);
-        const std::optional<double> amplitude = ParseNumber(words[3]);
-        const std::optional<double> offset = words.size() == 5 ? ParseNumber(words[4]) : 0.0;
-        if (!frequency || !amplitude || !offset)
-            return ControlReply::Error("Hz, Vpp and offset must be numbers; " + std::string(kUsage));
-        signal.frequency = *frequency;
-        signal.amplitude = *amplitude;
-        signal.offset = *offset;
-    }
-    std::string error;
-    if (!signals.Set(*input, signal, error))
+    words = words.subspan(1);
+    if (words.empty())
+        return {{SimSignalLine(*input, signal)}, {}};
+    std::string error = ApplyPositional(words, signal);
+    if (error.empty())
+        error = ApplyKeyValues(words, signal);
+    if (error.empty())
+        signals.Set(*input, signal, error);
+    if (!error.empty())
         return ControlReply::Error(error);
     return {};
 }
@@ -58,8 +81,9 @@ ControlReply Change(SimSignals& signals, std::span<const std::string> words)
 
 void RegisterSignalControl(ControlSocket& control, SimSignals& signals)
 {
-    control.Register("signal", "the inputs' signals: list, or <input> off|<shape> <Hz> <Vpp> [offset-V]",
-                     [&signals](std::span<const std::string> words) {
+    control.Register("signal",
+                     "the inputs' signals: list, <input>, or <input> off|<shape> <Hz> <Vpp> [offset-V] [key=value...]",
+                     [&signals](Words words) {
                          if (words.empty())
                              return ControlReply{SimSignalLines(signals.All()), {}};
                          return Change(signals, words);

@@ -1,5 +1,6 @@
 #include "platform/sim/sim_signals.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -20,8 +21,8 @@ constexpr ShapeName kShapeNames[] = {
     {SignalShape::Sine, "sine"},     {SignalShape::Triangle, "triangle"}, {SignalShape::Pulse, "pulse"},
 };
 
-// Beyond the 1 GSa/s the instrument samples at, a signal means nothing to it.
-constexpr double kHighestFrequency = 1e9;
+// Half the 1 GSa/s the instrument samples at: above it a signal means nothing to it.
+constexpr double kHighestFrequency = 500e6;
 
 std::string ShapeNames()
 {
@@ -34,42 +35,69 @@ std::string ShapeNames()
     return names;
 }
 
-// One key of an input's object: how it is read into the signal.
-struct SignalKey {
+// Every numeric key of an input's settings; "shape" is the one key that takes a name.
+struct NumberKey {
     std::string_view key;
-    double SimSignal::*number;  // null for the shape
+    double SimSignal::*number;
 };
-constexpr SignalKey kSignalKeys[] = {
-    {"shape", nullptr},          {"frequency", &SimSignal::frequency}, {"amplitude", &SimSignal::amplitude},
-    {"offset", &SimSignal::offset}, {"duty", &SimSignal::duty},       {"noise", &SimSignal::noise},
+constexpr NumberKey kNumberKeys[] = {
+    {"frequency", &SimSignal::frequency}, {"amplitude", &SimSignal::amplitude}, {"offset", &SimSignal::offset},
+    {"duty", &SimSignal::duty},           {"noise", &SimSignal::noise},         {"width_ns", &SimSignal::widthNs},
+    {"edge_ns", &SimSignal::edgeNs},      {"phase_deg", &SimSignal::phaseDeg},
 };
+constexpr std::string_view kShapeKey = "shape";
+
+const NumberKey* FindNumberKey(std::string_view key)
+{
+    for (const NumberKey& entry : kNumberKeys)
+        if (entry.key == key)
+            return &entry;
+    return nullptr;
+}
+
+std::string KeyNames()
+{
+    std::string names(kShapeKey);
+    for (const NumberKey& entry : kNumberKeys) {
+        names += '|';
+        names += entry.key;
+    }
+    return names;
+}
+
+std::optional<double> ParseNumber(std::string_view text)
+{
+    double value = 0;
+    const auto [end, failure] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || failure != std::errc() || end != text.data() + text.size())
+        return std::nullopt;
+    return value;
+}
+
+bool IsPeriodic(SignalShape shape) { return shape != SignalShape::Off && shape != SignalShape::Dc; }
 
 std::string ReadSignalKey(const std::string& key, const json& value, SimSignal& signal)
 {
-    for (const SignalKey& entry : kSignalKeys) {
-        if (entry.key != key)
-            continue;
-        if (entry.number == nullptr) {
-            const std::optional<SignalShape> shape =
-                value.is_string() ? ParseSignalShape(value.get<std::string>()) : std::nullopt;
-            if (!shape)
-                return "shape must be one of " + ShapeNames();
-            signal.shape = *shape;
-            return {};
-        }
-        if (!value.is_number())
-            return key + " must be a number";
-        signal.*entry.number = value.get<double>();
-        return {};
+    if (key == kShapeKey) {
+        if (!value.is_string())
+            return "shape must be one of " + ShapeNames();
+        return SetSimSignalKey(signal, key, value.get<std::string>());
     }
-    return "unknown key \"" + key + "\"";
+    const NumberKey* entry = FindNumberKey(key);
+    if (entry == nullptr)
+        return "unknown key \"" + key + "\"";
+    if (!value.is_number())
+        return key + " must be a number";
+    signal.*entry->number = value.get<double>();
+    return {};
 }
 
 std::string ReadSignal(const json& value, SimSignal& signal)
 {
     if (!value.is_object())
         return "must be an object {\"shape\": \"" + ShapeNames() +
-               "\", \"frequency\": Hz, \"amplitude\": Vpp, \"offset\": V, \"duty\": 0..1, \"noise\": Vrms}";
+               "\", \"frequency\": Hz, \"amplitude\": Vpp, \"offset\": V, \"duty\": 0..1, \"noise\": Vrms, "
+               "\"width_ns\": ns, \"edge_ns\": ns, \"phase_deg\": degrees}";
     for (const auto& [key, setting] : value.items())
         if (std::string reason = ReadSignalKey(key, setting, signal); !reason.empty())
             return reason;
@@ -123,23 +151,46 @@ std::string_view SignalShapeName(SignalShape shape)
 
 std::string CheckSimSignal(const SimSignal& signal)
 {
-    if (!std::isfinite(signal.frequency) || signal.frequency < 0 || signal.frequency > kHighestFrequency)
-        return "frequency must be 0..1e9 Hz";
-    if (!std::isfinite(signal.amplitude) || signal.amplitude < 0)
+    for (const NumberKey& entry : kNumberKeys)
+        if (!std::isfinite(signal.*entry.number))
+            return std::string(entry.key) + " must be a number";
+    if (IsPeriodic(signal.shape) && (signal.frequency <= 0 || signal.frequency > kHighestFrequency))
+        return "frequency must be above 0 and at most 500e6 Hz for a " + std::string(SignalShapeName(signal.shape));
+    if (signal.amplitude < 0)
         return "amplitude must be 0 or more volts peak to peak";
-    if (!std::isfinite(signal.offset))
-        return "offset must be a number of volts";
-    if (!std::isfinite(signal.duty) || signal.duty < 0 || signal.duty > 1)
+    if (signal.duty < 0 || signal.duty > 1)
         return "duty must be 0..1";
-    if (!std::isfinite(signal.noise) || signal.noise < 0)
+    if (signal.noise < 0)
         return "noise must be 0 or more volts RMS";
+    if (signal.edgeNs < 0)
+        return "edge_ns must be 0 or more";
+    if (signal.widthNs < 0)
+        return "width_ns must be 0 or more";
+    if (signal.shape == SignalShape::Pulse && signal.widthNs * 1e-9 * signal.frequency >= 1)
+        return "width_ns must be shorter than the period";
     return {};
 }
 
-double CountedFrequency(const SimSignal& signal)
+std::string SetSimSignalKey(SimSignal& signal, std::string_view key, std::string_view value)
 {
-    return signal.shape == SignalShape::Off || signal.shape == SignalShape::Dc ? 0.0 : signal.frequency;
+    if (key == kShapeKey) {
+        const std::optional<SignalShape> shape = ParseSignalShape(value);
+        if (!shape)
+            return "shape must be one of " + ShapeNames();
+        signal.shape = *shape;
+        return {};
+    }
+    const NumberKey* entry = FindNumberKey(key);
+    if (entry == nullptr)
+        return "unknown key \"" + std::string(key) + "\"; known: " + KeyNames();
+    const std::optional<double> number = ParseNumber(value);
+    if (!number)
+        return std::string(key) + " must be a number";
+    signal.*entry->number = *number;
+    return {};
 }
+
+double CountedFrequency(const SimSignal& signal) { return IsPeriodic(signal.shape) ? signal.frequency : 0.0; }
 
 std::string ReadSimSignals(const json& section, SimSignalSet& signals)
 {
@@ -160,23 +211,28 @@ json SimSignalsJson(const SimSignalSet& signals)
     json section = json::object();
     for (size_t index = 0; index < signals.size(); ++index) {
         const SimSignal& signal = signals[index];
-        section[std::string(kInputNames[index])] = {
-            {"shape", SignalShapeName(signal.shape)}, {"frequency", signal.frequency}, {"amplitude", signal.amplitude},
-            {"offset", signal.offset},               {"duty", signal.duty},           {"noise", signal.noise}};
+        json input = {{std::string(kShapeKey), SignalShapeName(signal.shape)}};
+        for (const NumberKey& entry : kNumberKeys)
+            input[std::string(entry.key)] = signal.*entry.number;
+        section[std::string(kInputNames[index])] = input;
     }
     return section;
+}
+
+std::string SimSignalLine(SimInput input, const SimSignal& signal)
+{
+    return std::string(SimInputName(input)) + " " + std::string(SignalShapeName(signal.shape)) + " " +
+           Number(signal.frequency) + " Hz " + Number(signal.amplitude) + " Vpp offset " + Number(signal.offset) +
+           " V duty " + Number(signal.duty) + " noise " + Number(signal.noise) + " Vrms width " +
+           Number(signal.widthNs) + " ns edge " + Number(signal.edgeNs) + " ns phase " + Number(signal.phaseDeg) +
+           " deg";
 }
 
 std::vector<std::string> SimSignalLines(const SimSignalSet& signals)
 {
     std::vector<std::string> lines;
-    for (size_t index = 0; index < signals.size(); ++index) {
-        const SimSignal& signal = signals[index];
-        lines.push_back(std::string(kInputNames[index]) + " " + std::string(SignalShapeName(signal.shape)) + " " +
-                        Number(signal.frequency) + " Hz " + Number(signal.amplitude) + " Vpp offset " +
-                        Number(signal.offset) + " V duty " + Number(signal.duty) + " noise " + Number(signal.noise) +
-                        " Vrms");
-    }
+    for (size_t index = 0; index < signals.size(); ++index)
+        lines.push_back(SimSignalLine(static_cast<SimInput>(index), signals[index]));
     return lines;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The signals on the simulated board's inputs: set in board.json ("signals") before start and
-// through "simctl signal" while it runs. The counters use the frequency; the acquisition
-// engine renders the rest.
+// through "simctl signal" while it runs. The counters count their periods; the acquisition
+// engine samples them from the next capture on.
 
 #include <array>
 #include <cstddef>
@@ -20,11 +20,14 @@ enum class SignalShape { Off, Dc, Square, Sine, Triangle, Pulse };
 
 struct SimSignal {
     SignalShape shape = SignalShape::Off;
-    double frequency = 0.0;  // Hz
+    double frequency = 0.0;  // Hz; DC and off take none
     double amplitude = 0.0;  // volts peak to peak
-    double offset = 0.0;     // volts at the middle of the swing
-    double duty = 0.5;       // high part of a period, 0..1 (square, pulse)
+    double offset = 0.0;     // volts: the mean level
+    double duty = 0.5;       // high part of a period, 0..1 (square, and pulse without a width)
     double noise = 0.0;      // volts RMS
+    double widthNs = 0.0;    // a pulse's high part; 0 takes it from the duty
+    double edgeNs = 10.0;    // rise and fall time of square and pulse edges
+    double phaseDeg = 0.0;   // where in its period the signal is at time 0
     friend bool operator==(const SimSignal&, const SimSignal&) = default;
 };
 
@@ -41,6 +44,9 @@ std::string_view SignalShapeName(SignalShape shape);
 
 // Empty when the signal is one the board can make, else why not.
 std::string CheckSimSignal(const SimSignal& signal);
+// Sets one key as board.json and simctl name it ("shape" takes a shape name, every other
+// key a number given as text). Empty on success, else why not; the signal is then unchanged.
+std::string SetSimSignalKey(SimSignal& signal, std::string_view key, std::string_view value);
 // The rate a counter sees: 0 for an input that is off or DC.
 double CountedFrequency(const SimSignal& signal);
 
@@ -50,6 +56,7 @@ std::string ReadSimSignals(const nlohmann::json& section, SimSignalSet& signals)
 nlohmann::json SimSignalsJson(const SimSignalSet& signals);
 // One line per input, as "simctl signal" lists them.
 std::vector<std::string> SimSignalLines(const SimSignalSet& signals);
+std::string SimSignalLine(SimInput input, const SimSignal& signal);
 
 // The live signals, read by the FPGA model's threads and changed by simctl.
 class SimSignals {
@@ -68,5 +75,5 @@ private:
 
 class ControlSocket;
 
-// "signal [<input> off|<shape> <Hz> <Vpp> [offset-V]]".
+// "signal [<input> [off|<shape> <Hz> <Vpp> [offset-V] [key=value...]]]".
 void RegisterSignalControl(ControlSocket& control, SimSignals& signals);

@@ -1,10 +1,13 @@
 #include "platform/sim/virtual_fpga.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -61,6 +64,8 @@ constexpr uint32_t kLbusWriteAddresses[] = {1008, 1023};
 constexpr int kBoardIdShift = 16;
 constexpr int kBoardIdMask = 0x7;
 
+constexpr int64_t kNsPerMs = 1'000'000;
+
 const LbusSource* FindSource(uint32_t address)
 {
     for (const LbusSource& source : kLbusSources)
@@ -114,8 +119,15 @@ std::string FaultList(const FpgaFaultSet& faults)
 
 }  // namespace
 
+// A manual clock keeps its observers for good; the link goes quiet when we go.
+struct VirtualFpga::ClockLink {
+    std::mutex mutex;  // guards fpga, and holds our destructor off while an observer runs
+    VirtualFpga* fpga;
+};
+
 VirtualFpga::VirtualFpga(Clock& clock, std::filesystem::path writeLogFile, FpgaFaultSet faults, int boardId)
     : clock_(clock),
+      manualClock_(dynamic_cast<ManualClock*>(&clock) != nullptr),
       writeLogFile_(std::move(writeLogFile)),
       boardId_(boardId & kBoardIdMask),
       window_(kLocalBusWindowBytes),
@@ -126,14 +138,121 @@ VirtualFpga::VirtualFpga(Clock& clock, std::filesystem::path writeLogFile, FpgaF
     auto acquisitionControl = std::make_unique<AcquisitionControlDecoder>();
     acquisitionControl_ = acquisitionControl.get();
     AddDecoder(std::move(acquisitionControl));
+    if (auto* manual = dynamic_cast<ManualClock*>(&clock)) {
+        clockLink_ = std::make_shared<ClockLink>();
+        clockLink_->fpga = this;
+        manual->AddObserver([link = clockLink_](int64_t) {
+            std::lock_guard lock(link->mutex);
+            if (link->fpga)
+                link->fpga->OnClockStep();
+        });
+    }
+    notifier_ = std::thread(&VirtualFpga::NotifierLoop, this);
+    pthread_setname_np(notifier_.native_handle(), "vfpga-notify");
 }
 
-VirtualFpga::~VirtualFpga() = default;
+VirtualFpga::~VirtualFpga()
+{
+    if (clockLink_) {
+        std::lock_guard lock(clockLink_->mutex);
+        clockLink_->fpga = nullptr;
+    }
+    {
+        std::lock_guard lock(notifierMutex_);
+        stop_ = true;
+    }
+    notifierWake_.notify_one();
+    notifier_.join();
+}
 
 void VirtualFpga::AddDecoder(std::unique_ptr<FpgaDecoder> decoder)
 {
     std::lock_guard lock(mutex_);
+    // A part that lives in time comes up now.
+    decoder->Advance(registers_, clock_.NowMs() * kNsPerMs);
     decoders_.push_back(std::move(decoder));
+}
+
+void VirtualFpga::AttachAcquisition(std::unique_ptr<FpgaAcquisition> acquisition)
+{
+    FpgaAcquisition* engine = acquisition.get();
+    AddDecoder(std::move(acquisition));
+    std::lock_guard lock(mutex_);
+    acquisition_ = engine;
+}
+
+uint32_t VirtualFpga::AdvanceLocked()
+{
+    const int64_t nowNs = clock_.NowMs() * kNsPerMs;
+    for (const auto& decoder : decoders_)
+        decoder->Advance(registers_, nowNs);
+    return acquisition_ ? acquisition_->TakeCompletedFrames() : 0;
+}
+
+bool VirtualFpga::DeadlineMovedLocked()
+{
+    // A manual clock's observer sees every step of time; only the real clock needs waking for.
+    if (manualClock_ || acquisition_ == nullptr)
+        return false;
+    const std::optional<int64_t> next = acquisition_->NextCompletionNs(registers_);
+    return next && (!notifierDeadlineNs_ || *next < *notifierDeadlineNs_);
+}
+
+void VirtualFpga::AfterAccess(uint32_t completed, bool deadlineMoved)
+{
+    if (completed == 0 && !deadlineMoved)
+        return;
+    pendingNotices_ += completed;
+    {
+        std::lock_guard lock(notifierMutex_);
+        wake_ = true;
+    }
+    notifierWake_.notify_one();
+}
+
+void VirtualFpga::RaiseNotices(uint32_t count)
+{
+    const FrameCompleteHandler handler = frameComplete_.load();
+    for (uint32_t notice = 0; handler != nullptr && notice < count; ++notice)
+        handler();
+}
+
+void VirtualFpga::OnClockStep()
+{
+    uint32_t completed = 0;
+    {
+        std::lock_guard lock(mutex_);
+        completed = AdvanceLocked();
+    }
+    RaiseNotices(completed + pendingNotices_.exchange(0));
+}
+
+void VirtualFpga::NotifierLoop()
+{
+    for (;;) {
+        uint32_t completed = 0;
+        std::optional<int64_t> nextNs;
+        if (!manualClock_) {
+            std::lock_guard lock(mutex_);
+            completed = AdvanceLocked();
+            nextNs = acquisition_ ? acquisition_->NextCompletionNs(registers_) : std::nullopt;
+            notifierDeadlineNs_ = nextNs;
+        }
+        RaiseNotices(completed + pendingNotices_.exchange(0));
+
+        std::unique_lock lock(notifierMutex_);
+        const auto woken = [this] { return stop_ || wake_; };
+        if (nextNs) {
+            const auto dueMs = static_cast<int64_t>(std::ceil(static_cast<double>(*nextNs) / kNsPerMs));
+            const int64_t waitMs = std::max<int64_t>(1, dueMs - clock_.NowMs());
+            notifierWake_.wait_for(lock, std::chrono::milliseconds(waitMs), woken);
+        } else {
+            notifierWake_.wait(lock, woken);
+        }
+        if (stop_)
+            return;
+        wake_ = false;
+    }
 }
 
 bool VirtualFpga::OpenSpi(std::string_view)
@@ -145,30 +264,61 @@ bool VirtualFpga::OpenSpi(std::string_view)
 
 int VirtualFpga::WriteSpi(std::span<const uint8_t, kFpgaFrameBytes> frame)
 {
-    std::lock_guard lock(mutex_);
-    if (!spiOpen_) {
-        errno = EBADF;
-        return -1;
+    uint32_t completed = 0;
+    bool deadlineMoved = false;
+    {
+        std::lock_guard lock(mutex_);
+        if (!spiOpen_) {
+            errno = EBADF;
+            return -1;
+        }
+        completed = AdvanceLocked();
+        WriteLocked(static_cast<uint16_t>(frame[0] | frame[1] << 8), static_cast<uint16_t>(frame[2] | frame[3] << 8));
+        deadlineMoved = DeadlineMovedLocked();
     }
-    const uint16_t reg = static_cast<uint16_t>(frame[0] | frame[1] << 8);
-    const uint16_t value = static_cast<uint16_t>(frame[2] | frame[3] << 8);
-    LogWriteLocked(reg, value);
-    if (reg < kFpgaStatusBase)
-        StoreWriteLocked(reg, value);
+    AfterAccess(completed, deadlineMoved);
     return static_cast<int>(frame.size());
+}
+
+void VirtualFpga::WriteRegister(uint16_t reg, uint16_t value)
+{
+    uint32_t completed = 0;
+    bool deadlineMoved = false;
+    {
+        std::lock_guard lock(mutex_);
+        completed = AdvanceLocked();
+        WriteLocked(reg, value);
+        deadlineMoved = DeadlineMovedLocked();
+    }
+    AfterAccess(completed, deadlineMoved);
 }
 
 bool VirtualFpga::TransferSpi(std::span<const uint8_t, kFpgaFrameBytes> sent, std::span<uint8_t, kFpgaFrameBytes> received)
 {
-    std::lock_guard lock(mutex_);
-    if (!spiOpen_)
-        return false;
-    const uint16_t value = ReadRegisterLocked(static_cast<uint16_t>(sent[0] | sent[1] << 8));
+    uint32_t completed = 0;
+    bool deadlineMoved = false;
+    uint16_t value = 0;
+    {
+        std::lock_guard lock(mutex_);
+        if (!spiOpen_)
+            return false;
+        completed = AdvanceLocked();
+        value = ReadRegisterLocked(static_cast<uint16_t>(sent[0] | sent[1] << 8));
+        deadlineMoved = DeadlineMovedLocked();
+    }
+    AfterAccess(completed, deadlineMoved);
     received[0] = 0;
     received[1] = 0;
     received[2] = static_cast<uint8_t>(value >> 8);
     received[3] = static_cast<uint8_t>(value & 0xFF);
     return true;
+}
+
+void VirtualFpga::WriteLocked(uint16_t reg, uint16_t value)
+{
+    LogWriteLocked(reg, value);
+    if (reg < kFpgaStatusBase)
+        StoreWriteLocked(reg, value);
 }
 
 void VirtualFpga::StoreWriteLocked(uint16_t reg, uint16_t value)
@@ -224,26 +374,40 @@ bool VirtualFpga::OpenLocalBus(std::string_view)
 
 int VirtualFpga::ReadLocalBus(const LbusRequest& request)
 {
-    std::lock_guard lock(mutex_);
-    if (!localBusOpen_) {
-        errno = EBADF;
-        return -1;
+    uint32_t completed = 0;
+    bool deadlineMoved = false;
+    {
+        std::lock_guard lock(mutex_);
+        if (!localBusOpen_) {
+            errno = EBADF;
+            return -1;
+        }
+        if (const std::string reason = CheckRead(request); !reason.empty())
+            return Refuse("read", reason);
+        completed = AdvanceLocked();
+        const std::span<uint8_t> destination(request.destination, request.count);
+        if (acquisition_ == nullptr || !acquisition_->ReadLocalBus(registers_, request.address, destination, window_))
+            std::memset(request.destination, 0, request.count);
+        deadlineMoved = DeadlineMovedLocked();
     }
-    if (const std::string reason = CheckRead(request); !reason.empty())
-        return Refuse("read", reason);
-    std::memset(request.destination, 0, request.count);
+    AfterAccess(completed, deadlineMoved);
     return static_cast<int>(request.count);
 }
 
 int VirtualFpga::WriteLocalBus(const LbusRequest& request)
 {
-    std::lock_guard lock(mutex_);
-    if (!localBusOpen_) {
-        errno = EBADF;
-        return -1;
+    uint32_t completed = 0;
+    {
+        std::lock_guard lock(mutex_);
+        if (!localBusOpen_) {
+            errno = EBADF;
+            return -1;
+        }
+        if (const std::string reason = CheckWrite(request); !reason.empty())
+            return Refuse("write", reason);
+        completed = AdvanceLocked();
     }
-    if (const std::string reason = CheckWrite(request); !reason.empty())
-        return Refuse("write", reason);
+    AfterAccess(completed, false);
     return static_cast<int>(request.count);
 }
 
@@ -285,8 +449,31 @@ std::optional<uint32_t> VirtualFpga::ReadGpioData()
 
 uint16_t VirtualFpga::ReadRegister(uint16_t reg)
 {
-    std::lock_guard lock(mutex_);
-    return ReadRegisterLocked(reg);
+    uint32_t completed = 0;
+    uint16_t value = 0;
+    {
+        std::lock_guard lock(mutex_);
+        completed = AdvanceLocked();
+        value = ReadRegisterLocked(reg);
+    }
+    AfterAccess(completed, false);
+    return value;
+}
+
+bool VirtualFpga::MemoryFrameCsv(std::optional<int64_t> points, std::string& csv, std::string& error)
+{
+    uint32_t completed = 0;
+    bool made = false;
+    {
+        std::lock_guard lock(mutex_);
+        completed = AdvanceLocked();
+        if (acquisition_ == nullptr)
+            error = "no acquisition engine";
+        else
+            made = acquisition_->MemoryFrameCsv(points, csv, error);
+    }
+    AfterAccess(completed, false);
+    return made;
 }
 
 void VirtualFpga::SetFault(FpgaFault fault)
@@ -346,9 +533,21 @@ AcquisitionControlState VirtualFpga::AcquisitionControl() const
     return acquisitionControl_->State();
 }
 
-std::vector<std::string> VirtualFpga::StateLines() const
+std::vector<std::string> VirtualFpga::StateLines()
 {
-    std::lock_guard lock(mutex_);
+    uint32_t completed = 0;
+    std::vector<std::string> lines;
+    {
+        std::lock_guard lock(mutex_);
+        completed = AdvanceLocked();
+        lines = StateLinesLocked();
+    }
+    AfterAccess(completed, false);
+    return lines;
+}
+
+std::vector<std::string> VirtualFpga::StateLinesLocked() const
+{
     std::vector<std::string> lines = {
         "board_id " + std::to_string(boardId_),
         "faults " + FaultList(faults_),

@@ -61,9 +61,13 @@ TEST_F(SimulatedFpgaBusTest, HealthyBoardPassesTheHardwareChecks)
     const int status = bus_.ReadReg(FPGA_REG_STATUS);
     EXPECT_EQ(status & (kFpgaStatusPllLocked | kFpgaStatusDdrReady), kFpgaStatusPllLocked | kFpgaStatusDdrReady);
     EXPECT_NE(bus_.ReadReg(FPGA_REG_SYS_STATE), kFpgaSelfResetState);
+    // Nothing acquired yet: neither a run status nor the state of a completed frame.
+    EXPECT_EQ(bus_.ReadRunStatus(), 0);
+    EXPECT_EQ(bus_.IsStateIdle(), 0);
+    // A restart in auto sweep yields a frame within the 100 ms the wait allows.
+    bus_.ResetAcquire();
     EXPECT_EQ(bus_.WaitStateReady(), 0);
     EXPECT_EQ(bus_.IsStateIdle(), 1);
-    EXPECT_EQ(bus_.ReadRunStatus(), 0);
     EXPECT_EQ(bus_.ReadReg(FPGA_REG_ADJ_RESULT), 0);
     EXPECT_EQ(bus_.ReadReg(FPGA_REG_ECHO), 0);  // written registers read back as 0
     EXPECT_EQ(bus_.ReadBoardId(), 6);
@@ -85,6 +89,7 @@ std::set<Check> FailingChecks(FpgaBus& bus)
         failing.insert(kDdr);
     if (bus.ReadReg(FPGA_REG_SYS_STATE) == kFpgaSelfResetState)
         failing.insert(kSelfReset);
+    bus.ResetAcquire();
     if (bus.WaitStateReady() != 0)
         failing.insert(kStateReady);
     if (bus.WriteReg(FPGA_REG_ECHO, 0) != 0)

@@ -1,5 +1,6 @@
 // The frequency counters: the read-out of the periodic job and the fresh measurement of auto
-// set-up, against the virtual FPGA's counters and against scripted counter registers.
+// set-up, against the virtual FPGA's reciprocal counters and against scripted counter
+// registers.
 
 #include <gtest/gtest.h>
 
@@ -44,6 +45,21 @@ Reading Read(FpgaSequences& seq, Call call, int mode, int channel)
     return reading;
 }
 
+// The periodic read-out once a second, as long as it takes to give a reading: its latches
+// bound the gates, so the first after a field write only opens one, and a period timed over
+// more periods than a second holds is missed and the gate code steps down.
+Reading ReadUntilReady(FpgaSequencesRig& rig, int channel, int& reads)
+{
+    Reading reading;
+    for (reads = 1; reads <= 8; ++reads) {
+        reading = Read(rig.seq, Call::Counters, 0, channel);
+        if (reading.result != 0 || reading.status[static_cast<size_t>(channel)] == 0)
+            break;
+        rig.clock.Advance(1000);
+    }
+    return reading;
+}
+
 TEST(FpgaCountersTest, ReadOutFollowsTheSignalAndStepsTheGateCode)
 {
     struct Case {
@@ -55,25 +71,29 @@ TEST(FpgaCountersTest, ReadOutFollowsTheSignalAndStepsTheGateCode)
         int startGate;
         double freq;
         uint16_t gateAfter;
+        int reads;
     };
     const Case cases[] = {
-        {"1 kHz is counted", 0, SimInput::Ch1, SignalShape::Square, 1000, 3, 1000, 3},
-        {"2 periods over 250,000,000 ticks", 0, SimInput::Ch1, SignalShape::Sine, 2, 0, 2, 0},
-        {"a silent input", 0, SimInput::Ch1, SignalShape::Off, 1000, 3, 0, 0},
-        {"DC is silent", 1, SimInput::Ch2, SignalShape::Dc, 1000, 3, 0, 0},
-        {"50 Hz timed at gate 0 steps up to 3", 1, SimInput::Ch2, SignalShape::Sine, 50, 0, 50, 3},
-        {"8 Hz timed at gate 3 steps down to 1", 0, SimInput::Ch1, SignalShape::Square, 8, 3, 8, 1},
-        {"20 Hz timed at gate 1 steps up to 2", 0, SimInput::Ch1, SignalShape::Square, 20, 1, 20, 2},
-        {"5.5 Hz timed at gate 2 steps down to 0", 0, SimInput::Ch1, SignalShape::Triangle, 5.5, 2, 5.5, 0},
-        {"12 kHz on EXT counts on the 10 MHz reference", 5, SimInput::Ext, SignalShape::Square, 12000, 3, 12000, 3},
-        {"the missing input 2", 2, SimInput::Ch1, SignalShape::Square, 1000, 3, 0, 0},
+        {"1 kHz is counted", 0, SimInput::Ch1, SignalShape::Square, 1000, 3, 1000, 3, 2},
+        {"2 periods over 250,000,000 ticks", 0, SimInput::Ch1, SignalShape::Sine, 2, 0, 2, 0, 2},
+        {"a silent input", 0, SimInput::Ch1, SignalShape::Off, 1000, 3, 0, 0, 2},
+        {"DC is silent", 1, SimInput::Ch2, SignalShape::Dc, 1000, 3, 0, 0, 2},
+        {"50 Hz timed at gate 0 steps up to 3", 1, SimInput::Ch2, SignalShape::Sine, 50, 0, 50, 3, 2},
+        // 25 periods of 8 Hz outlast a second: missed at 3, then timed at 2.
+        {"8 Hz from gate 3 ends on 1", 0, SimInput::Ch1, SignalShape::Square, 8, 3, 8, 1, 4},
+        {"20 Hz timed at gate 1 steps up to 2", 0, SimInput::Ch1, SignalShape::Square, 20, 1, 20, 2, 2},
+        {"5.5 Hz from gate 2 ends on 0", 0, SimInput::Ch1, SignalShape::Triangle, 5.5, 2, 5.5, 0, 4},
+        {"12 kHz on EXT counts on the 10 MHz reference", 5, SimInput::Ext, SignalShape::Square, 12000, 3, 12000, 3, 2},
+        {"the missing input 2", 2, SimInput::Ch1, SignalShape::Square, 1000, 3, 0, 0, 2},
     };
     for (const Case& c : cases) {
         FpgaSequencesRig rig;
         rig.SetSignal(c.input, c.shape, c.hz);
         rig.seq.SetChannelField(c.channel, kCounterFieldGateCode, c.startGate);
-        const Reading reading = Read(rig.seq, Call::Counters, 0, c.channel);
+        int reads = 0;
+        const Reading reading = ReadUntilReady(rig, c.channel, reads);
         ASSERT_EQ(reading.result, 0) << c.what;
+        EXPECT_EQ(reads, c.reads) << c.what;
         const auto ch = static_cast<size_t>(c.channel);
         EXPECT_NEAR(reading.freq[ch], c.freq, c.freq * 1e-6) << c.what;
         EXPECT_EQ(reading.status[ch], 0) << c.what;
@@ -89,12 +109,24 @@ TEST(FpgaCountersTest, ReadOutFollowsTheSignalAndStepsTheGateCode)
     }
 }
 
+TEST(FpgaCountersTest, TheFirstReadAfterAFieldWriteHasNoCount)
+{
+    FpgaSequencesRig rig;
+    rig.seq.SetChannelField(0, kCounterFieldGateCode, 3);
+    const Reading first = Read(rig.seq, Call::Counters, 0, 0);
+    EXPECT_EQ(first.status[0], kCounterNotReady);
+    EXPECT_EQ(first.freq[0], -1);
+    EXPECT_EQ(rig.seq.MissCount(0), 0);
+}
+
 TEST(FpgaCountersTest, AcLineIsTimedOnTheSlowTick)
 {
     FpgaSequencesRig rig;
     rig.bus.WriteReg(48, 4);  // the trigger comparator on the AC line
     rig.seq.SetChannelField(4, kCounterFieldGateCode, 0);
-    const Reading reading = Read(rig.seq, Call::Counters, 0, 4);
+    int reads = 0;
+    const Reading reading = ReadUntilReady(rig, 4, reads);
+    EXPECT_EQ(reads, 2);
     EXPECT_DOUBLE_EQ(reading.freq[4], 50.0);
     EXPECT_EQ(rig.seq.GateCode(4), 3);
     EXPECT_EQ(rig.seq.GateCode(5), 3);  // one field serves both
@@ -204,6 +236,9 @@ TEST(FpgaCountersTest, MultiScopeReadOutServesOneChannelAtATime)
     FpgaSequencesRig rig;
     rig.seq.WriteStrobedPair(0, kCounterFieldGateCode, 3);
     rig.seq.WriteStrobedPair(1, kCounterFieldGateCode, 3);
+    // The first latch opens the gate.
+    EXPECT_EQ(Read(rig.seq, Call::CountersAlt, 1, 0).status[1], kCounterNotReady);
+    rig.clock.Advance(1000);
     const size_t first = rig.WriteCount();
     const Reading reading = Read(rig.seq, Call::CountersAlt, 1, 0);
     ASSERT_EQ(reading.result, 0);

@@ -68,7 +68,7 @@ public:
     }
 
     // The value of a "name value" line of the decoded state; empty when there is none.
-    std::string State(std::string_view name) const
+    std::string State(std::string_view name)
     {
         for (const std::string& line : fpga.StateLines())
             if (line.size() > name.size() && line.starts_with(name) && line[name.size()] == ' ')
@@ -76,11 +76,12 @@ public:
         return {};
     }
 
-    void SetSignal(SimInput input, SignalShape shape, double hz)
+    void SetSignal(SimInput input, SignalShape shape, double hz, double vpp = 2.0)
     {
         SimSignal signal = signals.Get(input);
         signal.shape = shape;
         signal.frequency = hz;
+        signal.amplitude = vpp;
         std::string error;
         signals.Set(input, signal, error);
     }

@@ -192,15 +192,22 @@ TEST_F(SimulatedSequencesTest, StartUpSequencesWriteTheirFramesAndProgramTheAnal
 TEST_F(SimulatedSequencesTest, CounterFollowsTheSignalThatSimctlSets)
 {
     Start("{}");
-    // The frequency counter switched on for CH1.
+    // The frequency counter switched on for CH1. A gate runs from one read-out's latch to the
+    // next, and a field write (the read-out writes one after each count) starts afresh.
     seq_.SetChannelField(0, kCounterFieldGateCode, 3);
     double freq = -1;
     uint16_t status = 1;
+    ReadCh1Counter(freq, status);
+    EXPECT_EQ(status, kCounterNotReady);
+    clock_.Advance(1000);
     EXPECT_EQ(ReadCh1Counter(freq, status), "1.00000kHz");
     EXPECT_EQ(freq, 1000.0);
     EXPECT_EQ(status, 0);
 
     Simctl({"signal", "ch1", "off"});
+    clock_.Advance(1000);
+    ReadCh1Counter(freq, status);
+    EXPECT_EQ(status, kCounterNotReady);
     clock_.Advance(1000);
     EXPECT_EQ(ReadCh1Counter(freq, status), "----");
     EXPECT_EQ(freq, 0.0);

@@ -52,7 +52,7 @@ TEST(FirstStart, BoardJsonIsReadAtStart)
 {
     ScopeAppInstance scope;
     ASSERT_TRUE(scope.Prepared());
-    std::ofstream(scope.Root() / "sim" / "board.json") << R"({"gateway": "10.1.2.3"})";
+    scope.WriteBoardJson(R"("gateway": "10.1.2.3")");
     ASSERT_TRUE(scope.Start()) << scope.Stderr();
     const ChildResult board = scope.Simctl({"board"});
     EXPECT_EQ(board.exitCode, 0);

@@ -37,4 +37,13 @@ TEST(PrepareWorkdir, SettingsImageIsMadeOnceAndSurvivesAnotherPrepare)
     EXPECT_EQ(ReadWholeFile(image), settings);
 }
 
+TEST(PrepareWorkdir, PutsTheShutdownScreenOnTheBoard)
+{
+    ScopeAppInstance scope;
+    ASSERT_TRUE(scope.Prepared());
+    const std::string logo = ReadWholeFile(scope.Root() / "home/user/Logo/Logo.bmp");
+    EXPECT_EQ(logo.size(), 1'152'054u);
+    EXPECT_TRUE(logo == ReadWholeFile(fs::path(SCOPE_BUILD_PATH) / "Logo/Logo.bmp"));
+}
+
 }  // namespace

@@ -5,10 +5,12 @@
 
 
 #include <chrono>
+#include <fstream>
 #include <thread>
 
 #include "platform/sim/control_protocol.h"
 #include "platform/unix_socket.h"
+#include "support/scpi_queues.h"
 
 namespace {
 
@@ -35,14 +37,28 @@ ScopeAppInstance::ScopeAppInstance()
     const ChildResult prepared = RunToEnd({"/bin/bash", PREPARE_WORKDIR_PATH, workDir_.string()}, workDir_,
                                           {"SCOPE_BUILD_DIR=" SCOPE_BUILD_PATH});
     prepared_ = prepared.exitCode == 0;
+    if (!prepared_)
+        return;
+    // SO_REUSEPORT would let two instances share one port silently.
+    scpiPort_ = FreeTcpPort();
+    WriteBoardJson("");
+}
+
+void ScopeAppInstance::WriteBoardJson(std::string_view moreMembers) const
+{
+    std::ofstream(Root() / "sim" / "board.json") << R"({"scpi_tcp_port": )" << scpiPort_
+                                                 << R"(, "scpi_start_delay_ms": 1000)"
+                                                 << (moreMembers.empty() ? "" : ", ") << moreMembers << "}";
 }
 
 ScopeAppInstance::~ScopeAppInstance()
 {
     Stop();
     std::error_code ignored;
-    if (!workDir_.empty())
+    if (!workDir_.empty()) {
+        RemoveScpiQueues(workDir_);
         std::filesystem::remove_all(workDir_, ignored);
+    }
 }
 
 std::vector<std::string> ScopeAppInstance::Environment() const

@@ -3,10 +3,12 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "e2e/child_process.h"
 #include "support/private_sem_key.h"
+#include "support/scpi_tcp_client.h"
 
 bool SocketAnswers(const std::filesystem::path& socketPath);
 // A socket file nobody listens on, as a crashed instance leaves it.
@@ -14,14 +16,20 @@ void MakeStaleSocket(const std::filesystem::path& socketPath);
 
 class ScopeAppInstance {
 public:
-    ScopeAppInstance();  // makes and prepares the working directory
-    ~ScopeAppInstance(); // stops the child and removes the directory
+    // Makes and prepares the working directory; board.json gives the instance a free SCPI
+    // port of its own and a start delay of 1 s.
+    ScopeAppInstance();
+    ~ScopeAppInstance(); // stops the child, removes its SCPI queues and the directory
     ScopeAppInstance(const ScopeAppInstance&) = delete;
     ScopeAppInstance& operator=(const ScopeAppInstance&) = delete;
 
     const std::filesystem::path& WorkDir() const { return workDir_; }
     std::filesystem::path Root() const { return workDir_ / "simroot"; }
     bool Prepared() const { return prepared_; }
+
+    // Rewrites board.json with this instance's own SCPI port and short start delay, plus the
+    // given members (JSON text without braces).
+    void WriteBoardJson(std::string_view moreMembers) const;
 
     // Starts scopeapp and waits at most 10 s for its control socket.
     bool Start();
@@ -36,6 +44,9 @@ public:
     // The real simctl against this instance's root.
     ChildResult Simctl(const std::vector<std::string>& words) const;
 
+    // A client of the instance's SCPI port, connected once the port answers (at most 10 s).
+    ScpiTcpClient ConnectScpi() const { return ScpiTcpClient(scpiPort_, 10000); }
+
     std::string Stdout() const { return ReadWholeFile(workDir_ / "scopeapp.out"); }
     std::string Stderr() const { return ReadWholeFile(workDir_ / "scopeapp.err"); }
 
@@ -44,6 +55,7 @@ private:
 
     PrivateSemKey semKey_;  // the instance's own shared lock, removed after it stopped
     std::filesystem::path workDir_;
+    uint16_t scpiPort_ = 0;
     bool prepared_ = false;
     ChildProcess scopeapp_;
     std::optional<int> exitCode_;  // once scopeapp has ended on its own

@@ -50,7 +50,22 @@ TEST_F(BoardConfigTest, FpgaSectionAndBoardIdAreRead)
     EXPECT_EQ(FpgaFaultNameList(config.fpga.faults), std::vector<std::string>({"pll_unlocked", "self_reset"}));
     const nlohmann::json shown = BoardConfigJson(config);
     EXPECT_EQ(shown.at("board_id"), 7);
-    EXPECT_EQ(shown.at("fpga"), nlohmann::json::parse(R"({"log_writes": true, "faults": ["pll_unlocked", "self_reset"]})"));
+    EXPECT_EQ(shown.at("fpga").at("log_writes"), true);
+    EXPECT_EQ(shown.at("fpga").at("faults"), nlohmann::json::parse(R"(["pll_unlocked", "self_reset"])"));
+}
+
+TEST_F(BoardConfigTest, ScpiStartDelayAndPortAreRead)
+{
+    BoardConfig config;
+    std::string error;
+    ASSERT_TRUE(LoadBoardConfig(dir_.Path() / "none.json", config, error));
+    EXPECT_EQ(config.scpiStartDelayMs, 10000);
+    EXPECT_EQ(config.scpiTcpPort, 777);
+    ASSERT_TRUE(LoadBoardConfig(Write(R"({"scpi_start_delay_ms": 1000, "scpi_tcp_port": 40777})"), config, error))
+        << error;
+    EXPECT_EQ(config.scpiStartDelayMs, 1000);
+    EXPECT_EQ(config.scpiTcpPort, 40777);
+    EXPECT_EQ(BoardConfigJson(config).at("scpi_tcp_port"), 40777);
 }
 
 TEST_F(BoardConfigTest, RefusalsNameFilePositionAndReason)
@@ -73,6 +88,10 @@ TEST_F(BoardConfigTest, RefusalsNameFilePositionAndReason)
         {R"({"board_id": 8})", "at /board_id: must be a whole number 0..7"},
         {R"({"board_id": -1})", "at /board_id: must be a whole number 0..7"},
         {R"({"board_id": 2.5})", "at /board_id: must be a whole number 0..7"},
+        {R"({"scpi_tcp_port": 0})", "at /scpi_tcp_port: must be a TCP port 1..65535"},
+        {R"({"scpi_tcp_port": 65536})", "at /scpi_tcp_port: must be a TCP port 1..65535"},
+        {R"({"scpi_tcp_port": "777"})", "at /scpi_tcp_port: must be a TCP port 1..65535"},
+        {R"({"scpi_start_delay_ms": -1})", "at /scpi_start_delay_ms: must be a whole number of milliseconds"},
     };
     for (const auto& c : cases) {
         BoardConfig config;

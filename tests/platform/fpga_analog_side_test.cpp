@@ -1,5 +1,5 @@
 // The virtual FPGA's analog side as register frames see it: what each strobed device and
-// direct register decodes, and what the counters answer.
+// direct register decodes, and what the reciprocal counters answer as time goes by.
 
 #include <gtest/gtest.h>
 
@@ -35,7 +35,7 @@ public:
         }
     }
 
-    std::string State(const std::string& name) const
+    std::string State(const std::string& name)
     {
         for (const std::string& line : fpga_.StateLines())
             if (line.starts_with(name + " "))
@@ -44,7 +44,15 @@ public:
     }
 
     uint16_t Read(uint16_t reg) { return fpga_.ReadRegister(reg); }
-    SimSignals& Signals() { return signals_; }
+    void Wait(int64_t ms) { clock_.Advance(ms); }
+    void SetCh1(SignalShape shape, double hz)
+    {
+        SimSignal signal = signals_.Get(SimInput::Ch1);
+        signal.shape = shape;
+        signal.frequency = hz;
+        std::string error;
+        ASSERT_TRUE(signals_.Set(SimInput::Ch1, signal, error)) << error;
+    }
 
 private:
     ManualClock clock_;
@@ -132,50 +140,86 @@ TEST(FpgaAnalogSideTest, ChannelRoutingRegistersAreShown)
     });
 }
 
+// A step that is no register write: the clock moves on by the value in milliseconds.
+constexpr uint16_t kWait = 0xFFFF;
+const Writes kLatch = {{58, 0}, {58, 255}, {58, 0}};
+
+Writes Steps(std::initializer_list<Writes> parts)
+{
+    Writes steps;
+    for (const Writes& part : parts)
+        steps.insert(steps.end(), part.begin(), part.end());
+    return steps;
+}
+
 TEST(FpgaAnalogSideTest, CountersAnswerForTheChannelLatchedLast)
 {
     struct Case {
         const char* what;
-        Writes writes;
+        Writes steps;
         uint16_t reg;
         uint16_t value;
     };
+    const Writes fieldCh2Gated = {{108, 2 << 3}, {110, 3 << 3}, {106, 2}};
+    const Writes lineGated = {{48, 4}, {108, 2}, {110, 0}, {106, 0x10}};
     const Case cases[] = {
-        {"before a latch the comparator source is measured", {{48, 1}}, 0x312, 0x0018},
-        {"the second counter for EXT as comparator source", {{48, 5}}, 0x312, 0x3000},
-        {"channel 2 latched through 106", {{48, 1}, {108, 2 << 6}, {110, 3 << 6}, {106, 4}}, 0x312, 0x00C0},
-        {"channel 1 latched through 114", {{286, 2}, {288, 1}, {114, 1}}, 0x312, 0x0018},
-        {"a field without a counter", {{108, 5}, {110, 0}, {106, 1}}, 0x312, 0},
-        {"CH1 edges in 50 ms", {}, 0x326, 50},
-        {"the 50 ms reference, low half", {}, 0x32A, 0xBC20},
-        {"the 50 ms reference, high half", {}, 0x32C, 0x00BE},
-        {"CH1's period in 2 ns ticks, low half", {}, 0x32E, 0xA120},
-        {"CH1's period in 2 ns ticks, high half", {}, 0x330, 0x0007},
-        {"CH2 on the 1 s gate", {{108, 2 << 3}, {110, 3 << 3}, {106, 2}}, 0x326, 1000},
-        {"the 1 s reference of CH2", {{108, 2 << 3}, {110, 3 << 3}, {106, 2}}, 0x32C, 0x0EE6},
-        {"25 periods of 1 kHz in 4 ns ticks (6,250,000)", {{108, 2 << 3}, {110, 3 << 3}, {106, 2}}, 0x32E, 0x5E10},
-        {"50 Hz line on the 1 s gate", {{48, 4}, {108, 2}, {110, 0}, {106, 0x10}}, 0x354, 50},
-        {"its 10 MHz reference", {{48, 4}, {108, 2}, {110, 0}, {106, 0x10}}, 0x358, 0x9680},
-        {"2 periods of 50 Hz in 100 ns ticks", {{48, 4}, {108, 2}, {110, 0}, {106, 0x10}}, 0x35C, 0x1A80},
-        {"EXT is off", {{48, 5}, {108, 2}, {110, 3}, {106, 0x10}}, 0x354, 0},
+        {"nothing before the first gate ends", {{48, 1}, {kWait, 49}}, 0x312, 0x0008},
+        {"before a latch the comparator source is measured", {{48, 1}, {kWait, 50}}, 0x312, 0x0018},
+        {"EXT as comparator source: silent, so counted but not timed", {{48, 5}, {kWait, 50}}, 0x312, 0x2000},
+        {"channel 2 latched through 106 counts between two latches",
+         Steps({{{48, 1}, {108, 2 << 6}, {110, 3 << 6}, {106, 4}}, kLatch, {{kWait, 10}}, kLatch}), 0x312, 0x0080},
+        {"channel 1 latched through 114",
+         Steps({{{286, 2}, {288, 1}, {114, 1}}, kLatch, {{kWait, 10}}, kLatch}), 0x312, 0x0018},
+        {"the first latch after a field write opens a gate only",
+         Steps({fieldCh2Gated, {{kWait, 30}}, kLatch}), 0x312, 0x0008},
+        {"a field without a counter", {{108, 5}, {110, 0}, {106, 1}, {kWait, 100}}, 0x312, 0},
+        {"CH1 periods begun in 50 ms", {{kWait, 50}}, 0x326, 50},
+        {"their length on the 250 MHz reference, low half", {{kWait, 50}}, 0x32A, 0xBC20},
+        {"their length on the 250 MHz reference, high half", {{kWait, 50}}, 0x32C, 0x00BE},
+        {"2 periods of CH1 in 4 ns ticks, low half", {{kWait, 50}}, 0x32E, 0xA120},
+        {"2 periods of CH1 in 4 ns ticks, high half", {{kWait, 50}}, 0x330, 0x0007},
+        {"CH2 over 1 s between latches", Steps({fieldCh2Gated, kLatch, {{kWait, 1000}}, kLatch}), 0x326, 1000},
+        {"their length, high half", Steps({fieldCh2Gated, kLatch, {{kWait, 1000}}, kLatch}), 0x32C, 0x0EE6},
+        {"25 periods of 1 kHz in 4 ns ticks (6,250,000)", Steps({fieldCh2Gated, {{kWait, 25}}}), 0x32E, 0x5E10},
+        {"50 Hz line over 1 s", Steps({lineGated, kLatch, {{kWait, 1000}}, kLatch}), 0x354, 50},
+        {"its length on the 10 MHz reference", Steps({lineGated, kLatch, {{kWait, 1000}}, kLatch}), 0x358, 0x9680},
+        {"2 periods of 50 Hz in 100 ns ticks", Steps({lineGated, {{kWait, 40}}}), 0x35C, 0x1A80},
+        {"EXT is off", Steps({{{48, 5}, {108, 2}, {110, 3}, {106, 0x10}}, kLatch, {{kWait, 1000}}, kLatch}), 0x354, 0},
     };
     for (const Case& c : cases) {
         AnalogSide side;
-        side.Write(c.writes);
+        for (const auto& [reg, value] : c.steps) {
+            if (reg == kWait)
+                side.Wait(value);
+            else
+                side.Write({{reg, value}});
+        }
         EXPECT_EQ(side.Read(c.reg), c.value) << c.what;
     }
 }
 
-TEST(FpgaAnalogSideTest, ASilentInputCountsNothingButIsReady)
+TEST(FpgaAnalogSideTest, ReciprocalCountingTellsCloseFrequenciesApart)
+{
+    for (const double hz : {1050.0, 1051.0}) {
+        AnalogSide side;
+        side.SetCh1(SignalShape::Square, hz);
+        side.Write({{108, 0}, {110, 0}, {106, 1}});
+        side.Wait(50);
+        const uint32_t count = side.Read(0x326) | static_cast<uint32_t>(side.Read(0x328)) << 16;
+        const uint32_t reference = side.Read(0x32A) | static_cast<uint32_t>(side.Read(0x32C)) << 16;
+        ASSERT_NE(reference, 0u) << hz;
+        EXPECT_NEAR(count * 2.5e8 / reference, hz, 0.01) << hz;
+    }
+}
+
+TEST(FpgaAnalogSideTest, ASilentInputCountsNothingAndIsNotTimed)
 {
     AnalogSide side;
-    SimSignal off = side.Signals().Get(SimInput::Ch1);
-    off.shape = SignalShape::Off;
-    std::string error;
-    ASSERT_TRUE(side.Signals().Set(SimInput::Ch1, off, error)) << error;
+    side.SetCh1(SignalShape::Off, 1000);
+    side.Wait(50);
     for (const uint16_t reg : {0x326, 0x328, 0x32A, 0x32C, 0x32E, 0x330})
         EXPECT_EQ(side.Read(reg), 0) << reg;
-    EXPECT_EQ(side.Read(0x312), 0x3);
+    EXPECT_EQ(side.Read(0x312), 0x2);
 }
 
 }  // namespace

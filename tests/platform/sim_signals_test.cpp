@@ -68,8 +68,13 @@ TEST_F(SignalsSectionTest, BadSectionsAreRefusedWithTheReason)
         {R"({"signals": {"ch1": {"shape": "sawtooth"}}})", "ch1: shape must be one of off|dc|square"},
         {R"({"signals": {"ch1": {"colour": "red"}}})", "ch1: unknown key \"colour\""},
         {R"({"signals": {"ch2": {"frequency": "1k"}}})", "ch2: frequency must be a number"},
-        {R"({"signals": {"ch2": {"frequency": -1}}})", "ch2: frequency must be 0..1e9 Hz"},
-        {R"({"signals": {"line": {"frequency": 2e9}}})", "line: frequency must be 0..1e9 Hz"},
+        {R"({"signals": {"ch2": {"frequency": -1}}})", "ch2: frequency must be above 0 and at most 500e6 Hz for a sine"},
+        {R"({"signals": {"ch2": {"frequency": 0}}})", "ch2: frequency must be above 0 and at most 500e6 Hz for a sine"},
+        {R"({"signals": {"line": {"frequency": 6e8}}})", "line: frequency must be above 0 and at most 500e6 Hz"},
+        {R"({"signals": {"ch1": {"width_ns": -5}}})", "ch1: width_ns must be 0 or more"},
+        {R"({"signals": {"ch1": {"shape": "pulse", "width_ns": 1e6}}})", "ch1: width_ns must be shorter than the period"},
+        {R"({"signals": {"ch1": {"edge_ns": -1}}})", "ch1: edge_ns must be 0 or more"},
+        {R"({"signals": {"ch1": {"phase_deg": "90"}}})", "ch1: phase_deg must be a number"},
         {R"({"signals": {"ext": {"amplitude": -0.5}}})", "ext: amplitude must be 0 or more"},
         {R"({"signals": {"ch1": {"duty": 1.5}}})", "ch1: duty must be 0..1"},
         {R"({"signals": {"ch1": {"noise": -1}}})", "ch1: noise must be 0 or more"},
@@ -107,10 +112,36 @@ TEST_F(SignalCommandTest, ChangesAndListsTheInputs)
 
     result = RunSimctl(dir_.Path(), {"signal"});
     ASSERT_EQ(result.exitCode, 0) << result.output;
-    EXPECT_EQ(result.output, "ch1 off 1000 Hz 3 Vpp offset 1.5 V duty 0.5 noise 0 Vrms\n"
-                             "ch2 square 2500 Hz 1.5 Vpp offset 0.25 V duty 0.5 noise 0 Vrms\n"
-                             "ext sine 1000 Hz 4 Vpp offset 0 V duty 0.5 noise 0 Vrms\n"
-                             "line sine 50 Hz 2 Vpp offset 0 V duty 0.5 noise 0 Vrms\n");
+    EXPECT_EQ(result.output,
+              "ch1 off 1000 Hz 3 Vpp offset 1.5 V duty 0.5 noise 0 Vrms width 0 ns edge 10 ns phase 0 deg\n"
+              "ch2 square 2500 Hz 1.5 Vpp offset 0.25 V duty 0.5 noise 0 Vrms width 0 ns edge 10 ns phase 0 deg\n"
+              "ext sine 1000 Hz 4 Vpp offset 0 V duty 0.5 noise 0 Vrms width 0 ns edge 10 ns phase 0 deg\n"
+              "line sine 50 Hz 2 Vpp offset 0 V duty 0.5 noise 0 Vrms width 0 ns edge 10 ns phase 0 deg\n");
+}
+
+TEST_F(SignalCommandTest, LinesChangeOneInputAndShowIt)
+{
+    struct Case {
+        std::vector<std::string> words;
+        std::string shown;  // "signal ch2" afterwards
+    };
+    const Case cases[] = {
+        {{"signal", "ch2", "pulse", "1e4", "2", "width_ns=2000", "edge_ns=5", "phase_deg=90"},
+         "ch2 pulse 10000 Hz 2 Vpp offset 0 V duty 0.5 noise 0 Vrms width 2000 ns edge 5 ns phase 90 deg"},
+        {{"signal", "ch2", "sine", "5000", "1.0", "0.25", "noise=0.01"},
+         "ch2 sine 5000 Hz 1 Vpp offset 0.25 V duty 0.5 noise 0.01 Vrms width 2000 ns edge 5 ns phase 90 deg"},
+        {{"signal", "ch2", "dc", "0", "0", "-1.5"},
+         "ch2 dc 0 Hz 0 Vpp offset -1.5 V duty 0.5 noise 0.01 Vrms width 2000 ns edge 5 ns phase 90 deg"},
+        {{"signal", "ch2", "off", "shape=square", "frequency=300", "amplitude=3", "offset=1.5", "duty=0.25"},
+         "ch2 square 300 Hz 3 Vpp offset 1.5 V duty 0.25 noise 0.01 Vrms width 2000 ns edge 5 ns phase 90 deg"},
+    };
+    for (const Case& c : cases) {
+        const SimctlResult changed = RunSimctl(dir_.Path(), c.words);
+        ASSERT_EQ(changed.exitCode, 0) << c.shown << ": " << changed.output;
+        const SimctlResult shown = RunSimctl(dir_.Path(), {"signal", "ch2"});
+        EXPECT_EQ(shown.exitCode, 0);
+        EXPECT_EQ(shown.output, c.shown + "\n");
+    }
 }
 
 TEST_F(SignalCommandTest, RefusalsSayWhyAndChangeNothing)
@@ -121,12 +152,19 @@ TEST_F(SignalCommandTest, RefusalsSayWhyAndChangeNothing)
     };
     const Case cases[] = {
         {{"signal", "ch5", "sine", "50", "1"}, "unknown input 'ch5'"},
-        {{"signal", "ch1", "saw", "50", "1"}, "usage: signal"},
+        {{"signal", "ch1", "saw", "50", "1"}, "shape must be one of off|dc|square|sine|triangle|pulse"},
+        {{"signal", "ch1", "sawtooth"}, "shape must be one of"},
+        {{"signal", "ch1", "sine", "50", "1", "colour=red"}, "unknown key \"colour\"; known: shape|frequency"},
+        {{"signal", "ch1", "sine", "50", "1", "duty=2"}, "duty must be 0..1"},
+        {{"signal", "ch1", "sine", "50", "1", "noise=lots"}, "noise must be a number"},
+        {{"signal", "ch1", "pulse", "1e6", "1", "width_ns=1000"}, "width_ns must be shorter than the period"},
+        {{"signal", "ch1", "sine", "6e8", "1"}, "at most 500e6 Hz"},
+        {{"signal", "ch1", "noise=0.1"}, "usage: signal"},
         {{"signal", "ch1", "sine", "50"}, "usage: signal"},
         {{"signal", "ch1", "off", "50"}, "usage: signal"},
         {{"signal", "ch1", "sine", "fifty", "1"}, "must be numbers"},
         {{"signal", "ch1", "sine", "50", "1", "0", "9"}, "usage: signal"},
-        {{"signal", "ch1", "sine", "-50", "1"}, "frequency must be 0..1e9 Hz"},
+        {{"signal", "ch1", "sine", "-50", "1"}, "frequency must be above 0 and at most 500e6 Hz for a sine"},
         {{"signal", "ch1", "sine", "50", "-1"}, "amplitude must be 0 or more"},
     };
     for (const Case& c : cases) {

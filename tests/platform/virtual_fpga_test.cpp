@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -51,7 +52,8 @@ TEST_F(VirtualFpgaTest, ReadTransfersAnswerTheValueHighByteFirst)
     Write(8, 0x12A5);
     EXPECT_EQ(Read(0x30C), (Frame{0, 0, 0x12, 0xA5}));
     EXPECT_EQ(Read(0x300), (Frame{0, 0, 0x00, 0x0C}));
-    EXPECT_EQ(Read(0x334), (Frame{0, 0, 0x05, 0x00}));
+    // The run and state registers are the acquisition engine's; a bare core answers 0.
+    EXPECT_EQ(Read(0x334), (Frame{0, 0, 0, 0}));
     // Written registers keep their value but read back as 0.
     EXPECT_EQ(Read(8), (Frame{0, 0, 0, 0}));
     // Status registers take no writes.
@@ -248,7 +250,16 @@ TEST_F(VirtualFpgaControlTest, FaultsAndRegistersThroughSimctl)
         {{"fpga", "reg", "0x10000"}, 1, "simctl: error: usage: fpga reg <register, decimal or 0x hex, up to 0xFFFF>\n"},
         {{"fpga", "reg"}, 1, "simctl: error: usage: fpga reg <register, decimal or 0x hex, up to 0xFFFF>\n"},
         {{"fpga", "log", "maybe"}, 1, "simctl: error: usage: fpga log on|off\n"},
-        {{"fpga"}, 1, "simctl: error: usage: fpga state|reg <n>|faults|fault <name>|fault clear|log on|off\n"},
+        {{"fpga"}, 1,
+         "simctl: error: usage: fpga state|reg <n>|write <reg> <value>|frame FILE [points]|faults|fault <name>|"
+         "fault clear|log on|off\n"},
+        {{"fpga", "write", "26"}, 1,
+         "simctl: error: usage: fpga write <register> <value>, each decimal or 0x hex, up to 0xFFFF\n"},
+        {{"fpga", "write", "0x10000", "1"}, 1,
+         "simctl: error: usage: fpga write <register> <value>, each decimal or 0x hex, up to 0xFFFF\n"},
+        {{"fpga", "write", "26", "0x1g"}, 1,
+         "simctl: error: usage: fpga write <register> <value>, each decimal or 0x hex, up to 0xFFFF\n"},
+        {{"fpga", "frame", "relative.csv"}, 1, "simctl: error: usage: fpga frame FILE [points], FILE an absolute path\n"},
     };
     for (const Case& c : cases) {
         const SimctlResult result = Simctl(c.words);
@@ -267,6 +278,45 @@ TEST_F(VirtualFpgaControlTest, StateShowsWhatWasDecoded)
     for (const char* line : {"board_id 3\n", "faults none\n", "spi_open 1\n", "localbus_open 0\n", "log_writes 0\n",
                              "echo 0x00A5\n", "restarts 1\n", "hold 1\n", "wait_for_trigger 1\n", "single_frame 0\n"})
         EXPECT_NE(state.output.find(line), std::string::npos) << line << state.output;
+}
+
+TEST_F(VirtualFpgaControlTest, WritesAreDecodedAndLoggedLikeTheProgramsOwn)
+{
+    Start(R"({"fpga": {"log_writes": true}})");
+    for (const auto& [reg, value] : std::vector<std::pair<std::string, std::string>>{
+             {"24", "0"}, {"26", "0xA485"}, {"28", "0x0E"}, {"24", "1"}})
+        ASSERT_EQ(Simctl({"fpga", "write", reg, value}).exitCode, 0);
+    const SimctlResult state = Simctl({"fpga", "state"});
+    EXPECT_NE(state.output.find("front_end_word 0x0EA485\n"), std::string::npos) << state.output;
+    EXPECT_NE(state.output.find("ch1_volts_div 0.1\n"), std::string::npos) << state.output;
+    EXPECT_EQ(ReadFile(dir_.Path() / "sim" / "fpga-writes.log"),
+              "7\t24\t0x0000\n7\t26\t0xA485\n7\t28\t0x000E\n7\t24\t0x0001\n");
+}
+
+TEST_F(VirtualFpgaControlTest, FrameGoesToACsvFileOnceThereIsOne)
+{
+    Start("{}");
+    const std::filesystem::path file = dir_.Path() / "frame.csv";
+    SimctlResult result = Simctl({"fpga", "frame", file.string()});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.output, "simctl: error: no frame in memory yet\n");
+    EXPECT_FALSE(std::filesystem::exists(file));
+
+    for (const auto& [reg, value] : std::vector<std::pair<std::string, std::string>>{{"124", "7"}, {"0", "1"}})
+        ASSERT_EQ(Simctl({"fpga", "write", reg, value}).exitCode, 0);
+    auto& clock = static_cast<ManualClock&>(board_.BoardClock());
+    clock.Advance(100);
+    ASSERT_EQ(Simctl({"fpga", "frame", file.string(), "3"}).exitCode, 0);
+    const std::string csv = ReadFile(file);
+    EXPECT_TRUE(csv.starts_with("address,ch1,ch2\n0,")) << csv;
+    EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 4) << csv;
+    ASSERT_EQ(Simctl({"fpga", "frame", file.string()}).exitCode, 0);
+    const std::string whole = ReadFile(file);
+    EXPECT_EQ(std::count(whole.begin(), whole.end(), '\n'), 7001);
+
+    result = Simctl({"fpga", "frame", file.string(), "7001"});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.output, "simctl: error: points must be 1..7000\n");
 }
 
 TEST_F(VirtualFpgaControlTest, WriteLogFileFollowsBoardJsonAndSimctl)

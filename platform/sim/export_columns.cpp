@@ -1,0 +1,96 @@
+#include "platform/sim/export_columns.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/sim/fpga_register_map.h"
+
+namespace {
+
+constexpr int kNoColumn = 700;
+constexpr double kDotFractions = 16.0;
+// Up to this many samples a column's codes are the samples' own.
+constexpr int64_t kExactSamples = 4;
+
+}  // namespace
+
+ExportColumns::ExportColumns(const FpgaRegisterFile& registers, const CapturedFrame& frame, bool held) : frame_(frame)
+{
+    using namespace fpga_reg;
+    interpolating_ = registers[kInterpolate] == 1;
+    addressesPerUnit_ = held ? 1.0 : 1.0 / static_cast<double>(frame.timeBase.tsNs);
+    const int32_t start = SignedRegisterPair32(registers, kExportStartLow);
+    if (interpolating_) {
+        start_ = 2.0 * start + 3.0;
+        pixelPhase_ = registers[kFineExportOffset];
+        pixelsPerSample_ = std::max<uint16_t>(registers[kPixelsPerSample], 1);
+    } else {
+        start_ = start;
+        dots_ = RegisterPair32(registers, kPixelDotsLow) / kDotFractions;
+    }
+    const int first = registers[kStartPixel];
+    if (first < kNoColumn) {
+        first_ = first;
+        last_ = std::min<int>(registers[kEndPixel], kRasterColumns - 1);
+    }
+}
+
+void ExportColumns::Addresses(int column, int64_t& first, int64_t& end) const
+{
+    const double low = (start_ + column * dots_) * addressesPerUnit_;
+    const double high = (start_ + (column + 1) * dots_) * addressesPerUnit_;
+    first = static_cast<int64_t>(std::ceil(low));
+    end = static_cast<int64_t>(std::ceil(high));
+    // Fewer samples than columns: a column shows the sample it falls on.
+    if (end <= first) {
+        first = static_cast<int64_t>(std::floor(low));
+        end = first + 1;
+    }
+}
+
+double ExportColumns::InterpolatedCode(int channel, int column) const
+{
+    const double position = (start_ + (pixelPhase_ + column) / pixelsPerSample_) * addressesPerUnit_;
+    const auto before = static_cast<int64_t>(std::floor(position));
+    const double fraction = position - static_cast<double>(before);
+    const double first = frame_.Code(channel, before);
+    return first + (frame_.Code(channel, before + 1) - first) * fraction;
+}
+
+CodeSpan ExportColumns::Codes(int channel, int column) const
+{
+    if (interpolating_) {
+        const double code = InterpolatedCode(channel, column);
+        return {code, code};
+    }
+    int64_t first = 0;
+    int64_t end = 0;
+    Addresses(column, first, end);
+    if (end - first <= kExactSamples) {
+        CodeSpan span{255.0, 0.0};
+        for (int64_t address = first; address < end; ++address) {
+            const double code = frame_.Code(channel, address);
+            span = {std::min(span.low, code), std::max(span.high, code)};
+        }
+        return span;
+    }
+    const int64_t firstNs = frame_.InstantOf(first);
+    CodeSpan span = frame_.NoiselessSpan(channel, firstNs, frame_.InstantOf(end - 1));
+    const ChannelTransfer& transfer = frame_.channels[static_cast<size_t>(channel)];
+    if (transfer.noiseCodes > 0 && !transfer.groundCode) {
+        const auto [smallest, largest] = frame_.noise[static_cast<size_t>(channel)].DrawSpread(firstNs);
+        span.low += transfer.noiseCodes * smallest;
+        span.high += transfer.noiseCodes * largest;
+    }
+    return {static_cast<double>(ClipCode(span.low)), static_cast<double>(ClipCode(span.high))};
+}
+
+uint8_t ExportColumns::Code(int channel, int column) const
+{
+    if (interpolating_)
+        return ClipCode(InterpolatedCode(channel, column));
+    int64_t first = 0;
+    int64_t end = 0;
+    Addresses(column, first, end);
+    return frame_.Code(channel, first);
+}

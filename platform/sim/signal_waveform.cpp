@@ -1,0 +1,150 @@
+#include "platform/sim/signal_waveform.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+constexpr double kTwoPi = 2.0 * std::numbers::pi;
+
+// The fraction of a number of cycles; a conversion, not a library call, as it runs per sample.
+double Fraction(long double cycles)
+{
+    const double fraction = static_cast<double>(cycles - static_cast<long double>(static_cast<int64_t>(cycles)));
+    return fraction < 0 ? fraction + 1.0 : fraction;
+}
+
+// Whether phase p (0..1) or p + 1 lies in [x1, x2], with 0 <= x1 < 1 and x2 < x1 + 1.
+bool Contains(double x1, double x2, double p) { return (p >= x1 && p <= x2) || p + 1.0 <= x2; }
+
+}  // namespace
+
+Waveform::Waveform(const SimSignal& signal)
+{
+    mean_ = signal.shape == SignalShape::Off ? 0.0 : signal.offset;
+    base_ = mean_;
+    const double frequency = CountedFrequency(signal);
+    if (frequency <= 0 || signal.amplitude <= 0)
+        return;
+    switch (signal.shape) {
+    case SignalShape::Sine:
+        kind_ = Kind::Sine;
+        unitMean_ = 0.5;
+        break;
+    case SignalShape::Triangle:
+        kind_ = Kind::Triangle;
+        unitMean_ = 0.5;
+        break;
+    default: {
+        const double periodNs = 1e9 / frequency;
+        high_ = signal.shape == SignalShape::Pulse && signal.widthNs > 0 ? signal.widthNs / periodNs : signal.duty;
+        // All high or all low is a level, not a square.
+        if (high_ <= 0 || high_ >= 1)
+            return;
+        kind_ = Kind::Square;
+        // An edge slower than the part of the period it has turns the square into a trapezium.
+        ramp_ = std::min({signal.edgeNs / periodNs / 2.0, high_ / 2.0, (1.0 - high_) / 2.0});
+        unitMean_ = high_;  // the ramps are symmetric about the crossing points
+        break;
+    }
+    }
+    periodic_ = true;
+    cyclesPerNs_ = static_cast<long double>(frequency) * 1e-9L;
+    phase0_ = static_cast<long double>(signal.phaseDeg) / 360.0L;
+    scale_ = signal.amplitude;
+    base_ = signal.offset - signal.amplitude * unitMean_;
+}
+
+double Waveform::Phase(SimTime t) const { return Fraction(t * cyclesPerNs_ + phase0_); }
+
+double Waveform::Unit(SimTime t) const { return periodic_ ? UnitAtPhase(Phase(t)) : 0.0; }
+
+double Waveform::UnitAtPhase(double x) const
+{
+    switch (kind_) {
+    case Kind::Sine:
+        return 0.5 + 0.5 * std::sin(kTwoPi * x);
+    case Kind::Triangle:
+        if (x < 0.25)
+            return 0.5 + 2.0 * x;
+        return x < 0.75 ? 1.5 - 2.0 * x : 2.0 * x - 1.5;
+    case Kind::Square:
+        if (ramp_ <= 0)
+            return x < high_ ? 1.0 : 0.0;
+        if (x < ramp_)
+            return 0.5 + x / (2.0 * ramp_);
+        if (x < high_ - ramp_)
+            return 1.0;
+        if (x < high_ + ramp_)
+            return 0.5 - (x - high_) / (2.0 * ramp_);
+        if (x < 1.0 - ramp_)
+            return 0.0;
+        return 0.5 + (x - 1.0) / (2.0 * ramp_);
+    case Kind::Constant:
+        break;
+    }
+    return 0.0;
+}
+
+std::optional<double> Waveform::CrossingPhase(double c, bool rising) const
+{
+    if (!periodic_ || c <= 0.0 || c > 1.0)
+        return std::nullopt;
+    switch (kind_) {
+    case Kind::Sine: {
+        const double rise = std::asin(2.0 * c - 1.0) / kTwoPi;
+        return rising ? rise : 0.5 - rise;
+    }
+    case Kind::Triangle:
+        return rising ? (c - 0.5) / 2.0 : (1.5 - c) / 2.0;
+    case Kind::Square: {
+        const double intoRamp = (c - 0.5) * 2.0 * ramp_;
+        return rising ? intoRamp : high_ - intoRamp;
+    }
+    case Kind::Constant:
+        break;
+    }
+    return std::nullopt;
+}
+
+std::optional<SimTime> Waveform::NextUnitCrossing(double c, bool rising, SimTime t) const
+{
+    const std::optional<double> phase = CrossingPhase(c, rising);
+    if (!phase)
+        return std::nullopt;
+    const long double cycles = t * cyclesPerNs_ + phase0_;
+    const long double period = std::ceil(cycles - *phase);
+    return (period + *phase - phase0_) / cyclesPerNs_;
+}
+
+UnitRange Waveform::UnitExtremes(SimTime from, SimTime to) const
+{
+    if (!periodic_)
+        return {0.0, 0.0};
+    const auto span = static_cast<double>((to - from) * cyclesPerNs_);
+    if (span >= 1.0)
+        return {0.0, 1.0};
+    const double x1 = Phase(from);
+    const double x2 = x1 + span;
+    const double u1 = UnitAtPhase(x1);
+    const double u2 = UnitAtPhase(x2 < 1.0 ? x2 : x2 - 1.0);
+    UnitRange range{std::min(u1, u2), std::max(u1, u2)};
+    // Where u is 1 and 0 within a period.
+    const double peak = kind_ == Kind::Square ? ramp_ : 0.25;
+    const double trough = kind_ == Kind::Square ? high_ + ramp_ : 0.75;
+    if (Contains(x1, x2, peak))
+        range.high = 1.0;
+    if (Contains(x1, x2, trough))
+        range.low = 0.0;
+    return range;
+}
+
+int64_t Waveform::PeriodStartsIn(SimTime from, SimTime to) const
+{
+    if (!periodic_ || to <= from)
+        return 0;
+    const long double first = std::ceil(from * cyclesPerNs_ + phase0_);
+    const long double end = std::ceil(to * cyclesPerNs_ + phase0_);
+    return static_cast<int64_t>(end - first);
+}

@@ -1,0 +1,80 @@
+// scopeapp on the simulated board answers SCPI over TCP on its own port.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "e2e/scopeapp_fixture.h"
+#include "support/scpi_queues.h"
+
+namespace {
+
+class ScpiTcpTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(scope_.Prepared());
+        ASSERT_TRUE(scope_.Start()) << scope_.Stderr();
+    }
+
+    ScopeAppInstance scope_;
+};
+
+TEST_F(ScpiTcpTest, OperationCompleteIsAnsweredForEveryLine)
+{
+    ScpiTcpClient client = scope_.ConnectScpi();
+    ASSERT_TRUE(client.Connected());
+    struct Case {
+        const char* request;
+        const char* reply;
+    };
+    const Case cases[] = {
+        {"*OPC?\n", "1\r\n"},
+        {"*OPC?\r\n", "1\r\n"},
+        {"*OPC?\n*OPC?\n", "1\r\n1\r\n"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(client.Ask(c.request, std::string_view(c.reply).size()), c.reply) << c.request;
+    EXPECT_EQ(client.ReadFor(100), "");
+}
+
+TEST_F(ScpiTcpTest, UnknownQueryGetsSilenceAndTheConnectionGoesOn)
+{
+    ScpiTcpClient client = scope_.ConnectScpi();
+    ASSERT_TRUE(client.Connected());
+    ASSERT_TRUE(client.Send("NOSUCH?\n"));
+    EXPECT_EQ(client.ReadFor(1500), "");
+    EXPECT_EQ(client.Ask("*OPC?\n", 3), "1\r\n");
+    EXPECT_NE(scope_.Stdout().find("###### INSTR_ERR ########"), std::string::npos) << scope_.Stdout();
+}
+
+TEST_F(ScpiTcpTest, ClientThatClosesLeavesTheOthersWorking)
+{
+    ScpiTcpClient staying = scope_.ConnectScpi();
+    ASSERT_TRUE(staying.Connected());
+    {
+        ScpiTcpClient leaving = scope_.ConnectScpi();
+        ASSERT_TRUE(leaving.Connected());
+        ASSERT_TRUE(leaving.Send("*OPC?\n"));
+    }
+    EXPECT_EQ(staying.Ask("*OPC?\n", 3), "1\r\n");
+    ScpiTcpClient later = scope_.ConnectScpi();
+    ASSERT_TRUE(later.Connected());
+    EXPECT_EQ(later.Ask("*OPC?\n", 3), "1\r\n");
+    EXPECT_EQ(staying.Ask("*OPC?\n", 3), "1\r\n");
+}
+
+TEST_F(ScpiTcpTest, BothQueuesAreOwnerOnlyAndEmpty)
+{
+    ScpiTcpClient client = scope_.ConnectScpi();
+    ASSERT_TRUE(client.Connected());
+    ASSERT_EQ(client.Ask("*OPC?\n", 3), "1\r\n");
+    for (const char* folder : {"Data/Scpi", "Data/Web"}) {
+        const std::optional<msqid_ds> status = ScpiQueueStatus(scope_.WorkDir(), folder);
+        ASSERT_TRUE(status) << folder;
+        EXPECT_EQ(status->msg_perm.mode & 0777, 0600u) << folder;
+        EXPECT_EQ(status->msg_qnum, 0u) << folder;
+    }
+}
+
+}  // namespace

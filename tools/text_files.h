@@ -1,0 +1,18 @@
+#pragma once
+// Every text file of the Data/ tree, built from the UTF-8 tables of resources/.
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tools/generated_file.h"
+
+struct TextSources {
+    std::filesystem::path languages;
+    std::filesystem::path messages;
+    std::vector<std::filesystem::path> menus;  // one <Page>.tsv per page
+};
+
+// Menu/Language.txt, the message file and every page's menu file of each language; false
+// with `error` ("file:row: reason") for the first table that is refused.
+bool BuildTextFiles(const TextSources& sources, std::vector<GeneratedFile>& files, std::string& error);
