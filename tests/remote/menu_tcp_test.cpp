@@ -3,26 +3,17 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "core/never_destroyed.h"
-#include "core/param_store.h"
-#include "core/sem_lock.h"
 #include "core/sys_mutex.h"
-#include "framework/scpi.h"
-#include "framework/task_manager.h"
-#include "platform/clock.h"
-#include "platform/sim/sim_eeprom.h"
 #include "remote/menu_test_page.h"
-#include "remote/tcp_scpi_server.h"
+#include "remote/scpi_service_rig.h"
 #include "support/private_sem_key.h"
 #include "support/scpi_queues.h"
 #include "support/scpi_tcp_client.h"
@@ -53,55 +44,24 @@ struct RigFiles {
 
 class Rig {
 public:
-    explicit Rig(const RigFiles& files)
-        : files_(files),
-          port_(FreeTcpPort()),
-          menuLock_(files.semKey.Key()),
-          eeprom_(files.eepromFile(), SimEepromFault::None),
-          engine_(files.dir.Path(), clock_, 0),
-          server_(engine_, clock_, port_)
+    explicit Rig(const RigFiles& files) : files_(files), service_(files.dir.Path(), files.semKey.Key(), files.eepromFile())
     {
-        testing::internal::CaptureStdout();
-        params_ = std::make_unique<ParamStore>(eeprom_, (files.dir.Path() / "i2c.dat").string());
-        testing::internal::GetCapturedStdout();
-        tasks_ = std::make_unique<TaskManager>(menuLock_, *params_);
-        tasks_->BindHooks({[this](int32_t id, const ScpiCommandRow* table) { engine_.RegisterTable(id, table); }, {}});
-        BindMenuTestPages(withFiles_, bare_, *tasks_);
-        {
-            const std::lock_guard lock(_SysMutex());
-            Register(9, "TestPage", withFiles_, kMenuTestTable);
-            Register(10, "BarePage", bare_, kBareTestTable);
-        }
-        engine_.AddTransportStarter([this](scpi&) { server_.StartServe(); });
-        std::thread([this] { engine_.ScpiLoopFunc(); }).detach();
+        BindMenuTestPages(withFiles_, bare_, service_.Tasks());
+        service_.RegisterPage(9, "TestPage", withFiles_, kMenuTestTable);
+        service_.RegisterPage(10, "BarePage", bare_, kBareTestTable);
+        service_.Start();
     }
 
-    uint16_t Port() const { return port_; }
+    uint16_t Port() const { return service_.Port(); }
     const RigFiles& Files() const { return files_; }
     MenuTestPage& WithFiles() { return withFiles_; }
     MenuTestPage& Bare() { return bare_; }
 
 private:
-    void Register(int32_t id, const char* name, task& page, const ScpiCommandRow* table)
-    {
-        TaskTableRow row{id, {}, &page, table};
-        std::strncpy(row.name, name, sizeof(row.name) - 1);
-        TaskMessage start{};
-        start.code = task_code::kInitialise;
-        tasks_->Register(row, start);
-    }
-
     const RigFiles& files_;
-    const uint16_t port_;
-    MonotonicClock clock_;
-    SemLock menuLock_;
-    SimEeprom eeprom_;
-    std::unique_ptr<ParamStore> params_;
-    std::unique_ptr<TaskManager> tasks_;
+    ScpiServiceRig service_;
     MenuTestPage withFiles_{SCOPE_MENU_FIXTURE_DIR};
     MenuTestPage bare_{files_.bareData()};
-    scpi engine_;
-    TcpScpiServer server_;
 };
 
 Rig& TheRig()
