@@ -2,17 +2,9 @@
 
 #include <cstdio>
 
+#include "platform/sim/fpga_register_map.h"
+
 namespace {
-
-constexpr uint16_t kRegCtrl = 0;
-constexpr uint16_t kRegEcho = 8;
-constexpr uint16_t kRegAcqMode = 72;
-constexpr uint16_t kRegReadLatch = 122;
-constexpr uint16_t kRegHold = 128;
-constexpr uint16_t kRegFrameDump = 170;
-
-constexpr uint16_t kRegStatus = 0x300;
-constexpr uint16_t kRegEchoBack = 0x30C;
 
 constexpr uint16_t kPllLockedDdrReady = 0x000C;
 
@@ -30,10 +22,10 @@ std::string Line(const char* name, uint32_t value) { return std::string(name) + 
 std::optional<uint16_t> FpgaHealthDecoder::ReadStatus(const FpgaRegisterFile& registers, uint16_t reg)
 {
     switch (reg) {
-    case kRegStatus:
+    case fpga_reg::kStatus:
         return kPllLockedDdrReady;
-    case kRegEchoBack:
-        return registers[kRegEcho];
+    case fpga_reg::kEchoBack:
+        return registers[fpga_reg::kEcho];
     default:
         return std::nullopt;
     }
@@ -41,29 +33,29 @@ std::optional<uint16_t> FpgaHealthDecoder::ReadStatus(const FpgaRegisterFile& re
 
 void FpgaHealthDecoder::AppendState(const FpgaRegisterFile& registers, std::vector<std::string>& lines) const
 {
-    lines.push_back("echo " + Hex(registers[kRegEcho]));
+    lines.push_back("echo " + Hex(registers[fpga_reg::kEcho]));
 }
 
 void AcquisitionControlDecoder::OnWrite(const FpgaRegisterFile& registers, uint16_t reg, uint16_t previous)
 {
     const uint16_t value = registers[reg];
     switch (reg) {
-    case kRegCtrl:
+    case fpga_reg::kRestart:
         if (previous == 0 && value != 0)
             ++state_.restarts;
         break;
-    case kRegHold:
+    case fpga_reg::kHold:
         state_.hold = value != 0;
         break;
-    case kRegAcqMode:
+    case fpga_reg::kSweep:
         state_.waitForTrigger = (value & 0x1) != 0;
         state_.singleFrame = (value & 0x2) != 0;
         break;
-    case kRegReadLatch:
+    case fpga_reg::kReadLatch:
         if (previous != 0 && value == 0)
             ++state_.readLatchReleases;
         break;
-    case kRegFrameDump:
+    case fpga_reg::kFrameDump:
         state_.frameDump = value != 0;
         break;
     default:

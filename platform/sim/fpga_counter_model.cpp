@@ -3,20 +3,11 @@
 #include <cmath>
 #include <utility>
 
+#include "platform/sim/fpga_register_map.h"
 #include "platform/sim/fpga_state_text.h"
 #include "platform/sim/signal_waveform.h"
 
 namespace {
-
-constexpr uint16_t kRegComparatorSource = 48;
-constexpr uint16_t kRegLatch = 58;
-constexpr uint16_t kRegFieldStrobe = 106;
-constexpr uint16_t kRegFieldA = 108;
-constexpr uint16_t kRegFieldB = 110;
-constexpr uint16_t kRegPairStrobe = 114;
-constexpr uint16_t kRegPairA = 286;
-constexpr uint16_t kRegPairB = 288;
-constexpr uint16_t kRegReady = 0x312;
 
 constexpr int kFirstCounterChannels = 4;
 constexpr int kSharedSlotBit = 4;
@@ -82,26 +73,26 @@ void CounterModel::Latch(int channel, uint16_t field, uint16_t value)
 void CounterModel::OnWrite(const FpgaRegisterFile& registers, uint16_t reg, uint16_t previous)
 {
     const uint16_t value = registers[reg];
-    if (reg == kRegFieldStrobe) {
+    if (reg == fpga_reg::kFieldStrobe) {
         const auto rising = static_cast<uint16_t>(value & ~previous);
         for (int channel = 0; channel < kFirstCounterChannels; ++channel) {
             if ((rising & (1u << channel)) == 0)
                 continue;
-            const auto [field, fieldValue] = Slot(registers, kRegFieldA, kRegFieldB, 3 * channel);
+            const auto [field, fieldValue] = Slot(registers, fpga_reg::kFieldA, fpga_reg::kFieldB, 3 * channel);
             Latch(channel, field, fieldValue);
             firstLatched_ = channel;
         }
         if ((rising & (1u << kSharedSlotBit)) != 0) {
-            const auto [field, fieldValue] = Slot(registers, kRegFieldA, kRegFieldB, 0);
+            const auto [field, fieldValue] = Slot(registers, fpga_reg::kFieldA, fpga_reg::kFieldB, 0);
             Latch(4, field, fieldValue);
             Latch(5, field, fieldValue);
             secondLatched_ = true;
         }
-    } else if (reg == kRegPairStrobe && StrobeRose(previous, value)) {
-        const auto [field, fieldValue] = Slot(registers, kRegPairA, kRegPairB, 0);
+    } else if (reg == fpga_reg::kPairStrobe && StrobeRose(previous, value)) {
+        const auto [field, fieldValue] = Slot(registers, fpga_reg::kPairA, fpga_reg::kPairB, 0);
         Latch(1, field, fieldValue);
         firstLatched_ = 1;
-    } else if (reg == kRegLatch && (value & ~previous & kLatchBit) != 0) {
+    } else if (reg == fpga_reg::kLatch && (value & ~previous & kLatchBit) != 0) {
         for (ChannelCounter& counter : channels_) {
             // The first latch after a field write only opens a gate.
             counter.gateStartNs = counter.lastLatchNs;
@@ -114,14 +105,14 @@ std::optional<int> CounterModel::FirstCounterChannel(const FpgaRegisterFile& reg
 {
     if (firstLatched_)
         return firstLatched_;
-    const uint16_t source = registers[kRegComparatorSource];
+    const uint16_t source = registers[fpga_reg::kTriggerSource];
     return source < kFirstCounterChannels ? std::optional<int>(source) : std::nullopt;
 }
 
 std::optional<int> CounterModel::SecondCounterChannel(const FpgaRegisterFile& registers) const
 {
     // Channels 4 and 5 share one field; the comparator source tells which input is meant.
-    const uint16_t source = registers[kRegComparatorSource];
+    const uint16_t source = registers[fpga_reg::kTriggerSource];
     if (!secondLatched_ && source != 4 && source != 5)
         return std::nullopt;
     return source == 4 ? 4 : 5;
@@ -169,7 +160,7 @@ std::optional<uint16_t> CounterModel::ReadStatus(const FpgaRegisterFile& registe
 {
     const std::optional<int> first = FirstCounterChannel(registers);
     const std::optional<int> second = SecondCounterChannel(registers);
-    if (reg == kRegReady) {
+    if (reg == fpga_reg::kCounterReady) {
         uint16_t ready = 0;
         const std::pair<std::optional<int>, int> counters[] = {{first, first ? 3 * *first : 0}, {second, 12}};
         for (const auto& [channel, periodBit] : counters) {

@@ -3,17 +3,10 @@
 #include <array>
 #include <cstdio>
 
+#include "platform/sim/fpga_register_map.h"
 #include "platform/sim/fpga_state_text.h"
 
 namespace {
-
-constexpr uint16_t kRegStrobe = 24;
-constexpr uint16_t kRegLow = 26;
-constexpr uint16_t kRegHigh = 28;
-constexpr uint16_t kRegChannelEnable = 38;
-constexpr uint16_t kRegChannelOrder = 116;
-constexpr uint16_t kRegGroundMask = 206;
-constexpr uint16_t kRegGroundLevels = 208;
 
 // The attenuator and gain bits each volts/div index of a channel switches in, as the
 // hardware decodes them (indexes 2..16; 2 and 3 share one analog range).
@@ -102,9 +95,9 @@ FrontEndDecoder::FrontEndDecoder() { Decode(0); }
 
 void FrontEndDecoder::OnWrite(const FpgaRegisterFile& registers, uint16_t reg, uint16_t previous)
 {
-    if (reg != kRegStrobe || !StrobeRose(previous, registers[reg]))
+    if (reg != fpga_reg::kFrontEndStrobe || !StrobeRose(previous, registers[reg]))
         return;
-    word_ = registers[kRegLow] | static_cast<uint32_t>(registers[kRegHigh] & 0xFF) << 16;
+    word_ = registers[fpga_reg::kFrontEndLow] | static_cast<uint32_t>(registers[fpga_reg::kFrontEndHigh] & 0xFF) << 16;
     ++loads_;
     Decode(*word_);
 }
@@ -144,10 +137,10 @@ void FrontEndDecoder::AppendState(const FpgaRegisterFile&, std::vector<std::stri
 
 void ChannelRoutingDecoder::AppendState(const FpgaRegisterFile& registers, std::vector<std::string>& lines) const
 {
-    const uint16_t ground = registers[kRegGroundMask];
-    const uint16_t levels = registers[kRegGroundLevels];
-    lines.push_back(StateLine("enabled_channels", EnabledChannels(registers[kRegChannelEnable])));
-    lines.push_back(StateLine("channel_order", registers[kRegChannelOrder]));
+    const uint16_t ground = registers[fpga_reg::kGroundMask];
+    const uint16_t levels = registers[fpga_reg::kGroundLevels];
+    lines.push_back(StateLine("enabled_channels", EnabledChannels(registers[fpga_reg::kChannelEnable])));
+    lines.push_back(StateLine("channel_order", registers[fpga_reg::kChannelOrder]));
     lines.push_back(StateLine("ground_ch1", (ground & 0x1) != 0));
     lines.push_back(StateLine("ground_ch2", (ground & 0x2) != 0));
     lines.push_back(StateLine("ground_level_ch1", levels & 0xFFu));

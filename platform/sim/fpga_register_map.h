@@ -1,5 +1,5 @@
 #pragma once
-// The register numbers the virtual FPGA's acquisition engine answers to. The program's names
+// The register numbers the virtual FPGA answers to. The program's names
 // for them live in core/, which the board seam cannot include. A 32-bit setting is a low
 // register and a high one two numbers up.
 
@@ -86,6 +86,32 @@ inline constexpr uint16_t kRollHandedCh1 = 0x33A;
 inline constexpr uint16_t kRollHandedCh2 = 0x33C;
 inline constexpr uint16_t kDecodeReady = 0x344;
 inline constexpr uint16_t kScanReady = 0x34E;
+
+// Written registers the decoders of the analog side and the health checks read.
+inline constexpr uint16_t kEcho = 8;
+inline constexpr uint16_t kSerialSelect = 10;
+inline constexpr uint16_t kSerial1Strobe = 12;
+inline constexpr uint16_t kSerial1Low = 14;
+inline constexpr uint16_t kSerial1High = 16;
+inline constexpr uint16_t kAdcStrobe = 18;
+inline constexpr uint16_t kAdcData = 20;
+inline constexpr uint16_t kAdcAddress = 22;
+inline constexpr uint16_t kFrontEndLow = 26;
+inline constexpr uint16_t kFrontEndHigh = 28;
+inline constexpr uint16_t kAdcReset = 30;
+inline constexpr uint16_t kDacData = 34;
+inline constexpr uint16_t kAdcSync = 100;
+inline constexpr uint16_t kFieldStrobe = 106;
+inline constexpr uint16_t kFieldA = 108;
+inline constexpr uint16_t kFieldB = 110;
+inline constexpr uint16_t kPairStrobe = 114;
+inline constexpr uint16_t kChannelOrder = 116;
+inline constexpr uint16_t kPairA = 286;
+inline constexpr uint16_t kPairB = 288;
+// Status registers of health and counters.
+inline constexpr uint16_t kStatus = 0x300;
+inline constexpr uint16_t kEchoBack = 0x30C;
+inline constexpr uint16_t kCounterReady = 0x312;
 
 }  // namespace fpga_reg
 

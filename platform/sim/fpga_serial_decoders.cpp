@@ -1,28 +1,18 @@
 #include "platform/sim/fpga_serial_decoders.h"
 
+#include "platform/sim/fpga_register_map.h"
 #include "platform/sim/fpga_state_text.h"
 
 namespace {
 
-constexpr uint16_t kRegSelect = 10;
 constexpr uint16_t kSelectDevice1 = 1;
 constexpr uint16_t kSelectDac = 2;
 
-constexpr uint16_t kRegSerial1Strobe = 12;
-constexpr uint16_t kRegSerial1Low = 14;
-constexpr uint16_t kRegSerial1High = 16;
 constexpr size_t kSerial1WordsKept = 16;
 
-constexpr uint16_t kRegDacStrobe = 32;
-constexpr uint16_t kRegDacData = 34;
 // Bits 14..15 of the DAC word → DAC channel.
 constexpr std::array<size_t, 4> kDacChannelOfSelect = {1, 3, 2, 0};
 
-constexpr uint16_t kRegAdcStrobe = 18;
-constexpr uint16_t kRegAdcData = 20;
-constexpr uint16_t kRegAdcAddress = 22;
-constexpr uint16_t kRegAdcReset = 30;
-constexpr uint16_t kRegAdcSync = 100;
 constexpr uint16_t kBothChips = 128;
 
 bool Rose(uint16_t reg, uint16_t strobe, const FpgaRegisterFile& registers, uint16_t previous)
@@ -34,9 +24,9 @@ bool Rose(uint16_t reg, uint16_t strobe, const FpgaRegisterFile& registers, uint
 
 void DacDecoder::OnWrite(const FpgaRegisterFile& registers, uint16_t reg, uint16_t previous)
 {
-    if (!Rose(reg, kRegDacStrobe, registers, previous) || registers[kRegSelect] != kSelectDac)
+    if (!Rose(reg, fpga_reg::kDacStrobe, registers, previous) || registers[fpga_reg::kSerialSelect] != kSelectDac)
         return;
-    const uint16_t data = registers[kRegDacData];
+    const uint16_t data = registers[fpga_reg::kDacData];
     values_[kDacChannelOfSelect[data >> 14]] = static_cast<uint16_t>(data & 0x0FFF);
 }
 
@@ -50,11 +40,11 @@ void DacDecoder::AppendState(const FpgaRegisterFile&, std::vector<std::string>& 
 
 void SerialDevice1Decoder::OnWrite(const FpgaRegisterFile& registers, uint16_t reg, uint16_t previous)
 {
-    if (!Rose(reg, kRegSerial1Strobe, registers, previous) || registers[kRegSelect] != kSelectDevice1)
+    if (!Rose(reg, fpga_reg::kSerial1Strobe, registers, previous) || registers[fpga_reg::kSerialSelect] != kSelectDevice1)
         return;
     if (words_.size() == kSerial1WordsKept)
         words_.pop_front();
-    words_.push_back(registers[kRegSerial1Low] | static_cast<uint32_t>(registers[kRegSerial1High] & 0xFF) << 16);
+    words_.push_back(registers[fpga_reg::kSerial1Low] | static_cast<uint32_t>(registers[fpga_reg::kSerial1High] & 0xFF) << 16);
 }
 
 void SerialDevice1Decoder::AppendState(const FpgaRegisterFile&, std::vector<std::string>& lines) const
@@ -70,14 +60,14 @@ void SerialDevice1Decoder::AppendState(const FpgaRegisterFile&, std::vector<std:
 
 void AdcChipsDecoder::OnWrite(const FpgaRegisterFile& registers, uint16_t reg, uint16_t previous)
 {
-    if (reg == kRegAdcReset || reg == kRegAdcSync) {
+    if (reg == fpga_reg::kAdcReset || reg == fpga_reg::kAdcSync) {
         if (previous == 0 && registers[reg] != 0)
-            ++(reg == kRegAdcReset ? resetPulses_ : syncPulses_);
+            ++(reg == fpga_reg::kAdcReset ? resetPulses_ : syncPulses_);
         return;
     }
-    if (!Rose(reg, kRegAdcStrobe, registers, previous))
+    if (!Rose(reg, fpga_reg::kAdcStrobe, registers, previous))
         return;
-    const uint16_t address = registers[kRegAdcAddress];
+    const uint16_t address = registers[fpga_reg::kAdcAddress];
     const uint16_t chip = address >> 8;
     const uint8_t chipRegister = address & 0xFF;
     if (chip != 0 && chip != 1 && chip != kBothChips) {
@@ -86,7 +76,7 @@ void AdcChipsDecoder::OnWrite(const FpgaRegisterFile& registers, uint16_t reg, u
     }
     for (uint16_t one = 0; one < chips_.size(); ++one)
         if (chip == one || chip == kBothChips)
-            chips_[one][chipRegister] = registers[kRegAdcData];
+            chips_[one][chipRegister] = registers[fpga_reg::kAdcData];
 }
 
 void AdcChipsDecoder::AppendState(const FpgaRegisterFile&, std::vector<std::string>& lines) const

@@ -12,12 +12,9 @@
 #include <cstring>
 
 #include "platform/sim/fpga_core_decoders.h"
+#include "platform/sim/fpga_register_map.h"
 
 namespace {
-
-constexpr uint16_t kRegStatus = 0x300;
-constexpr uint16_t kRegEchoBack = 0x30C;
-constexpr uint16_t kRegSysState = 0x334;
 
 constexpr uint16_t kPllLocked = 1u << 2;
 constexpr uint16_t kDdrReady = 1u << 3;
@@ -33,12 +30,12 @@ struct FaultEffect {
 };
 
 constexpr FaultEffect kFaultEffects[] = {
-    {FpgaFault::PllUnlocked, kRegStatus, [](uint16_t value) -> uint16_t { return value & ~kPllLocked; }},
-    {FpgaFault::DdrNotReady, kRegStatus, [](uint16_t value) -> uint16_t { return value & ~kDdrReady; }},
-    {FpgaFault::EchoMismatch, kRegEchoBack, [](uint16_t value) -> uint16_t { return value ^ 0x00FF; }},
-    {FpgaFault::StateNeverReady, kRegSysState,
+    {FpgaFault::PllUnlocked, fpga_reg::kStatus, [](uint16_t value) -> uint16_t { return value & ~kPllLocked; }},
+    {FpgaFault::DdrNotReady, fpga_reg::kStatus, [](uint16_t value) -> uint16_t { return value & ~kDdrReady; }},
+    {FpgaFault::EchoMismatch, fpga_reg::kEchoBack, [](uint16_t value) -> uint16_t { return value ^ 0x00FF; }},
+    {FpgaFault::StateNeverReady, fpga_reg::kSystemState,
      [](uint16_t value) -> uint16_t { return (value & ~kStateNibble) | kStateBusy; }},
-    {FpgaFault::SelfReset, kRegSysState, [](uint16_t) -> uint16_t { return kSelfResetState; }},
+    {FpgaFault::SelfReset, fpga_reg::kSystemState, [](uint16_t) -> uint16_t { return kSelfResetState; }},
 };
 
 // What the local bus can read, and how many bytes each source holds. The two frame areas
