@@ -9,6 +9,7 @@
 #include "platform/clock.h"
 #include "platform/command_runner.h"
 #include "platform/fpga_port.h"
+#include "platform/framebuffer.h"
 #include "platform/i2c_eeprom.h"
 #include "platform/rtc_device.h"
 
@@ -21,6 +22,7 @@ public:
     virtual RtcDevice& Rtc() = 0;
     virtual I2cEeprom& Eeprom() = 0;
     virtual FpgaPort& Fpga() = 0;
+    virtual Framebuffer& Display() = 0;
 };
 
 class DeviceBoard final : public Board {
@@ -33,6 +35,7 @@ public:
     RtcDevice& Rtc() override { return *rtc_; }
     I2cEeprom& Eeprom() override { return *eeprom_; }
     FpgaPort& Fpga() override { return *fpga_; }
+    Framebuffer& Display() override { return *display_; }
 
 private:
     MonotonicClock clock_;
@@ -40,4 +43,5 @@ private:
     std::unique_ptr<RtcDevice> rtc_;
     std::unique_ptr<I2cEeprom> eeprom_;
     std::unique_ptr<FpgaPort> fpga_;
+    std::unique_ptr<Framebuffer> display_;
 };

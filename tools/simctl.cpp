@@ -35,6 +35,14 @@ int Usage()
     return kExitNoAnswer;
 }
 
+// The board writes files from its own working directory, not from ours.
+std::string AbsolutePath(const char* path)
+{
+    std::error_code failure;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, failure);
+    return failure ? std::string(path) : absolute.string();
+}
+
 // Prints data lines as they come; returns the exit status from the last line.
 int RelayReply(int fd, const std::filesystem::path& socketPath)
 {
@@ -89,7 +97,7 @@ int main(int argc, char** argv)
     for (int i = first; i < argc; ++i) {
         if (i > first)
             request += ' ';
-        request += argv[i];
+        request += (i == first + 1 && std::string_view(argv[first]) == "screen") ? AbsolutePath(argv[i]) : argv[i];
     }
     request += '\n';
 

@@ -3,7 +3,7 @@
 
 DeviceBoard::DeviceBoard()
     : runner_(std::make_unique<DeviceCommandRunner>()), rtc_(MakeDeviceRtc()), eeprom_(MakeDeviceI2cEeprom(clock_)),
-      fpga_(MakeDeviceFpgaPort())
+      fpga_(MakeDeviceFpgaPort()), display_(MakeDeviceFramebuffer())
 {
 }
 

@@ -6,7 +6,6 @@
 #include <fcntl.h>
 #include <linux/spi/spidev.h>
 #include <sys/ioctl.h>
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <array>
@@ -17,6 +16,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/memory_mapping.h"
 #include "platform/unique_fd.h"
 
 namespace {
@@ -63,38 +63,6 @@ std::array<uint8_t, kLbusReadRecordBytes> EncodeRequest(const LbusRequest& reque
     PutWord(record.data(), 8, request.count);
     return record;
 }
-
-// A mapping of device memory, unmapped when it goes.
-class DeviceMapping {
-public:
-    DeviceMapping() = default;
-    DeviceMapping(const DeviceMapping&) = delete;
-    DeviceMapping& operator=(const DeviceMapping&) = delete;
-    ~DeviceMapping() { Reset(); }
-
-    bool Map(int fd, size_t length, off_t offset)
-    {
-        Reset();
-        void* address = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_SHARED, fd, offset);
-        if (address == MAP_FAILED)
-            return false;
-        address_ = static_cast<uint8_t*>(address);
-        length_ = length;
-        return true;
-    }
-    void Reset()
-    {
-        if (address_ != nullptr)
-            ::munmap(address_, length_);
-        address_ = nullptr;
-        length_ = 0;
-    }
-    std::span<uint8_t> Bytes() const { return {address_, length_}; }
-
-private:
-    uint8_t* address_ = nullptr;
-    size_t length_ = 0;
-};
 
 class DeviceFpgaPort final : public FpgaPort {
 public:
@@ -217,8 +185,8 @@ private:
     uint8_t spiBits_ = kSpiBitsPerWord;
     uint32_t spiSpeed_ = kSpiSpeedHz;
     UniqueFd localBus_;
-    DeviceMapping window_;
-    DeviceMapping gpio_;
+    MemoryMapping window_;
+    MemoryMapping gpio_;
 };
 
 }  // namespace

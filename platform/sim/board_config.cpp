@@ -125,6 +125,19 @@ std::string ReadScpiTcpPort(const json& value, BoardConfig& config)
 
 std::string ReadSignals(const json& value, BoardConfig& config) { return ReadSimSignals(value, config.signals); }
 
+std::string ReadFramebuffer(const json& value, BoardConfig& config)
+{
+    return ReadSimFramebufferConfig(value, config.framebuffer);
+}
+
+std::string ReadVsyncHz(const json& value, BoardConfig& config)
+{
+    if (!value.is_number_integer() || value.get<int64_t>() < 0 || value.get<int64_t>() > 1000)
+        return "must be a whole number of hertz 0..1000 (0: no wait)";
+    config.vsyncHz = value.get<int>();
+    return {};
+}
+
 constexpr KeyReader kKeyReaders[] = {
     {"gateway", ReadGateway},
     {"rtc", ReadRtc},
@@ -134,6 +147,8 @@ constexpr KeyReader kKeyReaders[] = {
     {"signals", ReadSignals},
     {"scpi_start_delay_ms", ReadScpiStartDelay},
     {"scpi_tcp_port", ReadScpiTcpPort},
+    {"framebuffer", ReadFramebuffer},
+    {"vsync_hz", ReadVsyncHz},
 };
 
 const KeyReader* FindReader(std::string_view key)
@@ -190,5 +205,6 @@ nlohmann::json BoardConfigJson(const BoardConfig& config)
                   {"acquisition", SimAcquisitionConfigJson(config.fpga.acquisition)},
                   {"cal_truth", CalTruthConfigJson(config.fpga.calTruth)}}},
                 {"board_id", config.boardId}, {"signals", SimSignalsJson(config.signals)},
-                {"scpi_start_delay_ms", config.scpiStartDelayMs}, {"scpi_tcp_port", config.scpiTcpPort}};
+                {"scpi_start_delay_ms", config.scpiStartDelayMs}, {"scpi_tcp_port", config.scpiTcpPort},
+                {"framebuffer", SimFramebufferConfigJson(config.framebuffer)}, {"vsync_hz", config.vsyncHz}};
 }

@@ -9,6 +9,7 @@
 
 #include "platform/sim/fpga_acquisition_config.h"
 #include "platform/sim/fpga_faults.h"
+#include "platform/sim/framebuffer_config.h"
 #include "platform/sim/rtc_device.h"
 #include "platform/sim/sim_eeprom.h"
 #include "platform/sim/sim_signals.h"
@@ -29,6 +30,8 @@ struct BoardConfig {
     int64_t scpiStartDelayMs = 10000;  // before the SCPI transports start
     uint16_t scpiTcpPort = 777;        // each test instance takes a free port of its own
     SimSignalSet signals = DefaultSimSignals();  // on the inputs at start
+    SimFramebufferConfig framebuffer;
+    int vsyncHz = 60;  // vsync waits end on the next tick; 0: no wait
 };
 
 // A missing file gives the defaults. Malformed JSON, an unknown key or a bad value fails

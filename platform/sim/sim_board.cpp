@@ -9,6 +9,7 @@
 #include "platform/sim/cali_file_generator.h"
 #include "platform/sim/control_protocol.h"
 #include "platform/sim/fpga_analog_side.h"
+#include "platform/sim/screen_dump.h"
 #include "platform/sim/sim_command_runner.h"
 #include "platform/sim/sim_panel.h"
 #include "platform/sim/sim_signals.h"
@@ -70,6 +71,8 @@ I2cEeprom& SimBoard::Eeprom() { return *eeprom_; }
 
 FpgaPort& SimBoard::Fpga() { return *fpga_; }
 
+Framebuffer& SimBoard::Display() { return *display_; }
+
 bool SimBoard::Start(std::string& error)
 {
     if (!MakeSimulatedRootFolders(root_, error))
@@ -90,10 +93,15 @@ bool SimBoard::Start(std::string& error)
         return false;
     signals_ = std::make_unique<SimSignals>(config_.signals);
     AddAnalogSideDecoders(*fpga_, *signals_, config_.fpga.acquisition, config_.fpga.calTruth);
+    display_ = std::make_unique<SimFramebuffer>(root_, config_.framebuffer, config_.vsyncHz, *clock_);
     if (!panel_->Start(error))
         return false;
     RegisterControlCommands();
-    return control_.Start(error);
+    if (!control_.Start(error))
+        return false;
+    // Only after the socket is ours: a second board on the same root must not blank the
+    // screen of the one already running.
+    return display_->Create(error);
 }
 
 void SimBoard::Stop()
@@ -109,6 +117,7 @@ void SimBoard::RegisterControlCommands()
     RegisterFpgaControl(control_, *fpga_);
     RegisterSignalControl(control_, *signals_);
     panel_->RegisterControlCommands(control_);
+    RegisterFramebufferControl(control_, root_, config_.framebuffer);
     control_.Register("board", "the effective board.json", [this](std::span<const std::string>) {
         return ControlReply{JsonLines(BoardConfigJson(config_)), {}};
     });

@@ -10,6 +10,7 @@
 #include "platform/sim/board_config.h"
 #include "platform/sim/control_socket.h"
 #include "platform/sim/sim_eeprom.h"
+#include "platform/sim/sim_framebuffer.h"
 #include "platform/sim/virtual_fpga.h"
 
 class SimCommandRunner;
@@ -34,6 +35,7 @@ public:
     RtcDevice& Rtc() override;
     I2cEeprom& Eeprom() override;
     FpgaPort& Fpga() override;
+    Framebuffer& Display() override;
 
     const std::filesystem::path& Root() const { return root_; }
     const BoardConfig& Config() const { return config_; }
@@ -57,6 +59,7 @@ private:
     std::unique_ptr<SimSignals> signals_;  // before fpga_, whose counters read it
     std::unique_ptr<VirtualFpga> fpga_;
     std::unique_ptr<SimPanel> panel_;
+    std::unique_ptr<SimFramebuffer> display_;
     ControlSocket control_;
 };
 

@@ -1,0 +1,18 @@
+#pragma once
+// The texts of the FFT display record that the graticule labels an FFT view with. The math
+// side keeps the record; the drawer only reads it while an FFT view is shown.
+
+#include <string>
+
+class FftDisplayRecordProvider {
+public:
+    static constexpr int kLevelCount = 7;
+
+    virtual ~FftDisplayRecordProvider() = default;
+    virtual std::string StartText() const = 0;
+    virtual std::string CentreText() const = 0;
+    virtual std::string EndText() const = 0;
+    // Level row 0 (top) .. kLevelCount - 1: its value and its unit.
+    virtual std::string LevelValueText(int index) const = 0;
+    virtual std::string LevelUnitText(int index) const = 0;
+};
