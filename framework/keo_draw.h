@@ -17,6 +17,7 @@
 class FftDisplayRecordProvider;
 class FontStore;
 class ImageCache;
+class MenuModel;
 class SysRunState;
 class TraceBufferSource;
 
@@ -123,6 +124,24 @@ public:
     void DrawRasterMaskRolling(int mode, std::span<const uint8_t> raster, int startRow);
     // The rasters (wave type 1) and the shown vector traces, the active source last.
     void DrawWaveforms();
+
+    // Readouts of the status bars: at a full redraw into layer 2, and those that move with the
+    // traces in every drawing pass into layer 1.
+    void UpdateMarkers();
+    void DrawAcquisitionBox();
+    void DrawPositionReadout();
+    void DrawTriggerBox();
+    void DrawChannelReadouts();
+    void DrawMemoryBar();
+    void DrawLevelMarkers();
+    void DrawRunStatus();
+    void DrawOffsetLabels();
+    void DrawSourceMarkers();
+    void DrawCounterBox();
+    // The soft-key column of a page into layer 4; -1 without a model or with an empty one.
+    int DrawSoftKeyMenu(int taskId, MenuModel* menu, const char* title = nullptr);
+    // The open option list of the menu into layer 1; -1 when none is open.
+    int DrawOptionList(int taskId, MenuModel* menu);
 
     // The settings the graticule and traces are drawn with.
     const KeoViewState& View() const { return view_; }
