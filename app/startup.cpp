@@ -8,6 +8,7 @@
 
 #include "app/panel_key_names.h"
 #include "app/scpi_service.h"
+#include "app/screen_drawer.h"
 #include "app/stop_signals.h"
 #include "core/system_printf.h"
 #include "platform/board_path.h"
@@ -45,6 +46,8 @@ int RunOnSimulatedBoard(const std::filesystem::path& root)
     std::fflush(stdout);
     AppendToConsoleLog(root, startLine);
     StartScpiService(board.Config().scpiStartDelayMs, board.Config().scpiTcpPort);
+    InitScreenDrawer();
+    OpenScreen(board);
 
     WaitForStopSignal();
     InstallCommandRunner(nullptr);
@@ -58,6 +61,8 @@ int RunOnDevice()
     InstallCommandRunner(&board.Runner());
     std::printf("scopeapp: device board, pid %d\n", static_cast<int>(::getpid()));
     std::fflush(stdout);
+    InitScreenDrawer();
+    OpenScreen(board);
     WaitForStopSignal();
     InstallCommandRunner(nullptr);
     return 0;

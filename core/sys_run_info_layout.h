@@ -23,6 +23,7 @@ inline constexpr LeField<int16_t> kAcqMode{34};
 inline constexpr LeField<int16_t> kMemDepthCode{36};
 inline constexpr LeField<int16_t> kAvgCountCode{38};
 inline constexpr LeField<int16_t> kWaveType{40};
+inline constexpr LeField<int16_t> kLowPassWord{42};  // 1: the traces are low-pass filtered
 inline constexpr LeField<int16_t> kIndependentMode{44};
 inline constexpr LeField<int16_t> kCursorOn{46};
 inline constexpr LeField<int16_t> kDisplayFormat{50};
@@ -143,7 +144,8 @@ inline constexpr std::array kAllStateFields{
     kNaviStopLed.Extent(), kNaviArrowLeds.Extent(), kNaviLedWord.Extent(),
     kMathSourceMask.Extent(), kChOnCount.Extent(), kAcqChOnCount.Extent(),
     kChannelOrder.Extent(), kActiveCh.Extent(), kAcqMode.Extent(), kMemDepthCode.Extent(),
-    kAvgCountCode.Extent(), kWaveType.Extent(), kIndependentMode.Extent(), kCursorOn.Extent(),
+    kAvgCountCode.Extent(), kWaveType.Extent(), kLowPassWord.Extent(), kIndependentMode.Extent(),
+    kCursorOn.Extent(),
     kDisplayFormat.Extent(), kTimeBaseMode.Extent(), kXYOn.Extent(), kGridType.Extent(),
     kDisplayItem5.Extent(), kReservedWord60.Extent(), kTrigType.Extent(),
     kTrigFirstSource.Extent(), kTrigSecondSource.Extent(), kTrigFirstEdge.Extent(),

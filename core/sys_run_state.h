@@ -125,6 +125,9 @@ public:
     // Sources, channels and windows.
     uint16_t GetSourceOnMask() const;
     uint16_t GetAcqOnMask() const;
+    // Kept by the vertical system when it switches sources and latches a frame.
+    void SetSourceOnMask(uint16_t mask);
+    void SetAcqOnMask(uint16_t mask);
     int ShowHoldTrace(int bit);
     int HideHoldTrace(int bit);
     void SetMathSourceBits(uint16_t bits);
@@ -132,10 +135,13 @@ public:
     uint16_t GetMathSourceBits() const;
     int16_t GetChOnCount() const;
     int16_t GetAcqChOnCount() const;
+    void SetChOnCount(int16_t count);
+    void SetAcqChOnCount(int16_t count);
     void SetActiveCh(int16_t source);
     int16_t GetActiveCh() const;
-    int SetSourceWindow(int source, int top, int height);
-    int GetSourceWindow(int source, int16_t* top, int16_t* height) const;
+    // The window of a source on screen: its centre row and its height in rows.
+    int SetSourceWindow(int source, int centre, int height);
+    int GetSourceWindow(int source, int16_t* centre, int16_t* height) const;
     void SetPfMaskShown(uint8_t shown);
     uint8_t GetPfMaskShown() const;
     void SetLastRefSource(uint8_t source);
@@ -154,6 +160,12 @@ public:
     int16_t GetTrigLevelSel() const;
     void SetTrigSource(int index);
     int16_t GetTrigSource() const;
+    // What the trigger box shows of the trigger page's settings: slope or polarity, condition,
+    // the edge slopes of the two sources (index 0 or 1) and the slew-rate limits (0 or 1).
+    uint16_t GetTrigSlope() const;
+    uint16_t GetTrigWhen() const;
+    uint16_t GetTrigEdge(int index) const;
+    double GetTrigSlewRate(int index) const;
     void SetTrigViewSel(uint8_t sel);
     uint8_t GetTrigViewSel() const;
     // The decoded-bus kind is the trigger page's display selector: 0 RS232 .. 4 LIN.

@@ -21,6 +21,8 @@ bool IsHoldTraceBit(int bit) { return bit == kFftMaxHoldBit || bit == kFftMinHol
 
 uint16_t SysRunState::GetSourceOnMask() const { return Get(sf::kSourceOnMask); }
 uint16_t SysRunState::GetAcqOnMask() const { return Get(sf::kAcqOnMask); }
+void SysRunState::SetSourceOnMask(uint16_t mask) { Put(sf::kSourceOnMask, mask); }
+void SysRunState::SetAcqOnMask(uint16_t mask) { Put(sf::kAcqOnMask, mask); }
 
 int SysRunState::ShowHoldTrace(int bit)
 {
@@ -50,24 +52,26 @@ uint16_t SysRunState::GetMathSourceBits() const { return Get(sf::kMathSourceMask
 
 int16_t SysRunState::GetChOnCount() const { return Get(sf::kChOnCount); }
 int16_t SysRunState::GetAcqChOnCount() const { return Get(sf::kAcqChOnCount); }
+void SysRunState::SetChOnCount(int16_t count) { Put(sf::kChOnCount, count); }
+void SysRunState::SetAcqChOnCount(int16_t count) { Put(sf::kAcqChOnCount, count); }
 void SysRunState::SetActiveCh(int16_t source) { Put(sf::kActiveCh, source); }
 int16_t SysRunState::GetActiveCh() const { return Get(sf::kActiveCh); }
 
-int SysRunState::SetSourceWindow(int source, int top, int height)
+int SysRunState::SetSourceWindow(int source, int centre, int height)
 {
-    if (source < 0 || source >= static_cast<int>(kSourceCount) || top < 0 || height < 0 ||
-        top > INT16_MAX || height > INT16_MAX)
+    if (source < 0 || source >= static_cast<int>(kSourceCount) || centre < 0 || height < 0 ||
+        centre > INT16_MAX || height > INT16_MAX)
         return -1;
-    Put(sf::kSourceWindowTop.At(static_cast<size_t>(source)), static_cast<int16_t>(top));
+    Put(sf::kSourceWindowTop.At(static_cast<size_t>(source)), static_cast<int16_t>(centre));
     Put(sf::kSourceWindowHeight.At(static_cast<size_t>(source)), static_cast<int16_t>(height));
     return 0;
 }
 
-int SysRunState::GetSourceWindow(int source, int16_t* top, int16_t* height) const
+int SysRunState::GetSourceWindow(int source, int16_t* centre, int16_t* height) const
 {
-    if (source < 0 || source >= static_cast<int>(kSourceCount) || !top || !height)
+    if (source < 0 || source >= static_cast<int>(kSourceCount) || !centre || !height)
         return -1;
-    *top = Get(sf::kSourceWindowTop.At(static_cast<size_t>(source)));
+    *centre = Get(sf::kSourceWindowTop.At(static_cast<size_t>(source)));
     *height = Get(sf::kSourceWindowHeight.At(static_cast<size_t>(source)));
     return 0;
 }

@@ -3,11 +3,13 @@
 #include "framework/keo_draw.h"
 
 #include <algorithm>
-#include <cstring>
 
+#include "core/le_bytes.h"
 #include "framework/font_store.h"
 #include "framework/image_cache.h"
+#include "framework/menu_model.h"
 #include "framework/screen_picture_catalog.h"
+#include "framework/widget_records.h"
 
 std::array<uint8_t, kDisplayRasterColumns * kDisplayRasterRows> DisplayRaster{};
 int16_t ProgressCounter = 0;
@@ -62,25 +64,47 @@ int keo_draw::GetChannelBuffers(uint8_t** raster, const uint32_t** palette, int 
     return 0;
 }
 
+void keo_draw::ClearPopupFlag()
+{
+    const std::lock_guard lock(recordMutex_);
+    popup_[widget_record::kPopupShown] = 0;
+}
+
+void keo_draw::ClearKeyboardFlag()
+{
+    const std::lock_guard lock(recordMutex_);
+    keyboard_[kKeyboardShownByte] = 0;
+}
+
 uint32_t keo_draw::GetPopupFlags() const
 {
-    uint32_t flags = 0;
-    std::memcpy(&flags, popup_.data(), sizeof flags);
-    return flags;
+    const std::lock_guard lock(recordMutex_);
+    return LoadLe<uint32_t>(popup_, 0);
 }
 
 int keo_draw::GetKeyboardState(uint8_t* destination) const
 {
     if (!destination)
         return -1;
+    const std::lock_guard lock(recordMutex_);
     std::copy(keyboard_.begin(), keyboard_.end(), destination);
     return 0;
 }
 
-int keo_draw::GetMenuViewState(uint8_t* destination) const
+int keo_draw::GetMenuViewState(uint8_t* destination, const MenuModel* menu) const
 {
-    if (!destination)
+    if (!destination || !menu)
         return -1;
-    std::copy(menuView_.begin(), menuView_.end(), destination);
+    MenuPopup popup{};
+    const int32_t state = menu->GetPopupInfo(popup);
+    if (state < 0)
+        return -1;
+    std::array<uint8_t, kMenuViewBytes> copy{};
+    {
+        const std::lock_guard lock(recordMutex_);
+        copy = menuView_;
+    }
+    StoreLe<uint16_t>(copy, widget_record::kViewPopupState, static_cast<uint16_t>(state));
+    std::copy(copy.begin(), copy.end(), destination);
     return 0;
 }

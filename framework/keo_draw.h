@@ -6,11 +6,16 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <mutex>
+#include <optional>
 #include <span>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "core/sem_lock.h"
 #include "framework/draw.h"
+#include "framework/keo_screen_inputs.h"
 #include "framework/keo_view_state.h"
 #include "platform/framebuffer.h"
 
@@ -20,6 +25,16 @@ class ImageCache;
 class MenuModel;
 class SysRunState;
 class TraceBufferSource;
+struct PromptView;
+class Clock;
+class FrontPanel;
+class SysTools;
+class VerticalReadout;
+class HorizontalReadout;
+class TriggerReadout;
+struct ItemStep;
+struct MenuPopup;
+struct NumKeyboard;
 
 inline constexpr int kDisplayRasterColumns = 700;
 inline constexpr int kDisplayRasterRows = 200;
@@ -31,6 +46,44 @@ extern std::array<uint8_t, kDisplayRasterColumns * kDisplayRasterRows> DisplayRa
 // Filled steps (0 .. 40) of every progress bar; main thread only, under _SysMutex.
 extern int16_t ProgressCounter;
 
+// Where the readouts and the menu widgets read the instrument's settings; a readout whose
+// inputs are missing draws nothing.
+struct ReadoutInputs {
+    SysRunState* state = nullptr;
+    const VerticalReadout* vertical = nullptr;
+    const HorizontalReadout* horizontal = nullptr;
+    const TriggerReadout* trigger = nullptr;
+    FrontPanel* panel = nullptr;    // where a closing option list posts its redraw key
+    const SysTools* tools = nullptr;  // the step records of numeric items
+    const Clock* clock = nullptr;     // monotonic; null: the process clock
+};
+
+// One row of the marker table: where a position marker stands and which picture shows.
+struct ScreenMarker {
+    int16_t row = 0;
+    int16_t column = 0;
+    int16_t state = 0;
+    std::array<int16_t, 5> picture{};
+};
+
+// A step-record value with the characters the knob changes marked.
+struct StepText {
+    std::string text;
+    int before = 0;  // characters before the marked ones
+    int marked = 0;
+};
+
+inline constexpr size_t kListDialogNameBytes = 50;
+using ListDialogName = std::array<char, kListDialogNameBytes>;
+
+// The numbered list a page shows in DrawListDialog.
+struct ListDialogRecord {
+    int16_t count = 0;
+    int16_t firstShown = 0;
+    int16_t selected = 0;
+    std::span<const ListDialogName> names;
+};
+
 class keo_draw : public Draw {
 public:
     static constexpr int kPixels = kRows * kColumns;
@@ -39,6 +92,8 @@ public:
     static constexpr size_t kMenuViewBytes = 82;
     static constexpr size_t kKeyboardShownByte = 8;
     static constexpr uint32_t kInitialGridColour = 0x00CCCC;
+    static constexpr int kMarkerRows = 15;
+    static constexpr int kKeyboardKeys = 40;
 
     explicit keo_draw(int semKey = SharedLockKey());
 
@@ -81,7 +136,7 @@ public:
     // 0 .. 100 (others ignored): the CH1 and CH2 palettes squeezed into or pushed along the
     // gradient pictures; 40 copies them unchanged.
     void SetWaveBrightness(int level);
-    // Set 0 or 1 of the grading pictures into both channel palettes; other sets are ignored.
+    // Set 0 takes the grading picture into both channel palettes, any other set the inverted one.
     void LoadTracePalettes(int set);
     void LoadAuxPalette();
     const std::array<uint32_t, 256>& AuxPalette() const { return auxPalette_; }
@@ -101,7 +156,7 @@ public:
     void SetFftDisplayRecordProvider(const FftDisplayRecordProvider* texts) { fftTexts_ = texts; }
 
     // Where the traces come from: the system state's windows and masks, and the traces.
-    void SetTraceInputs(const SysRunState* state, const TraceBufferSource* traces)
+    void SetTraceInputs(SysRunState* state, const TraceBufferSource* traces)
     {
         state_ = state;
         traces_ = traces;
@@ -124,6 +179,28 @@ public:
     void DrawRasterMaskRolling(int mode, std::span<const uint8_t> raster, int startRow);
     // The rasters (wave type 1) and the shown vector traces, the active source last.
     void DrawWaveforms();
+    // The zoom layout's two windows, and the XY layout's strip and square, dotted.
+    void DrawZoomGrid();
+    void DrawXYGrid();
+    // The edges of the zoomed span in the main window; nothing without a span source.
+    void DrawZoomMarks();
+
+    void SetScreenInputs(KeoScreenInputs inputs) { screen_ = std::move(inputs); }
+    // One pass: the base and menu layers when a redraw is requested, then traces, graticule,
+    // overlays, prompt, menu column and hints over a copy of the base layer, and the flip
+    // unless the pass records. Passes without news draw at most every half second.
+    void DrawScreen();
+    // The view state from the system state; the composition reads only the copy.
+    void LoadViewState();
+    // The prompt box; prompt 47 shows the shutdown screen instead, flips and powers off, and
+    // then returns true.
+    bool DrawPrompt(const PromptView& prompt);
+    // Date and time of the system state in the bottom bar.
+    void DrawClock();
+    // The temperature compensation values over the graticule.
+    void DrawTempDiagnostics();
+
+    void SetReadoutInputs(const ReadoutInputs& inputs) { inputs_ = inputs; }
 
     // Readouts of the status bars: at a full redraw into layer 2, and those that move with the
     // traces in every drawing pass into layer 1.
@@ -136,24 +213,53 @@ public:
     void DrawLevelMarkers();
     void DrawRunStatus();
     void DrawOffsetLabels();
+    // The position markers of the shown sources at the graticule's edge.
     void DrawSourceMarkers();
     void DrawCounterBox();
     // The soft-key column of a page into layer 4; -1 without a model or with an empty one.
     int DrawSoftKeyMenu(int taskId, MenuModel* menu, const char* title = nullptr);
     // The open option list of the menu into layer 1; -1 when none is open.
     int DrawOptionList(int taskId, MenuModel* menu);
+    void DrawReferenceReadouts();
+    // Rows 0 .. 14; any other index answers row and column -1, picture 0 and -1.
+    int GetMarker(int index, int16_t& row, int16_t& column, int16_t& picture) const;
+    // The level glyph of the last pass, for the web pointer input; row -1 before any.
+    std::pair<int, int> LevelMarkerPosition() const { return levelMarker_; }
+    // Texts the knob hints show: the time base and the active source's scale.
+    const std::string& KnobHintTimebaseText() const { return hintTimebase_; }
+    const std::string& KnobHintScaleText() const { return hintScale_; }
+
+    void DrawItemBox(int slot, uint64_t flags, bool popupOpen, int layer);
+    // Item buttons of a page with many items, while the menu is shown and its flags ask.
+    void DrawMenuPanel(int layer, bool withTitle, MenuModel* menu, const char* title = nullptr);
+    // The button's value right-aligned to col + 89, three rows above `row`.
+    void DrawPanelValue(int row, int col, int itemId, MenuModel* menu, uint32_t colour, int layer);
+    void DrawListDialog(int row, int col, const char16_t* title, const ListDialogRecord& list);
+    void DrawNumberInput(const NumKeyboard& input);
+    void DrawKeyboard(int selected, bool lowerCase, const char* editText);
+    // The character or word on key 0 .. 39; empty for other keys.
+    static std::string KeyboardKeyText(int key, bool lowerCase);
+    // The text of a step-record value in seconds; empty when nothing is to be shown.
+    static StepText FormatStepText(const ItemStep& step, double value);
+    // The text of a numeric item's value by the first format its flags name, "NULL" when none
+    // does; the time, ratio, volt and decibel formats read the value as a double's bits.
+    static std::string FormatItemValue(uint64_t flags, uint64_t value);
 
     // The settings the graticule and traces are drawn with.
     const KeoViewState& View() const { return view_; }
     void SetView(const KeoViewState& view) { view_ = view; }
 
-    // Records of the menu widgets, which fill them.
-    void ClearPopupFlag() { popup_[0] = 0; }
-    void ClearKeyboardFlag() { keyboard_[kKeyboardShownByte] = 0; }
+    // Records of the menu widgets, which fill them. The Get operations hand copies to the web
+    // input thread, taken under the records' lock that the drawing code holds while writing.
+    void ClearPopupFlag();
+    void ClearKeyboardFlag();
     uint32_t GetPopupFlags() const;
     // -1 for a null destination, else 0.
     int GetKeyboardState(uint8_t* destination) const;
-    int GetMenuViewState(uint8_t* destination) const;
+    // -1 for a null destination or without pop-up information, else 0. The pop-up state is
+    // filled in from `menu` in the copy; the caller holds _SysMutex for the model, as every
+    // reader of a menu model does.
+    int GetMenuViewState(uint8_t* destination, const MenuModel* menu = nullptr) const;
     std::array<uint8_t, kPopupBytes>& PopupState() { return popup_; }
     std::array<uint8_t, kKeyboardBytes>& KeyboardRecord() { return keyboard_; }
     std::array<uint8_t, kMenuViewBytes>& MenuViewRecord() { return menuView_; }
@@ -173,6 +279,31 @@ private:
     // Columns of the spectrum in FFT view 2, narrower while the menu is shown.
     int SpectrumWidth() const;
     void DrawFftLabels();
+    struct DotGrid {
+        int row;
+        int col;
+        int width;
+        int height;
+        int colDivision;
+        int rowDivision;
+        int centreDotStep;    // rows between the dots of the centre columns
+        int divisionDotStep;  // rows between the dots of the other columns and the side ticks
+    };
+    // The centre cross, the division lines and the border ticks the grid type asks for.
+    void PaintDotGrid(const DotGrid& grid, uint32_t colour);
+    void DrawZoomFrames();
+    void DrawXYFrames();
+    // Whether this pass draws at all, by the redraw request, the wave-dirty flag and the idle
+    // refresh; steps the idle refresh stamp.
+    bool PassDraws(bool redrawRequested);
+    void RedrawBaseAndMenu();
+    void CopyBaseIntoFrame();
+    void DrawLayoutGraticule();
+    // False when the shutdown screen ended the pass.
+    bool DrawPromptOfPass();
+    void DrawMenuColumn();
+    void DrawFactoryLabel();
+    void DrawKnobHint();
     // Where the cells of a byte raster land: the first `cells` of each row from `firstCol`,
     // screen rows firstRowOf(r) .. + rowsPerCell - 1 for the r-th row painted.
     struct CellPlacement {
@@ -187,14 +318,51 @@ private:
     // DisplayRaster for the channels of bits 0 and 1, by the raster coding.
     void PaintRaster(unsigned channels, const CellPlacement& place);
 
+    // Readout helpers.
+    bool HasReadoutInputs() const;
+    int64_t NowMs() const;
+    void UpdateSourceMarker(int source);
+    void UpdateTriggerMarker(int marker, int source);
+    // The marker's picture, at its own column unless one is given.
+    void DrawMarker(int index, int rowShift, int layer, int columnOverride = -1);
+    // 0, or the acquisition MultiScope shows.
+    int ActiveAcquisition() const;
+    static std::array<ScreenMarker, kMarkerRows> InitialMarkers();
+    void DrawLevelMarker(int level);
+    void DrawChannelReadout(int channel, int col);
+    int DrawMathReadout(int col);
+    void DrawSoftKeyItem(int taskId, MenuModel& menu, int slot, int itemId);
+    // The colour of slot or option `index` on the math page's slot-colour menu page.
+    std::optional<uint32_t> MathPageColour(int taskId, const MenuModel& menu, int index) const;
+    void DrawListValue(int row, int rightCol, int itemId, const MenuModel& menu, uint32_t colour, int layer);
+    void DrawStepValue(int row, int rightCol, int itemId, const MenuModel& menu, uint32_t colour, int layer);
+    bool CloseExpiredPopup(MenuModel& menu, const MenuPopup& popup);
+
     // Everything below belongs to the main thread, which holds _SysMutex for a whole pass.
+    ReadoutInputs inputs_{};
+    std::array<ScreenMarker, kMarkerRows> markers_ = InitialMarkers();
+    std::pair<int, int> levelMarker_{-1, -1};
+    std::array<int16_t, 2> lastLevelCodes_{};
+    std::array<bool, 2> levelSeen_{};
+    int64_t levelChangeMs_ = 0;
+    bool levelChanged_ = false;
+    std::string hintTimebase_;
+    std::string hintScale_;
+    // Guards the bytes of the three widget records, written by the main thread and copied by
+    // the web input thread.
+    mutable std::mutex recordMutex_;
     SemLock lock_;
     ImageCache* pictures_ = nullptr;
     KeoViewState view_{};
     const FftDisplayRecordProvider* fftTexts_ = nullptr;
-    const SysRunState* state_ = nullptr;
+    SysRunState* state_ = nullptr;
     const TraceBufferSource* traces_ = nullptr;
     const void* slot5_ = nullptr;
+    KeoScreenInputs screen_;
+    int64_t passMs_ = 0;
+    std::optional<int64_t> lastIdleRefreshMs_;  // none until the first idle refresh
+    int currentTaskId_ = -1;
+    MenuModel* currentMenu_ = nullptr;
     Framebuffer* device_ = nullptr;
     FramebufferPlan plan_{};
     std::span<uint8_t> pages_;  // empty: composition stays in memory

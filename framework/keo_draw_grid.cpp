@@ -95,9 +95,15 @@ void keo_draw::DrawGrid(int kind)
 void keo_draw::DrawGridDots(int row, int col, int colDivision, int rowDivision, int dotStep, int width, int height,
                             uint32_t colour)
 {
+    PaintDotGrid({row, col, width, height, colDivision, rowDivision, dotStep, dotStep}, colour);
+}
+
+void keo_draw::PaintDotGrid(const DotGrid& grid, uint32_t colour)
+{
+    const auto [row, col, width, height, colDivision, rowDivision, centreStep, divisionStep] = grid;
     // A step below one would never leave its line; a window off the screen is no window.
-    if (colDivision < 1 || rowDivision < 1 || dotStep < 1 || width < 1 || height < 1 || row < 0 || col < 0 ||
-        row + height > kRows + 1 || col + width > kColumns + 1)
+    if (colDivision < 1 || rowDivision < 1 || centreStep < 1 || divisionStep < 1 || width < 1 || height < 1 ||
+        row < 0 || col < 0 || row + height > kRows + 1 || col + width > kColumns + 1)
         return;
     const int16_t type = view_.gridType;
     if (type < 0 || type >= kGridTypes || type == kNoGrid)
@@ -106,8 +112,8 @@ void keo_draw::DrawGridDots(int row, int col, int colDivision, int rowDivision, 
         for (int c = col; c < col + width; c += kDotPitch)
             SetPixel(r, c, colour, kLayer);
     };
-    const auto dottedColumn = [&](int c) {
-        for (int r = row; r < row + height; r += dotStep)
+    const auto dottedColumn = [&](int c, int step) {
+        for (int r = row; r < row + height; r += step)
             SetPixel(r, c, colour, kLayer);
     };
     if (type != kLinesOnly) {
@@ -115,7 +121,7 @@ void keo_draw::DrawGridDots(int row, int col, int colDivision, int rowDivision, 
         const int centreCol = col + width / 2;
         for (int offset = -1; offset <= 1; ++offset) {
             dottedRow(centreRow + offset);
-            dottedColumn(centreCol + offset);
+            dottedColumn(centreCol + offset, centreStep);
         }
     }
     if (type == kCrossOnly)
@@ -123,12 +129,12 @@ void keo_draw::DrawGridDots(int row, int col, int colDivision, int rowDivision, 
     for (int r = row + rowDivision; r < row + height; r += rowDivision)
         dottedRow(r);
     for (int c = col + colDivision; c < col + width; c += colDivision)
-        dottedColumn(c);
+        dottedColumn(c, divisionStep);
     for (int tick = 1; tick <= 3; ++tick) {
         dottedRow(row + tick);
         dottedRow(row + height - tick);
-        dottedColumn(col + tick);
-        dottedColumn(col + width - tick);
+        dottedColumn(col + tick, divisionStep);
+        dottedColumn(col + width - tick, divisionStep);
     }
 }
 

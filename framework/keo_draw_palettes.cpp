@@ -12,7 +12,6 @@ constexpr uint32_t kGradingPicture = 170;
 constexpr uint32_t kInvertedGradingPicture = 171;
 constexpr uint32_t kCh1GradientPicture = 172;
 constexpr uint32_t kCh2GradientPicture = 173;
-constexpr int kPaletteSets = 2;
 
 constexpr std::array<uint32_t, 11> kSourceColours = {0xFFCC00, 0x00CCCC, 0x009900, 0xAC04E4, 0xFF0000, 0xB0B000,
                                                      0x00A4A4, 0x009C00, 0x9C009C, 0x000003, 0x000006};
@@ -59,8 +58,6 @@ void keo_draw::SetWaveBrightness(int level)
 
 void keo_draw::LoadTracePalettes(int set)
 {
-    if (set < 0 || set >= kPaletteSets)
-        return;
     const uint32_t* colours = PaletteColours(set == 0 ? kGradingPicture : kInvertedGradingPicture);
     if (!colours)
         return;

@@ -1,6 +1,7 @@
 // Byte rasters painted into layer 1: the CH1/CH2 display raster through the channel palettes
 // and the math page's own rasters.
 
+#include <cstring>
 #include <functional>
 #include <span>
 
@@ -17,6 +18,14 @@ constexpr int kTimeWindowCells = 350;
 constexpr int kSplitRasterRow = 100;
 constexpr int kLeftWindowCells = 348;
 constexpr uint32_t kMaskColour = 0xC70000;
+constexpr int kCellsAtOnce = sizeof(uint64_t);
+
+bool CellsEmpty(const uint8_t* cells)
+{
+    uint64_t eight = 0;
+    std::memcpy(&eight, cells, sizeof eight);
+    return eight == 0;
+}
 
 }  // namespace
 
@@ -29,6 +38,11 @@ void keo_draw::PaintCells(const uint8_t* raster, int startRow, const CellPlaceme
         const uint8_t* cells = raster + static_cast<size_t>(rasterRow) * kDisplayRasterColumns;
         const int firstRow = place.firstRowOf(r);
         for (int c = 0; c < place.cells; ++c) {
+            // A raster is mostly empty: step over eight empty cells at a time.
+            if (c + kCellsAtOnce <= place.cells && CellsEmpty(cells + c)) {
+                c += kCellsAtOnce - 1;
+                continue;
+            }
             if (cells[c] == 0)
                 continue;
             const uint32_t colour = colourOf(cells[c]);

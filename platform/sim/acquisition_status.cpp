@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "platform/sim/export_columns.h"
 #include "platform/sim/fpga_register_map.h"
 #include "platform/sim/fpga_state_text.h"
 
@@ -116,6 +117,7 @@ void AcquisitionEngine::AppendState(const FpgaRegisterFile& registers, std::vect
     lines.push_back(StateLine("trigger", trigger));
     lines.push_back(StateLine("trigger_fallback", fallback.empty() ? "none" : fallback));
     lines.push_back(StateLine("fifo", fifo_.Description()));
+    lines.push_back(StateLine("zoom_window", DescribeZoomWindow(registers)));
     const SimSignalSet signals = signals_.All();
     for (size_t input = 0; input < signals.size(); ++input)
         lines.push_back("input_" + SimSignalLine(static_cast<SimInput>(input), signals[input]));

@@ -50,7 +50,16 @@ bool ChannelEnabled(const FpgaRegisterFile& registers, int channel)
     return ((registers[fpga_reg::kChannelEnable] >> (2 + channel)) & 1) != 0;
 }
 
-int RowOf(double y) { return static_cast<int>(std::clamp(kTopCode - y, 0.0, kRasterRows - 1.0) + 0.5); }
+constexpr RowBand kWholeRaster{0, kRasterRows};
+// With the zoom layout the main view shrinks to the top rows and the zoom view takes the rest.
+constexpr RowBand kZoomMainBand{0, 60};
+constexpr RowBand kZoomBand{60, 140};
+
+int RowOf(double y, RowBand band)
+{
+    const double row = (kTopCode - y) * band.rows / kRasterRows;
+    return band.top + static_cast<int>(std::clamp(row, 0.0, band.rows - 1.0) + 0.5);
+}
 
 // A visible intensity as a cell level of 1..top.
 uint8_t Level(float intensity, float top) { return static_cast<uint8_t>(std::max(1.0f, intensity * top + 0.5f)); }
@@ -101,16 +110,26 @@ void DisplayRaster::Update(const FpgaRegisterFile& registers, const RecentFrames
     lastReadNs_ = nowNs;
 }
 
-void DisplayRaster::MarkRows(int channel, int column, double yLow, double yHigh)
+void DisplayRaster::MarkRows(int channel, int column, double yLow, double yHigh, const RowBand& band)
 {
-    float* cell = layers_[static_cast<size_t>(channel)].data() + RowOf(yHigh) * kRasterColumns + column;
-    for (int rows = RowOf(yLow) - RowOf(yHigh); rows >= 0; --rows, cell += kRasterColumns)
+    float* cell = layers_[static_cast<size_t>(channel)].data() + RowOf(yHigh, band) * kRasterColumns + column;
+    for (int rows = RowOf(yLow, band) - RowOf(yHigh, band); rows >= 0; --rows, cell += kRasterColumns)
         *cell = 1.0f;
 }
 
 void DisplayRaster::Render(const FpgaRegisterFile& registers, const CapturedFrame& frame, bool held)
 {
-    const ExportColumns columns(registers, frame, held);
+    const ExportColumns main(registers, frame, held);
+    if (!ZoomLayout(registers)) {
+        RenderView(registers, main, kWholeRaster);
+        return;
+    }
+    RenderView(registers, main, kZoomMainBand);
+    RenderView(registers, ExportColumns::Zoom(registers, frame), kZoomBand);
+}
+
+void DisplayRaster::RenderView(const FpgaRegisterFile& registers, const ExportColumns& columns, const RowBand& band)
+{
     const bool dots = registers[fpga_reg::kDisplayFormat] == kDots;
     for (int channel = 0; channel < 2; ++channel) {
         if (!ChannelEnabled(registers, channel))
@@ -123,13 +142,13 @@ void DisplayRaster::Render(const FpgaRegisterFile& registers, const CapturedFram
             const double y2 = placement.Y(codes.high);
             const CodeSpan y{std::min(y1, y2), std::max(y1, y2)};
             if (dots) {
-                MarkRows(channel, column, y.low, y.low);
-                MarkRows(channel, column, y.high, y.high);
+                MarkRows(channel, column, y.low, y.low, band);
+                MarkRows(channel, column, y.high, y.high, band);
             } else if (previous) {
                 // The segment reaches back to the previous column, so the trace is unbroken.
-                MarkRows(channel, column, std::min(y.low, previous->high), std::max(y.high, previous->low));
+                MarkRows(channel, column, std::min(y.low, previous->high), std::max(y.high, previous->low), band);
             } else {
-                MarkRows(channel, column, y.low, y.high);
+                MarkRows(channel, column, y.low, y.high, band);
             }
             previous = y;
         }

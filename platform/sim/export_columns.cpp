@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/sim/fpga_register_map.h"
+#include "platform/sim/fpga_state_text.h"
 
 namespace {
 
@@ -11,8 +12,61 @@ constexpr int kNoColumn = 700;
 constexpr double kDotFractions = 16.0;
 // Up to this many samples a column's codes are the samples' own.
 constexpr int64_t kExactSamples = 4;
+constexpr int64_t kVirtualCentre = 35'000'000;
+constexpr uint16_t kZoomStepLow = 136;
+constexpr uint16_t kZoomStartLow = 144;
+constexpr uint16_t kZoomFirstColumn = 168;
+constexpr uint16_t kZoomLastColumn = 178;
+constexpr uint16_t kZoomInterpolate = 234;
+constexpr uint16_t kZoomPixelsPerSample = 238;
+constexpr uint16_t kZoomFine = 246;
+constexpr uint16_t kZoomOrXY = 130;
+
+// A step word: whole samples in bits 4 and up, tenths in bits 0..3.
+double StepOf(uint32_t word) { return (word >> 4) + (word & 0xF) / 10.0; }
+
+// The zoom window's first record address, from its virtual start sample.
+int64_t ZoomStartAddress(const FpgaRegisterFile& registers)
+{
+    const TimeBase timeBase = DecodeTimeBase(registers);
+    const int64_t start = RegisterPair32(registers, kZoomStartLow);
+    return start - (kVirtualCentre - timeBase.depth / 2 + timeBase.pre);
+}
 
 }  // namespace
+
+bool ZoomLayout(const FpgaRegisterFile& registers) { return registers[kZoomOrXY] == kZoomLayout; }
+
+std::string DescribeZoomWindow(const FpgaRegisterFile& registers)
+{
+    if (!ZoomLayout(registers))
+        return "off";
+    const std::string columns =
+        std::to_string(registers[kZoomFirstColumn]) + ".." + std::to_string(registers[kZoomLastColumn]);
+    const std::string start = "start " + std::to_string(ZoomStartAddress(registers));
+    if (registers[kZoomInterpolate] == 1)
+        return start + " pixels_per_sample " + std::to_string(registers[kZoomPixelsPerSample]) + " columns " + columns;
+    return start + " step " + StateNumber(StepOf(RegisterPair32(registers, kZoomStepLow))) + " columns " + columns;
+}
+
+ExportColumns ExportColumns::Zoom(const FpgaRegisterFile& registers, const CapturedFrame& frame)
+{
+    ExportColumns columns(frame);
+    columns.interpolating_ = registers[kZoomInterpolate] == 1;
+    columns.start_ = static_cast<double>(ZoomStartAddress(registers));
+    if (columns.interpolating_) {
+        columns.pixelPhase_ = static_cast<int16_t>(registers[kZoomFine]);
+        columns.pixelsPerSample_ = std::max<uint16_t>(registers[kZoomPixelsPerSample], 1);
+    } else {
+        columns.dots_ = StepOf(RegisterPair32(registers, kZoomStepLow));
+    }
+    const int first = registers[kZoomFirstColumn];
+    if (first < kNoColumn) {
+        columns.first_ = first;
+        columns.last_ = std::min<int>(registers[kZoomLastColumn], kRasterColumns - 1);
+    }
+    return columns;
+}
 
 ExportColumns::ExportColumns(const FpgaRegisterFile& registers, const CapturedFrame& frame, bool held) : frame_(frame)
 {

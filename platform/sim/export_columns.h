@@ -7,14 +7,27 @@
 // samples, a held one's record samples.
 
 #include <cstdint>
+#include <string>
 
 #include "platform/sim/captured_frame.h"
 
 inline constexpr int kRasterColumns = 700;
 
+// The zoom view of the raster (130 = 1) reads the zoom window instead: columns 168..178,
+// column c covering record addresses from z + c·e, e = 136|138 << 16 as a step word (whole
+// samples · 16 + tenths) and z = the window start of 144|146 << 16 moved from the virtual
+// record (centre 35,000,000) to the reference point: start − (35,000,000 − depth/2 + pre).
+// Interpolating (234 = 1), column c shows sample z + (c + f) / p (p = 238, f = signed 246),
+// joined linearly.
+inline constexpr uint16_t kZoomLayout = 1;
+bool ZoomLayout(const FpgaRegisterFile& registers);
+// The zoom window's first address and step (or pixels per sample), for the state lines.
+std::string DescribeZoomWindow(const FpgaRegisterFile& registers);
+
 class ExportColumns {
 public:
     ExportColumns(const FpgaRegisterFile& registers, const CapturedFrame& frame, bool held);
+    static ExportColumns Zoom(const FpgaRegisterFile& registers, const CapturedFrame& frame);
 
     // Columns with data, inclusive; First() > Last() when none has any.
     int First() const { return first_; }
@@ -26,6 +39,8 @@ public:
     uint8_t Code(int channel, int column) const;
 
 private:
+    explicit ExportColumns(const CapturedFrame& frame) : frame_(frame) {}
+
     // Not interpolating: the record addresses [first, end) behind a column.
     void Addresses(int column, int64_t& first, int64_t& end) const;
     double InterpolatedCode(int channel, int column) const;

@@ -8,6 +8,7 @@ namespace {
 constexpr std::array<std::string_view, kFpgaFaultCount> kFaultNames = {
     "pll_unlocked", "ddr_not_ready", "echo_mismatch", "self_reset",
     "state_never_ready", "not_configured", "spi_missing", "localbus_missing",
+    "fifo_stall", "no_frames", "deep_endless", "roll_flood",
 };
 
 }  // namespace

@@ -18,9 +18,13 @@ enum class FpgaFault {
     NotConfigured,    // every status read gives 0
     SpiMissing,       // the SPI open fails
     LocalbusMissing,  // the local-bus open fails
+    FifoStall,        // 0x30E never ready
+    NoFrames,         // 0x324 stays 0 and the state nibble of 0x334 stays 1
+    DeepEndless,      // the deep stream never answers its end code
+    RollFlood,        // 0x310 reads 32000
 };
 
-inline constexpr size_t kFpgaFaultCount = 8;
+inline constexpr size_t kFpgaFaultCount = 12;
 
 using FpgaFaultSet = std::bitset<kFpgaFaultCount>;
 

@@ -7,6 +7,12 @@
 namespace {
 
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
+constexpr long double kGlitchNs = 50.0L;
+// A spike starts with its period (where a sine rises through its mean), so a trigger on that
+// edge puts it at the trigger point; it takes at most a quarter of the period.
+constexpr long double kGlitchPhase = 0.0L;
+constexpr long double kLongestGlitchCycles = 0.25L;
+constexpr double kGlitchHeight = 1.0;
 
 // The fraction of a number of cycles; a conversion, not a library call, as it runs per sample.
 double Fraction(long double cycles)
@@ -54,11 +60,35 @@ Waveform::Waveform(const SimSignal& signal)
     phase0_ = static_cast<long double>(signal.phaseDeg) / 360.0L;
     scale_ = signal.amplitude;
     base_ = signal.offset - signal.amplitude * unitMean_;
+    glitchEvery_ = static_cast<int64_t>(signal.glitchEvery);
+    glitchCycles_ = std::min(kGlitchNs * cyclesPerNs_, kLongestGlitchCycles);
+}
+
+bool Waveform::InGlitch(SimTime t) const
+{
+    const long double cycles = t * cyclesPerNs_ + phase0_;
+    const long double period = std::floor(cycles);
+    const long double into = cycles - period - kGlitchPhase;
+    return std::fmod(period, static_cast<long double>(glitchEvery_)) == 0 && into >= 0 && into < glitchCycles_;
+}
+
+bool Waveform::GlitchWithin(SimTime from, SimTime to) const
+{
+    const auto every = static_cast<long double>(glitchEvery_);
+    // The first spike that ends after from, and whether it starts by to.
+    const long double first = std::ceil((from * cyclesPerNs_ + phase0_ - kGlitchPhase - glitchCycles_) / every) * every;
+    return first + kGlitchPhase <= to * cyclesPerNs_ + phase0_;
 }
 
 double Waveform::Phase(SimTime t) const { return Fraction(t * cyclesPerNs_ + phase0_); }
 
-double Waveform::Unit(SimTime t) const { return periodic_ ? UnitAtPhase(Phase(t)) : 0.0; }
+double Waveform::Unit(SimTime t) const
+{
+    if (!periodic_)
+        return 0.0;
+    const double unit = UnitAtPhase(Phase(t));
+    return glitchEvery_ > 0 && InGlitch(t) ? unit + kGlitchHeight : unit;
+}
 
 double Waveform::UnitAtPhase(double x) const
 {
@@ -122,6 +152,14 @@ UnitRange Waveform::UnitExtremes(SimTime from, SimTime to) const
 {
     if (!periodic_)
         return {0.0, 0.0};
+    UnitRange range = PlainUnitExtremes(from, to);
+    if (glitchEvery_ > 0 && GlitchWithin(from, to))
+        range.high = std::max(range.high, UnitAtPhase(static_cast<double>(kGlitchPhase)) + kGlitchHeight);
+    return range;
+}
+
+UnitRange Waveform::PlainUnitExtremes(SimTime from, SimTime to) const
+{
     const auto span = static_cast<double>((to - from) * cyclesPerNs_);
     if (span >= 1.0)
         return {0.0, 1.0};

@@ -7,6 +7,9 @@
 // Every periodic shape is base + scale × u(phase), with u a unit shape of 0..1 over one
 // period; the crossing and extreme queries work on u, so callers that compare a transformed
 // value (a code, an inverted code) map their level into u once.
+//
+// A glitch option adds a 50 ns spike of one more amplitude at the start of every N-th period;
+// the extremes include it, the crossings (what a trigger sees) do not.
 
 #include <cstdint>
 #include <optional>
@@ -49,6 +52,10 @@ private:
 
     double Phase(SimTime t) const;
     double UnitAtPhase(double x) const;
+    // Whether a spike covers t, and whether one lies within [from, to].
+    bool InGlitch(SimTime t) const;
+    bool GlitchWithin(SimTime from, SimTime to) const;
+    UnitRange PlainUnitExtremes(SimTime from, SimTime to) const;
     // The phases of one period where u crosses c; nothing when it does not.
     std::optional<double> CrossingPhase(double c, bool rising) const;
 
@@ -62,4 +69,6 @@ private:
     double scale_ = 0;
     double mean_ = 0;
     double unitMean_ = 0;
+    int64_t glitchEvery_ = 0;       // periods between spikes; 0 none
+    long double glitchCycles_ = 0;  // a spike's width in periods
 };

@@ -23,6 +23,7 @@ constexpr ShapeName kShapeNames[] = {
 
 // Half the 1 GSa/s the instrument samples at: above it a signal means nothing to it.
 constexpr double kHighestFrequency = 500e6;
+constexpr double kMostGlitchPeriods = 1e9;
 
 std::string ShapeNames()
 {
@@ -44,6 +45,7 @@ constexpr NumberKey kNumberKeys[] = {
     {"frequency", &SimSignal::frequency}, {"amplitude", &SimSignal::amplitude}, {"offset", &SimSignal::offset},
     {"duty", &SimSignal::duty},           {"noise", &SimSignal::noise},         {"width_ns", &SimSignal::widthNs},
     {"edge_ns", &SimSignal::edgeNs},      {"phase_deg", &SimSignal::phaseDeg},
+    {"glitch_every", &SimSignal::glitchEvery},
 };
 constexpr std::string_view kShapeKey = "shape";
 
@@ -97,7 +99,7 @@ std::string ReadSignal(const json& value, SimSignal& signal)
     if (!value.is_object())
         return "must be an object {\"shape\": \"" + ShapeNames() +
                "\", \"frequency\": Hz, \"amplitude\": Vpp, \"offset\": V, \"duty\": 0..1, \"noise\": Vrms, "
-               "\"width_ns\": ns, \"edge_ns\": ns, \"phase_deg\": degrees}";
+               "\"width_ns\": ns, \"edge_ns\": ns, \"phase_deg\": degrees, \"glitch_every\": periods}";
     for (const auto& [key, setting] : value.items())
         if (std::string reason = ReadSignalKey(key, setting, signal); !reason.empty())
             return reason;
@@ -168,6 +170,9 @@ std::string CheckSimSignal(const SimSignal& signal)
         return "width_ns must be 0 or more";
     if (signal.shape == SignalShape::Pulse && signal.widthNs * 1e-9 * signal.frequency >= 1)
         return "width_ns must be shorter than the period";
+    if (signal.glitchEvery < 0 || signal.glitchEvery != std::floor(signal.glitchEvery) ||
+        signal.glitchEvery > kMostGlitchPeriods)
+        return "glitch_every must be a whole number of periods, 0 (none) to 1e9";
     return {};
 }
 
@@ -225,7 +230,7 @@ std::string SimSignalLine(SimInput input, const SimSignal& signal)
            Number(signal.frequency) + " Hz " + Number(signal.amplitude) + " Vpp offset " + Number(signal.offset) +
            " V duty " + Number(signal.duty) + " noise " + Number(signal.noise) + " Vrms width " +
            Number(signal.widthNs) + " ns edge " + Number(signal.edgeNs) + " ns phase " + Number(signal.phaseDeg) +
-           " deg";
+           " deg" + (signal.glitchEvery > 0 ? " glitch every " + Number(signal.glitchEvery) : std::string());
 }
 
 std::vector<std::string> SimSignalLines(const SimSignalSet& signals)

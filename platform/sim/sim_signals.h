@@ -28,6 +28,7 @@ struct SimSignal {
     double widthNs = 0.0;    // a pulse's high part; 0 takes it from the duty
     double edgeNs = 10.0;    // rise and fall time of square and pulse edges
     double phaseDeg = 0.0;   // where in its period the signal is at time 0
+    double glitchEvery = 0.0;  // a 50 ns spike every this many periods; 0 none
     friend bool operator==(const SimSignal&, const SimSignal&) = default;
 };
 

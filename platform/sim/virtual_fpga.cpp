@@ -21,6 +21,10 @@ constexpr uint16_t kDdrReady = 1u << 3;
 constexpr uint16_t kStateNibble = 0x0F00;
 constexpr uint16_t kStateBusy = 0x0100;
 constexpr uint16_t kSelfResetState = 0x0101;
+constexpr uint16_t kDeepEndCode = 0xFFFF;
+// A deep stream that never ends keeps offering a full portion.
+constexpr uint16_t kEndlessPortion = 0x2000;
+constexpr uint16_t kRollFloodPoints = 32000;
 
 // How a fault changes one status register as the program reads it.
 struct FaultEffect {
@@ -36,6 +40,13 @@ constexpr FaultEffect kFaultEffects[] = {
     {FpgaFault::StateNeverReady, fpga_reg::kSystemState,
      [](uint16_t value) -> uint16_t { return (value & ~kStateNibble) | kStateBusy; }},
     {FpgaFault::SelfReset, fpga_reg::kSystemState, [](uint16_t) -> uint16_t { return kSelfResetState; }},
+    {FpgaFault::FifoStall, fpga_reg::kFifoReady, [](uint16_t) -> uint16_t { return 0; }},
+    {FpgaFault::NoFrames, fpga_reg::kFrameDone, [](uint16_t) -> uint16_t { return 0; }},
+    {FpgaFault::NoFrames, fpga_reg::kSystemState,
+     [](uint16_t value) -> uint16_t { return (value & ~kStateNibble) | kStateBusy; }},
+    {FpgaFault::DeepEndless, fpga_reg::kFifoCount,
+     [](uint16_t value) -> uint16_t { return value == kDeepEndCode ? kEndlessPortion : value; }},
+    {FpgaFault::RollFlood, fpga_reg::kRollPoints, [](uint16_t) -> uint16_t { return kRollFloodPoints; }},
 };
 
 // What the local bus can read, and how many bytes each source holds. The two frame areas

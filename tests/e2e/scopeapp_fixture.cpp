@@ -66,9 +66,9 @@ std::vector<std::string> ScopeAppInstance::Environment() const
     return {"SCOPE_BOARD=sim", "SCOPE_ROOT=" + Root().string(), "SCOPE_SEM_KEY=" + std::to_string(semKey_.Key())};
 }
 
-bool ScopeAppInstance::Start()
+bool ScopeAppInstance::Start(const std::string& program)
 {
-    if (!prepared_ || !scopeapp_.Start({SCOPEAPP_PATH}, workDir_, Environment(), workDir_ / "scopeapp.out",
+    if (!prepared_ || !scopeapp_.Start({program}, workDir_, Environment(), workDir_ / "scopeapp.out",
                                        workDir_ / "scopeapp.err"))
         return false;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kSocketWaitMs);

@@ -31,8 +31,9 @@ public:
     // given members (JSON text without braces).
     void WriteBoardJson(std::string_view moreMembers) const;
 
-    // Starts scopeapp and waits at most 10 s for its control socket.
-    bool Start();
+    // Starts scopeapp, or another program that serves the board the same way, and waits at
+    // most 10 s for its control socket.
+    bool Start(const std::string& program = SCOPEAPP_PATH);
     // Stops only our own child: SIGTERM, SIGKILL after 5 s. The exit code.
     int Stop();
     // Waits for scopeapp to end on its own; the exit code, or nothing after the time.

@@ -21,6 +21,7 @@
 #include "framework/image_cache.h"
 #include "framework/number_pad_layout.h"
 #include "framework/screen_picture_catalog.h"
+#include "build_picture_catalog.h"
 #include "support/temp_dir.h"
 
 extern char** environ;
@@ -64,25 +65,6 @@ std::vector<const PictureCatalogEntry*> DrawnPictures()
     return drawn;
 }
 
-// The screen catalog with its paths under the build tree.
-class BuildCatalog {
-public:
-    BuildCatalog()
-    {
-        for (const PictureCatalogEntry& entry : kScreenPictureCatalog)
-            paths_.push_back(entry.path[0] ? (kBuildRoot / entry.path).string() : std::string());
-        for (size_t i = 0; i < kScreenPictureCatalog.size(); ++i) {
-            rows_.push_back(kScreenPictureCatalog[i]);
-            rows_.back().path = paths_[i].c_str();
-        }
-    }
-    const PictureCatalogEntry* Rows() const { return rows_.data(); }
-
-private:
-    std::vector<std::string> paths_;
-    std::vector<PictureCatalogEntry> rows_;
-};
-
 TEST(GeneratedPictures, CatalogCoversEveryIdOnce)
 {
     for (size_t id = 0; id < kScreenPictureCount; ++id)
@@ -105,7 +87,7 @@ TEST(GeneratedPictures, CatalogAndFilesAgreeBothWays)
     EXPECT_EQ(generated, catalogued);
 
     ImageCache cache;
-    BuildCatalog catalog;
+    BuildPictureCatalog catalog;
     cache.SetCatalog(catalog.Rows());
     for (const PictureCatalogEntry& entry : kScreenPictureCatalog) {
         if (entry.id != kPictureCatalogEnd && entry.path[0] == '\0') {
@@ -117,7 +99,7 @@ TEST(GeneratedPictures, CatalogAndFilesAgreeBothWays)
 TEST(GeneratedPictures, ReadBackWithTheirSizeAndPixels)
 {
     ImageCache cache;
-    BuildCatalog catalog;
+    BuildPictureCatalog catalog;
     cache.SetCatalog(catalog.Rows());
     for (const PictureCatalogEntry* entry : DrawnPictures()) {
         SCOPED_TRACE(entry->path);

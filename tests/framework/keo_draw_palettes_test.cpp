@@ -80,7 +80,8 @@ TEST_F(KeoDrawPaletteTest, OutOfRangeBrightnessAndMissingPicturesChangeNothing)
 
 TEST_F(KeoDrawPaletteTest, TracePalettesComeFromTheChosenSet)
 {
-    const std::vector<std::pair<int, uint32_t>> sets = {{0, 1}, {1, 2}, {2, 2}, {-1, 2}};
+    // Set 0 between the others, so that an ignored set would keep its colours and show.
+    const std::vector<std::pair<int, uint32_t>> sets = {{0, 1}, {1, 2}, {0, 1}, {2, 2}, {0, 1}, {-1, 2}};
     for (const auto& [set, tag] : sets) {
         rig_.drawer->LoadTracePalettes(set);
         EXPECT_EQ(Entry(0, 7), tag << 16 | 7) << "set " << set;

@@ -406,6 +406,42 @@ TEST(AcquisitionEngineTest, ExtremeCodesSinceTheRestartWidenByThreeSigma)
     EXPECT_EQ(rig.Read(0x314), 0x0000);
 }
 
+TEST(AcquisitionEngineTest, FaultSwitchesOfTheReadOut)
+{
+    AcquisitionRig rig;
+    rig.CentreBothAt500mV();
+    rig.Record7kAt200us();
+    rig.Restart();
+    rig.Advance(50);
+    rig.LatchFifo(5, -3500, 16);
+    struct Case {
+        FpgaFault fault;
+        uint16_t reg;
+        uint16_t healthy;
+        uint16_t faulty;
+    };
+    const Case cases[] = {
+        {FpgaFault::FifoStall, 0x30E, 1, 0},
+        {FpgaFault::NoFrames, 0x324, 1, 0},
+        {FpgaFault::NoFrames, 0x334, 0x500, 0x100},
+        {FpgaFault::RollFlood, 0x310, 0, 32000},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(rig.Read(c.reg), c.healthy) << std::hex << c.reg;
+        rig.fpga.SetFault(c.fault);
+        EXPECT_EQ(rig.Read(c.reg), c.faulty) << std::hex << c.reg;
+        rig.fpga.ClearFaults();
+    }
+    // The deep stream ends with its end code, or never with deep_endless.
+    rig.Bulk(64, 7040);
+    EXPECT_EQ(rig.Read(0x320), 0xFFFF);
+    rig.fpga.SetFault(FpgaFault::DeepEndless);
+    EXPECT_EQ(rig.Read(0x320), 0x2000);
+    EXPECT_EQ(rig.Read(0x308), 0) << "776 reads 0";
+    EXPECT_EQ(rig.Read(0x30A), 0) << "778 reads 0";
+    EXPECT_EQ(rig.Read(0x344), 0) << "836 reads 0";
+}
+
 TEST(AcquisitionEngineTest, PersistenceAcrossASignalChange)
 {
     struct Case {

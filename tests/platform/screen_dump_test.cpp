@@ -1,42 +1,17 @@
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cstring>
 #include <vector>
 
 #include "platform/sim/screen_dump.h"
 #include "platform/sim/sim_board.h"
+#include "support/png_image.h"
 #include "support/run_simctl.h"
 #include "support/temp_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-struct RgbImage {
-    uint32_t width = 0;
-    uint32_t height = 0;
-    std::vector<uint8_t> rgb;
-    std::string error;
-};
-
-RgbImage ReadPng(const fs::path& file)
-{
-    RgbImage image;
-    png_image png{};
-    png.version = PNG_IMAGE_VERSION;
-    if (png_image_begin_read_from_file(&png, file.c_str()) == 0) {
-        image.error = png.message;
-        return image;
-    }
-    png.format = PNG_FORMAT_RGB;
-    image.width = png.width;
-    image.height = png.height;
-    image.rgb.resize(PNG_IMAGE_SIZE(png));
-    if (png_image_finish_read(&png, nullptr, image.rgb.data(), 0, nullptr) == 0)
-        image.error = png.message;
-    return image;
-}
 
 // Every pixel of page 1 differs from its neighbours and from page 0.
 uint32_t PatternPixel(uint32_t x, uint32_t y) { return (x & 0xFF) << 16 | (y & 0xFF) << 8 | ((x >> 8) + 4 * (y >> 8)); }

@@ -124,6 +124,33 @@ TEST(WaveformTest, PeriodStartsWithinAGate)
     EXPECT_EQ(Waveform(Signal(SignalShape::Sine, 1000, 0.0)).PeriodStartsIn(0, 1e9), 0);  // a flat line
 }
 
+TEST(WaveformTest, GlitchSpikesEveryNthPeriodAndShowsInTheExtremesOnly)
+{
+    const SimSignal sine = With(Signal(SignalShape::Sine, 1000, 2.0), &SimSignal::glitchEvery, 3);
+    const Waveform glitchy(sine);
+    struct Case {
+        const char* what;
+        SimTime t;
+        double volts;
+    };
+    // Periods of 1 ms; the spike starts with periods 0, 3, 6, ... and lasts 50 ns.
+    const Case cases[] = {
+        {"on the spike of period 0", 10, 2.0},
+        {"just after it", 60, 0.0},
+        {"period 1 has none", 1000010, 0.0},
+        {"period 3 has one", 3000049, 2.0},
+        {"before it starts", 2999990, 0.0},
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(glitchy.Value(c.t), c.volts, 1e-3) << c.what;
+    EXPECT_NEAR(glitchy.UnitExtremes(2999900, 3000100).high, 1.5, 1e-9);
+    EXPECT_LT(glitchy.UnitExtremes(999900, 1000100).high, 0.51);
+    EXPECT_NEAR(glitchy.UnitExtremes(40, 100).high, 1.5, 1e-9) << "the tail of a spike";
+    // The trigger does not see it: the rising mean crossings stay a period apart.
+    EXPECT_NEAR(static_cast<double>(*glitchy.NextUnitCrossing(0.5, true, 1)), 1e6, 1e-3);
+    EXPECT_NEAR(Waveform(With(sine, &SimSignal::glitchEvery, 0)).Value(10), 0.0, 1e-3);
+}
+
 TEST(WaveformTest, FastSignalsKeepTheirPhaseAfterHoursOfRunning)
 {
     const Waveform fast(Signal(SignalShape::Sine, 100e6, 2.0));

@@ -78,6 +78,7 @@ TEST_F(SignalsSectionTest, BadSectionsAreRefusedWithTheReason)
         {R"({"signals": {"ext": {"amplitude": -0.5}}})", "ext: amplitude must be 0 or more"},
         {R"({"signals": {"ch1": {"duty": 1.5}}})", "ch1: duty must be 0..1"},
         {R"({"signals": {"ch1": {"noise": -1}}})", "ch1: noise must be 0 or more"},
+        {R"({"signals": {"ch1": {"glitch_every": 2.5}}})", "ch1: glitch_every must be a whole number of periods"},
     };
     for (const Case& c : cases) {
         BoardConfig config;
@@ -134,6 +135,9 @@ TEST_F(SignalCommandTest, LinesChangeOneInputAndShowIt)
          "ch2 dc 0 Hz 0 Vpp offset -1.5 V duty 0.5 noise 0.01 Vrms width 2000 ns edge 5 ns phase 90 deg"},
         {{"signal", "ch2", "off", "shape=square", "frequency=300", "amplitude=3", "offset=1.5", "duty=0.25"},
          "ch2 square 300 Hz 3 Vpp offset 1.5 V duty 0.25 noise 0.01 Vrms width 2000 ns edge 5 ns phase 90 deg"},
+        {{"signal", "ch2", "sine", "1000", "2", "glitch_every=4"},
+         "ch2 sine 1000 Hz 2 Vpp offset 0 V duty 0.25 noise 0.01 Vrms width 2000 ns edge 5 ns phase 90 deg glitch "
+         "every 4"},
     };
     for (const Case& c : cases) {
         const SimctlResult changed = RunSimctl(dir_.Path(), c.words);

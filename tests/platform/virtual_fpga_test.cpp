@@ -240,13 +240,14 @@ TEST_F(VirtualFpgaControlTest, FaultsAndRegistersThroughSimctl)
         {{"fpga", "reg", "768"}, 0, "0x0300 0x0000\n"},
         {{"fpga", "faults"}, 0,
          "pll_unlocked 1\nddr_not_ready 1\necho_mismatch 0\nself_reset 0\nstate_never_ready 0\n"
-         "not_configured 0\nspi_missing 0\nlocalbus_missing 0\n"},
+         "not_configured 0\nspi_missing 0\nlocalbus_missing 0\nfifo_stall 0\nno_frames 0\ndeep_endless 0\n"
+         "roll_flood 0\n"},
         {{"fpga", "fault", "clear"}, 0, ""},
         {{"fpga", "reg", "0x300"}, 0, "0x0300 0x000C\n"},
         {{"fpga", "reg", "8"}, 0, "0x0008 0x0000\n"},
         {{"fpga", "fault", "melted"}, 1, "simctl: error: unknown fault 'melted'; known: pll_unlocked|ddr_not_ready|"
                                          "echo_mismatch|self_reset|state_never_ready|not_configured|spi_missing|"
-                                         "localbus_missing|clear\n"},
+                                         "localbus_missing|fifo_stall|no_frames|deep_endless|roll_flood|clear\n"},
         {{"fpga", "reg", "0x10000"}, 1, "simctl: error: usage: fpga reg <register, decimal or 0x hex, up to 0xFFFF>\n"},
         {{"fpga", "reg"}, 1, "simctl: error: usage: fpga reg <register, decimal or 0x hex, up to 0xFFFF>\n"},
         {{"fpga", "log", "maybe"}, 1, "simctl: error: usage: fpga log on|off\n"},

@@ -1,0 +1,96 @@
+// The panel of item buttons that pages with many items show over the traces, walked by the
+// multipurpose knob.
+
+#include <array>
+
+#include "core/sys_run_state.h"
+#include "framework/keo_draw.h"
+#include "framework/menu_model.h"
+#include "framework/menu_value_text.h"
+#include "framework/readout_layout.h"
+
+namespace {
+
+constexpr int kPanelRow = 100;
+constexpr int kPanelColumn = 150;
+constexpr int kButtonsPerRow = 5;
+constexpr int kMaxButtons = 15;
+constexpr int kButtonWidth = 94;
+constexpr int kButtonHeight = 61;
+constexpr uint32_t kDisabledColour = 0x808080;
+constexpr uint32_t kFocusColour = readout::kValueColour;
+constexpr int kTitleChars = 64;
+constexpr int kLogicalNarrowFont = 5;
+
+uint32_t PanelPicture(int count) { return count <= 5 ? 105 : count <= 10 ? 106 : 107; }
+
+}  // namespace
+
+void keo_draw::DrawMenuPanel(int layer, bool withTitle, MenuModel* menu, const char* title)
+{
+    if (menu == nullptr || menu->IsEmpty() || inputs_.state == nullptr || !inputs_.state->IsMenuShown())
+        return;
+    const uint32_t menuFlags = menu->GetMenuFlags();
+    if ((menuFlags & 1) == 0)
+        return;
+    const int count = static_cast<int>(menuFlags >> 16 & 0xFF);
+    const int focused = static_cast<int>(menuFlags >> 8 & 0xFF);
+    const bool optionsOpen = (menuFlags & 2) != 0;
+    DrawPictureBlend(kPanelRow, kPanelColumn, PanelPicture(count), layer);
+    SetWideFontSize(1);
+    if (withTitle && title != nullptr) {
+        std::array<char16_t, kTitleChars> wide{};
+        if (MenuModel::CopyTextToWide(title, wide) >= 0)
+            DrawWideText(kPanelRow + 3, kPanelColumn + 10, wide.data(), readout::kTextColour, layer);
+    }
+    const int32_t* items = menu->GetKnobItems();
+    for (int i = 0; items != nullptr && i < count && i < kMaxButtons && items[i] >= 0; ++i) {
+        const int itemId = items[i] & 0xFFFF;
+        const uint64_t flags = menu->GetItemFlags(itemId);
+        const int row = 140 + 66 * (i / kButtonsPerRow);
+        const int col = 158 + 99 * (i % kButtonsPerRow);
+        const bool isFocused = i == focused;
+        const bool sub = (flags & menu_flag::kHold) != 0;
+        uint32_t picture = 108;
+        uint32_t colour = readout::kTextColour;
+        int mark = 0;
+        if ((flags & menu_flag::kHidden) != 0) {
+            picture = 109;
+            colour = kDisabledColour;
+        } else if ((flags & menu_flag::kKnobActive) != 0) {
+            picture = 110;
+            mark = sub ? (isFocused ? 103 : 102) : (isFocused ? 117 : 116);
+        }
+        if (isFocused && optionsOpen) {
+            picture = 111;
+            mark = sub ? 104 : 118;
+        }
+        DrawPictureBlend(row, col, picture, layer);
+        if (mark != 0)
+            DrawPictureBlend(row + 39, col + 2, static_cast<uint32_t>(mark), layer);
+        if (isFocused) {
+            DrawRect(row, col, kButtonWidth, kButtonHeight, kFocusColour, layer);
+            colour = kFocusColour;
+        }
+        SetWideFontSize(1);
+        readout::DrawWideTextCentred(*this, row + 8, col + kButtonWidth / 2, menu->GetItemText(itemId), colour, layer);
+        DrawPanelValue(row + 58, col, itemId, menu, colour, layer);
+    }
+}
+
+void keo_draw::DrawPanelValue(int row, int col, int itemId, MenuModel* menu, uint32_t colour, int layer)
+{
+    if (menu == nullptr)
+        return;
+    const uint64_t flags = menu->GetItemFlags(itemId);
+    SelectFont(kLogicalNarrowFont);
+    SetWideFontSize(0);
+    if (menu_value_flag::IsList(flags)) {
+        DrawListValue(row - 3, col + 89, itemId, *menu, colour, layer);
+    } else if (menu_value_flag::IsStepValue(flags)) {
+        DrawStepValue(row - 3, col + 89, itemId, *menu, colour, layer);
+    } else if (menu_value_flag::IsNumeric(flags)) {
+        readout::DrawTextRightAligned(*this, row - 3, col + 89, FormatItemValue(flags, menu->GetItemValue(itemId)),
+                                      colour, layer);
+    }
+}
