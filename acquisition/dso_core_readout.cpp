@@ -51,15 +51,17 @@ namespace {
 constexpr const char* kNotReady = "--- DelayCnt >= 500 ";
 constexpr const char* kNoBlock = "Error Dso ch = %d ReadLength = %d Status = %d\n";
 
-constexpr FifoReadVariant kReadFrame{true,  5000, false, 500, false, 32, GroundFill::Mirrored, Ending::FrameDone,
-                                     Answer::Frame, kNotReady, kNoBlock};
-constexpr FifoReadVariant kReadFrameLen{true, 5000, false, 500, false, 32, GroundFill::Mirrored, Ending::FrameDone,
-                                        Answer::Length, kNotReady, kNoBlock};
-constexpr FifoReadVariant kReadMemory{false, 500, true, 500, false, 0, GroundFill::Plain, Ending::MemoryDone,
-                                      Answer::Length, "DelayCnt >= 500 ",
-                                      "Error Dso ch = %d ReadLength = %d    Status = %d \n"};
-constexpr FifoReadVariant kReadToCopy{false, 500,  true,    1000,    true, 0, GroundFill::None, Ending::Nothing,
-                                      Answer::Copy, nullptr, nullptr};
+// staging, polls, per block, pause us, first count ends, extra bytes, ground, ending, answer,
+// the two console lines.
+constexpr FifoReadVariant kReadFrame{
+    true, 5000, false, 500, false, 32, GroundFill::Mirrored, Ending::FrameDone, Answer::Frame, kNotReady, kNoBlock};
+constexpr FifoReadVariant kReadFrameLen{
+    true, 5000, false, 500, false, 32, GroundFill::Mirrored, Ending::FrameDone, Answer::Length, kNotReady, kNoBlock};
+constexpr FifoReadVariant kReadMemory{
+    false, 500, true, 500, false, 0, GroundFill::Plain, Ending::MemoryDone, Answer::Length, "DelayCnt >= 500 ",
+    "Error Dso ch = %d ReadLength = %d    Status = %d \n"};
+constexpr FifoReadVariant kReadToCopy{
+    false, 500, true, 1000, true, 0, GroundFill::None, Ending::Nothing, Answer::Copy, nullptr, nullptr};
 
 // A source's bit in the pending and done masks.
 uint16_t ChannelBit(int ch) { return static_cast<uint16_t>(ch >= 0 && ch < 16 ? 1u << ch : 0); }

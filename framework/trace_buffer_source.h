@@ -1,6 +1,7 @@
 #pragma once
-// Where the vector traces come from: the screen trace of a source, 700 low codes followed by
-// 700 high codes. The acquisition core implements it.
+// Where the vector traces come from: the screen trace of a source, the 700 column maxima
+// followed by the 700 minima (the drawer orders each pair itself). The acquisition core
+// implements it.
 
 #include <cstddef>
 #include <cstdint>

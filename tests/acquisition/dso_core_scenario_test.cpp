@@ -19,6 +19,7 @@ namespace {
 namespace sf = state_field;
 namespace hf = horizontal_field;
 
+constexpr int kTimebase5ns = 5;
 constexpr int kTimebase5us = 14;
 constexpr int kTimebase100us = 18;
 constexpr int kTimebase200us = 19;
@@ -403,4 +404,23 @@ TEST_F(ScenarioTest, FftInputIsReadOnlyOnRequestAtTheDecimatedRate)
     EXPECT_EQ(rig.board.WriteCount(), writes) << "nothing is read without the request";
 }
 
+TEST_F(ScenarioTest, InterpolatedSineCrossesTheTriggerAtTheCentre)
+{
+    SetUpBoard(kTimebase5ns);
+    // Centred on the trigger level, so the rising crossing is the trigger point.
+    SetCh1(SignalShape::Sine, 10e6, 2.0, 1.5);
+    // A triggered frame: the build searches the crossing only then.
+    rig.state.SetRunStatus(0, run_status::kTriged);
+    rig.SetState(sf::kWaveType, int16_t{kWaveTypeFrames});
+    ASSERT_TRUE(Pass());
+    ASSERT_TRUE(Pass());
+    const Trace trace = TraceOf(0);
+    for (size_t i = 0; i < kTraceBytes; ++i)
+        ASSERT_TRUE(trace[i] >= 1 && trace[i] <= 254) << i << ": " << int{trace[i]};
+    int crossing = -1;
+    for (int column = 340; column <= 360 && crossing < 0; ++column)
+        if (trace[static_cast<size_t>(column - 1)] < 164 && trace[static_cast<size_t>(column)] >= 164)
+            crossing = column;
+    EXPECT_NEAR(crossing, 350, 2);
+}
 }  // namespace
