@@ -1,12 +1,201 @@
-#include "app/startup.h"
-#include "app/stop_signals.h"
-#include "platform/board_kind.h"
-#include "platform/board_path.h"
+// scopeapp: the process-wide objects in the order they are built (this one translation unit
+// fixes it), the table of resources, the page table, and main, which runs start-up and the
+// main loop.
+
+#include <array>
+#include <cstdint>
+
+#include "acquisition/dso_core.h"
+#include "acquisition/hw_cmd_queue.h"
+#include "acquisition/trigger_ctrl.h"
+#include "acquisition/xsystem.h"
+#include "acquisition/ysystem.h"
+#include "app/background_threads.h"
+#include "app/detached_thread.h"
+#include "app/font_loader.h"
+#include "app/instrument.h"
+#include "app/instrument_wiring.h"
+#include "app/main_loop_pass.h"
+#include "app/periodic_jobs.h"
+#include "app/program_board.h"
+#include "app/startup_steps.h"
+#include "core/cali_data.h"
+#include "core/fpga_bus.h"
+#include "core/fpga_sequences.h"
+#include "core/front_panel.h"
+#include "core/param_store.h"
+#include "core/rtc_clock.h"
+#include "core/sem_lock.h"
+#include "core/sys_mutex.h"
+#include "core/sys_run_state.h"
+#include "framework/font_store.h"
+#include "framework/image_cache.h"
+#include "framework/keo_draw.h"
+#include "framework/placeholder_page.h"
+#include "framework/prompt_messages.h"
+#include "framework/scpi.h"
+#include "framework/sys_tools.h"
+#include "framework/task_manager.h"
+#include "framework/task_table.h"
+#include "framework/test_screens.h"
+#include "pages/utility_page_placeholder.h"
+#include "platform/cali_data_layout.h"
+#include "remote/usb_device_state.h"
+
+// The object of resource slot 5: one word that nobody reads.
+struct ResourcePlaceholder {
+    ResourcePlaceholder() {}
+    uint32_t word;
+};
+
+// The resources by slot; slot 16 ends the table.
+struct SysResourceTable {
+    HwCmdQueue* hwCmdQueue;
+    Ysystem* ysystem;
+    Xsystem* xsystem;
+    TriggerCtrl* triggerCtrl;
+    SysRunState* sysRunState;
+    const ResourcePlaceholder* placeholder;
+    DsoCore* dsoCore;
+    FpgaBus* fpgaBus;
+    ParamStore* paramStore;
+    keo_draw* keoDraw;
+    PromptMessages* promptMessages;
+    scpi* scpiEngine;
+    FrontPanel* frontPanel;
+    SysTools* sysTools;
+    RtcClock* rtcClock;
+    const char* caliFileName;
+    uint32_t end;
+};
+
+extern TaskManager taskManager;
+
+// The board first: the simulated one makes the panel's ports before FrontPanel opens them.
+ProgramBoard programBoard;
+Clock& programClock = programBoard.Get().BoardClock();
+
+FrontPanel frontPanel(programClock);
+_SysRunInfo sysRunInfo;
+HwCmdQueue hwCmdQueue;
+Ysystem ysystem;
+Xsystem xsystem;
+TriggerCtrl triggerCtrl;
+ParamStore paramStore(programBoard.Get().Eeprom());
+DsoCore dsoCore;
+keo_draw keoDraw;
+PromptMessages promptMessages(programClock);
+scpi scpiEngine(".", programClock, programBoard.ScpiStartDelayMs());
+SysTools sysTools(programClock, taskManager);
+RtcClock rtcClock(programBoard.Get().Rtc(), programBoard.Get().Runner());
+FpgaBus fpgaBus(programClock);
+FpgaSequences fpgaSequences(fpgaBus);
+SysRunState sysRunState(sysRunInfo, programClock);
+
+SemLock menuLock;
+TaskManager taskManager(menuLock, paramStore);
+FontStore fontStore;
+ImageCache pictureCache;
+const ResourcePlaceholder resourcePlaceholder;
+
+UtilityPagePlaceholder taskForUtility(sysRunState, promptMessages);
+PlaceholderPage taskForTrigger;
+PlaceholderPage taskForSystem;
+PlaceholderPage taskForStorage;
+PlaceholderPage taskForNavigate;
+PlaceholderPage taskForMeasure;
+PlaceholderPage taskForMath;
+PlaceholderPage taskForHori;
+PlaceholderPage taskForHelp;
+PlaceholderPage taskForDisplay;
+PlaceholderPage taskForDefault;
+PlaceholderPage taskForCursor;
+PlaceholderPage taskForCh2;
+PlaceholderPage taskForCh1;
+PlaceholderPage taskForAcquire;
+
+const TaskTableRow TaskTable[] = {
+    {task_id::kSystem, "SYSTEM", &taskForSystem, nullptr},
+    {task_id::kUtility, "Utility", &taskForUtility, UtilityPagePlaceholder::ScpiTable()},
+    {task_id::kCh1, "CH1", &taskForCh1, nullptr},
+    {task_id::kCh2, "CH2", &taskForCh2, nullptr},
+    {task_id::kTrigger, "Trigger", &taskForTrigger, nullptr},
+    {task_id::kAcquire, "Acquire", &taskForAcquire, nullptr},
+    {task_id::kDisplay, "Display", &taskForDisplay, nullptr},
+    {task_id::kDefault, "Default", &taskForDefault, nullptr},
+    {task_id::kCursor, "Cursor", &taskForCursor, nullptr},
+    {task_id::kHorizontal, "Horizontal", &taskForHori, nullptr},
+    {task_id::kStorage, "Storage", &taskForStorage, nullptr},
+    {task_id::kMeasure, "Measure", &taskForMeasure, nullptr},
+    {task_id::kMath, "Math", &taskForMath, nullptr},
+    {task_id::kHelp, "Help", &taskForHelp, nullptr},
+    {task_id::kNavigate, "Navigate", &taskForNavigate, nullptr},
+    {kTaskTableEnd, "KnowTask", nullptr, nullptr},
+};
+
+const SysResourceTable _SysResource = {
+    &hwCmdQueue,     &ysystem,   &xsystem,     &triggerCtrl, &sysRunState, &resourcePlaceholder,
+    &dsoCore,        &fpgaBus,   &paramStore,  &keoDraw,     &promptMessages, &scpiEngine,
+    &frontPanel,     &sysTools,  &rtcClock,    kCaliDataFile, 0xFFFF,
+};
+
+// The calibration block the vertical system and the trigger control read.
+CaliData caliData;
+
+namespace {
+
+void StartScpiLoop()
+{
+    StartDetachedThread("scpi-loop", [] { scpiEngine.ScpiLoopFunc(); });
+}
+
+}  // namespace
 
 int main()
 {
-    BlockStopSignals();
-    if (ActiveBoardKind() == BoardKind::Simulated)
-        return RunOnSimulatedBoard(SimulatedRoot());
-    return RunOnDevice();
+    programBoard.StartStopWatcher();
+
+    static const Instrument parts{programBoard.Get(), programClock,   frontPanel,   sysRunInfo,     hwCmdQueue,
+                                  ysystem,            xsystem,        triggerCtrl,  sysRunState,    dsoCore,
+                                  fpgaBus,            fpgaSequences,  paramStore,   keoDraw,        promptMessages,
+                                  scpiEngine,         sysTools,       rtcClock,     taskManager,    fontStore,
+                                  pictureCache,       taskForUtility, caliData,     TaskTable,      &resourcePlaceholder};
+    static InstrumentWiring wiring(parts);
+    static BackgroundThreads background(parts);
+    wiring.Wire(programBoard.ScpiTcpPort(), &background.Temperatures());
+    static PeriodicJobs jobs({&sysRunState, &fpgaBus, &fpgaSequences, &frontPanel, &scpiEngine, &programClock,
+                              &UsbDeviceState});
+    static TestScreens testScreens({&keoDraw, &frontPanel, &sysRunState, &promptMessages, &programClock},
+                                   {taskForUtility.SelfTestTitle(), taskForUtility.LedTestText(),
+                                    taskForUtility.ScreenTestText()});
+    const MainLoopServices services{
+        [] { testScreens.RunTestScreens(); },
+        [] { return static_cast<int16_t>(jobs.PollTriggerStatus()); },
+        [] { jobs.ReadCymometer(); },
+        [] { jobs.RunPeriodicJobs(); },
+        [] { background.CheckUDiskNotice(); },
+    };
+
+    PrepareConsole(programClock);
+    background.StartHotPlugListener();
+    LoadFontAsync(fontStore, programClock, [] { background.StartWebSide(); });
+    SysMutexLock lock(_SysMutex());
+    OpenFpgaBus(parts);
+    ReadRepairCaliFlag(paramStore);
+    sysRunState.Init();
+    const int selectedChannel = BindPanelAndReadSelectedChannel(parts);
+    InitDrawerAndAdcs(parts);
+    RunHardwareDetect(parts, lock);
+    const StartSettings settings = DecideSettings(parts);
+    RegisterPages(parts, settings);
+    ApplyChannelOnMask(parts);
+    OpenSavedPage(parts, settings);
+    background.RunStartupTemperature(lock);
+    ReapplyHardware(parts);
+    background.StartLinkMonitor();
+    FinishSettings(parts, selectedChannel);
+    HandshakeAndShow(parts, lock, StartScpiLoop);
+    background.StartBacklightFollower();
+    lock.unlock();
+    RunMainLoop(parts, services);
 }

@@ -15,6 +15,7 @@
 #include "core/sys_run_info.h"
 #include "core/sys_run_state_hooks.h"
 
+class CaliData;
 class Clock;
 class MenuValueSource;
 class ParamStore;
@@ -52,10 +53,23 @@ public:
     void BindRtcClock(RtcClock* rtc) { rtc_ = rtc; }
     void BindMenuValues(const MenuValueSource* menus) { menus_ = menus; }
     void BindHooks(SysRunStateHooks hooks) { hooks_ = std::move(hooks); }
+    // The calibration block and the file it mirrors (a path to open).
+    void BindCaliData(CaliData* cali, std::string file)
+    {
+        caliData_ = cali;
+        caliFile_ = std::move(file);
+    }
 
     // Start-up: calibration, the cleared block, the load functions, the defaults, the
     // language list, the clock, the LEDs, the acquisition core and the time base.
     void Init();
+
+    // The calibration file into the bound block, checked and with its ratios derived; the
+    // file is rewritten when a coefficient was repaired. -1 when the file cannot be opened.
+    int ReloadCaliData();
+    // The block into the file (with the current temperature as its calibration temperature
+    // when asked), then a reload. -1, without reload, when the file cannot be written.
+    int SaveCaliData(bool takeCurrentTemp);
 
     // Copies the bound menu items of the page into their fields; -1 when the page or its
     // menu items are missing. The item range is accepted for the callers' sake and ignored.
@@ -319,6 +333,9 @@ private:
     void SetInitDefaults();
     int16_t CheckedLanguageIndex();
     bool CopyHorizontalToRef(int storedSource, int refSource, const _SysRunInfo& image);
+    // Writes the bound block to the calibration file with the console lines and prompts of a
+    // save; false when it could not be written.
+    bool WriteCaliFile();
 
     // The record, the temperature and the scale text are guarded by _SysMutex (the settled
     // words excepted, see _SysRunInfo); the bindings are set once at start-up.
@@ -329,5 +346,7 @@ private:
     ParamStore* paramStore_ = nullptr;
     RtcClock* rtc_ = nullptr;
     const MenuValueSource* menus_ = nullptr;
+    CaliData* caliData_ = nullptr;  // guarded by _SysMutex where the temperature thread reads it
+    std::string caliFile_;
     SysRunStateHooks hooks_;
 };

@@ -22,6 +22,9 @@ struct SysRunStateHooks {
     std::function<int32_t(int source)> getChPos;
     std::function<void(int source, int32_t position)> setChAcqPos;
 
+    // Shows a status prompt by its number.
+    std::function<void(int prompt)> showPrompt;
+
     // The trigger control's source; empty: the stored source code.
     std::function<int16_t()> getTrigSource;
 };

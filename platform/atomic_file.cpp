@@ -25,10 +25,10 @@ bool WriteAll(int fd, std::string_view bytes)
 
 }  // namespace
 
-bool WriteFileAtomically(const std::filesystem::path& file, std::string_view bytes, std::string& error)
+bool WriteFileAtomically(const std::filesystem::path& file, std::string_view bytes, std::string& error, unsigned mode)
 {
     const std::string temporary = file.string() + ".tmp";
-    UniqueFd fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+    UniqueFd fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, static_cast<mode_t>(mode)));
     if (!fd.IsOpen()) {
         error = "cannot create " + temporary + ": " + std::strerror(errno);
         return false;
@@ -46,5 +46,10 @@ bool WriteFileAtomically(const std::filesystem::path& file, std::string_view byt
         ::unlink(temporary.c_str());
         return false;
     }
+    // The rename itself is on storage only once the directory is.
+    const std::filesystem::path directory = file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
+    const UniqueFd dir(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.IsOpen())
+        ::fsync(dir.Get());
     return true;
 }

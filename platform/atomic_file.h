@@ -1,6 +1,6 @@
 #pragma once
 // Whole-file writes that a crash cannot leave half done: the bytes go to "<path>.tmp", are
-// synced, and the temporary is renamed over the file.
+// synced, the temporary is renamed over the file and the directory is synced.
 
 #include <filesystem>
 #include <string>
@@ -8,4 +8,6 @@
 
 // False, with the reason in `error`, when any step fails; the old file then stays as it was
 // and no temporary is left behind.
-bool WriteFileAtomically(const std::filesystem::path& file, std::string_view bytes, std::string& error);
+// `mode` is the new file's permission before the umask.
+bool WriteFileAtomically(const std::filesystem::path& file, std::string_view bytes, std::string& error,
+                         unsigned mode = 0644);

@@ -17,6 +17,7 @@ std::span<const PictureArt> MenuArt();
 std::span<const PictureArt> WidgetArt();
 std::span<const PictureArt> MarkerArt();
 std::span<const PictureArt> PaletteArt();
+std::span<const PictureArt> SelfTestArt();
 
 // The 800 x 480 shutdown screen; the firmware writes its prompt text at row 387.
 void DrawShutdownScreen(Canvas& canvas);

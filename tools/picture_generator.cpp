@@ -24,7 +24,7 @@ bool Fail(const std::string& message)
 std::map<uint16_t, const PictureArt*> CollectArt()
 {
     std::map<uint16_t, const PictureArt*> art;
-    for (auto area : {StatusBarArt(), MenuArt(), WidgetArt(), MarkerArt(), PaletteArt()})
+    for (auto area : {StatusBarArt(), MenuArt(), WidgetArt(), MarkerArt(), PaletteArt(), SelfTestArt()})
         for (const PictureArt& picture : area)
             art[picture.id] = &picture;
     return art;

@@ -138,6 +138,10 @@ std::string ReadVsyncHz(const json& value, BoardConfig& config)
     return {};
 }
 
+std::string ReadTemperature(const json& value, BoardConfig& config) { return ReadSimTempConfig(value, config.temperature); }
+
+std::string ReadLink(const json& value, BoardConfig& config) { return ReadSimLinkConfig(value, config.link); }
+
 constexpr KeyReader kKeyReaders[] = {
     {"gateway", ReadGateway},
     {"rtc", ReadRtc},
@@ -149,6 +153,8 @@ constexpr KeyReader kKeyReaders[] = {
     {"scpi_tcp_port", ReadScpiTcpPort},
     {"framebuffer", ReadFramebuffer},
     {"vsync_hz", ReadVsyncHz},
+    {"temperature", ReadTemperature},
+    {"link", ReadLink},
 };
 
 const KeyReader* FindReader(std::string_view key)
@@ -206,5 +212,6 @@ nlohmann::json BoardConfigJson(const BoardConfig& config)
                   {"cal_truth", CalTruthConfigJson(config.fpga.calTruth)}}},
                 {"board_id", config.boardId}, {"signals", SimSignalsJson(config.signals)},
                 {"scpi_start_delay_ms", config.scpiStartDelayMs}, {"scpi_tcp_port", config.scpiTcpPort},
-                {"framebuffer", SimFramebufferConfigJson(config.framebuffer)}, {"vsync_hz", config.vsyncHz}};
+                {"framebuffer", SimFramebufferConfigJson(config.framebuffer)}, {"vsync_hz", config.vsyncHz},
+                {"temperature", SimTempConfigJson(config.temperature)}, {"link", SimLinkConfigJson(config.link)}};
 }

@@ -12,7 +12,9 @@
 #include "platform/sim/framebuffer_config.h"
 #include "platform/sim/rtc_device.h"
 #include "platform/sim/sim_eeprom.h"
+#include "platform/sim/sim_link.h"
 #include "platform/sim/sim_signals.h"
+#include "platform/sim/sim_temp_sensor.h"
 
 struct SimFpgaConfig {
     bool logWrites = false;  // every register write also to simroot/sim/fpga-writes.log
@@ -32,6 +34,8 @@ struct BoardConfig {
     SimSignalSet signals = DefaultSimSignals();  // on the inputs at start
     SimFramebufferConfig framebuffer;
     int vsyncHz = 60;  // vsync waits end on the next tick; 0: no wait
+    SimTempConfig temperature;
+    SimLinkConfig link;
 };
 
 // A missing file gives the defaults. Malformed JSON, an unknown key or a bad value fails

@@ -14,7 +14,6 @@ namespace {
 constexpr size_t kFirstRow = 2;
 constexpr size_t kLastRow = 16;
 constexpr size_t kTemperatureRow = 3;
-constexpr float kCalTemperature = 25.0f;
 
 // The six codes self-calibration finds: the DAC code at 127, then at 202, then at 52.
 constexpr int16_t kMidCode = 127;
@@ -47,7 +46,7 @@ std::vector<uint8_t> MakeCalibrationFile(const CalTruth& truth)
                 StoreLe<float>(rowBytes, cali_row::kTempCoefficientA, kCaliRepairCoefficientA);
                 StoreLe<float>(rowBytes, cali_row::kTempCoefficientB, kCaliRepairCoefficientB);
                 if (channel == 0)
-                    StoreLe<float>(rowBytes, cali_row::kCalTemperature, kCalTemperature);
+                    StoreLe<float>(rowBytes, cali_row::kCalTemperature, kGeneratedCalTemperature);
             }
             // The EXT trigger centres sit in CH1's rows of the calibrated steps.
             if (channel == 0 && row >= kTemperatureRow) {

@@ -9,6 +9,9 @@
 
 #include "platform/sim/cal_truth.h"
 
+// The calibration temperature the generated file records, in degrees Celsius.
+inline constexpr float kGeneratedCalTemperature = 25.0f;
+
 // The whole file, kCaliDataBytes long.
 std::vector<uint8_t> MakeCalibrationFile(const CalTruth& truth);
 

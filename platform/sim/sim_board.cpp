@@ -10,9 +10,11 @@
 #include "platform/sim/control_protocol.h"
 #include "platform/sim/fpga_analog_side.h"
 #include "platform/sim/screen_dump.h"
+#include "platform/sim/sim_backlight.h"
 #include "platform/sim/sim_command_runner.h"
 #include "platform/sim/sim_panel.h"
 #include "platform/sim/sim_signals.h"
+#include "platform/sim/sim_usb_disk.h"
 
 namespace fs = std::filesystem;
 
@@ -73,6 +75,14 @@ FpgaPort& SimBoard::Fpga() { return *fpga_; }
 
 Framebuffer& SimBoard::Display() { return *display_; }
 
+Backlight& SimBoard::BacklightDevice() { return *backlight_; }
+
+TempSensor& SimBoard::TemperatureSensor() { return *tempSensor_; }
+
+UeventSource& SimBoard::DeviceEvents() { return *deviceEvents_; }
+
+LinkQuery& SimBoard::EthernetLink() { return *link_; }
+
 bool SimBoard::Start(std::string& error)
 {
     if (!MakeSimulatedRootFolders(root_, error))
@@ -83,7 +93,13 @@ bool SimBoard::Start(std::string& error)
     if (!EnsureCalibrationFile(BoardPathFor(BoardKind::Simulated, root_, kCaliDataFile), CalTruth(config_.fpga.calTruth),
                                error))
         return false;
+    if (!EnsureSimInterfaceList(root_, error))
+        return false;
+    tempSensor_ = std::make_unique<SimTempSensor>(config_.temperature);
+    deviceEvents_ = std::make_unique<SimUeventSource>(UeventSocketPath(root_));
+    link_ = std::make_unique<SimLinkQuery>(config_.link);
     runner_ = std::make_unique<SimCommandRunner>(root_, config_.gateway);
+    backlight_ = std::make_unique<SimBacklight>(root_, *clock_, *runner_);
     rtc_ = std::make_unique<SimRtc>(root_ / "sim" / "rtc.json", config_.rtcFault);
     if (!rtc_->Load(error))
         return false;
@@ -116,6 +132,9 @@ void SimBoard::RegisterControlCommands()
     RegisterEepromControl(control_, *eeprom_);
     RegisterFpgaControl(control_, *fpga_);
     RegisterSignalControl(control_, *signals_);
+    RegisterTempControl(control_, *tempSensor_);
+    RegisterLinkControl(control_, *link_);
+    RegisterUsbControl(control_, root_);
     panel_->RegisterControlCommands(control_);
     RegisterFramebufferControl(control_, root_, config_.framebuffer);
     control_.Register("board", "the effective board.json", [this](std::span<const std::string>) {

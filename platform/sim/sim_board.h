@@ -11,6 +11,9 @@
 #include "platform/sim/control_socket.h"
 #include "platform/sim/sim_eeprom.h"
 #include "platform/sim/sim_framebuffer.h"
+#include "platform/sim/sim_link.h"
+#include "platform/sim/sim_temp_sensor.h"
+#include "platform/sim/sim_uevent_source.h"
 #include "platform/sim/virtual_fpga.h"
 
 class SimCommandRunner;
@@ -36,6 +39,10 @@ public:
     I2cEeprom& Eeprom() override;
     FpgaPort& Fpga() override;
     Framebuffer& Display() override;
+    Backlight& BacklightDevice() override;
+    TempSensor& TemperatureSensor() override;
+    UeventSource& DeviceEvents() override;
+    LinkQuery& EthernetLink() override;
 
     const std::filesystem::path& Root() const { return root_; }
     const BoardConfig& Config() const { return config_; }
@@ -60,6 +67,10 @@ private:
     std::unique_ptr<VirtualFpga> fpga_;
     std::unique_ptr<SimPanel> panel_;
     std::unique_ptr<SimFramebuffer> display_;
+    std::unique_ptr<Backlight> backlight_;
+    std::unique_ptr<SimTempSensor> tempSensor_;
+    std::unique_ptr<SimUeventSource> deviceEvents_;
+    std::unique_ptr<SimLinkQuery> link_;
     ControlSocket control_;
 };
 

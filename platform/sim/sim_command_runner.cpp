@@ -244,6 +244,12 @@ std::optional<int> SimCommandRunner::Backlight() const
     return backlight_;
 }
 
+void SimCommandRunner::SetBacklight(int level)
+{
+    std::lock_guard lock(stateMutex_);
+    backlight_ = level;
+}
+
 void SimCommandRunner::Log(std::string_view disposition, std::string_view command)
 {
     if (!log_.IsOpen())

@@ -34,6 +34,8 @@ public:
 
     SimPwmState Pwm() const;
     std::optional<int> Backlight() const;
+    // What the "/dev/bl" stand-in writes.
+    void SetBacklight(int level);
 
 private:
     void Log(std::string_view disposition, std::string_view command);

@@ -14,6 +14,7 @@
 
 #include "acquisition/dso_core.h"
 #include "core/fpga_sequences_rig.h"
+#include "core/cali_data.h"
 #include "core/param_store.h"
 #include "core/settings_image.h"
 #include "core/sys_run_state.h"
@@ -24,8 +25,6 @@
 #include "platform/sim/cali_file_generator.h"
 #include "platform/sim/sim_eeprom.h"
 #include "support/temp_dir.h"
-
-using CaliBlock = std::array<uint8_t, kCaliDataBytes>;
 
 // Points SCOPE_ROOT at a fresh folder for the rig's life; set before any thread starts.
 class ScopedBoardRoot {
@@ -56,14 +55,14 @@ private:
 };
 
 // The calibration file the simulated board carries, read whole into a block.
-inline std::unique_ptr<CaliBlock> LoadGeneratedCalibration(const std::filesystem::path& root)
+inline std::unique_ptr<CaliData> LoadGeneratedCalibration(const std::filesystem::path& root)
 {
-    auto block = std::make_unique<CaliBlock>();
+    auto block = std::make_unique<CaliData>();
     const std::filesystem::path file = BoardPathFor(BoardKind::Simulated, root, kCaliDataFile);
     std::string error;
     if (!EnsureCalibrationFile(file, CalTruth(CalTruthConfig{}), error))
         return block;
-    std::ifstream(file, std::ios::binary).read(reinterpret_cast<char*>(block->data()), static_cast<std::streamsize>(block->size()));
+    std::ifstream(file, std::ios::binary).read(reinterpret_cast<char*>(block->Bytes().data()), static_cast<std::streamsize>(block->Bytes().size()));
     return block;
 }
 
@@ -111,7 +110,7 @@ public:
     ParamStore params{eeprom, imageFile.string()};
     std::unique_ptr<_SysRunInfo> info = std::make_unique<_SysRunInfo>();
     SysRunState state{*info, board.clock};
-    std::unique_ptr<CaliBlock> cali = LoadGeneratedCalibration(root.Path());
+    std::unique_ptr<CaliData> cali = LoadGeneratedCalibration(root.Path());
     PromptMessages prompts{board.clock};
     DsoCore core;
 };

@@ -95,8 +95,8 @@ public:
     // Binds both objects the way the system state's initialisation does.
     void Load()
     {
-        trigger.Load(*cali, &resources, info.get());
-        vertical.LoadYsystem(*cali, &resources, info.get());
+        trigger.Load(cali->Bytes(), &resources, info.get());
+        vertical.LoadYsystem(cali->Bytes(), &resources, info.get());
     }
 
     // Both channels on at 1 V/div, probe x1, centred, then bound and loaded.
@@ -135,11 +135,11 @@ public:
 
     uint16_t CaliU16(int ch, int row, size_t offset) const
     {
-        return LoadLe<uint16_t>(*cali, CaliRowOffset(static_cast<size_t>(ch), static_cast<size_t>(row)) + offset);
+        return LoadLe<uint16_t>(cali->Bytes(), CaliRowOffset(static_cast<size_t>(ch), static_cast<size_t>(row)) + offset);
     }
     float CaliF32(int ch, int row, size_t offset) const
     {
-        return LoadLe<float>(*cali, CaliRowOffset(static_cast<size_t>(ch), static_cast<size_t>(row)) + offset);
+        return LoadLe<float>(cali->Bytes(), CaliRowOffset(static_cast<size_t>(ch), static_cast<size_t>(row)) + offset);
     }
 
     Ysystem vertical{board.key.Key()};

@@ -278,7 +278,7 @@ TEST_F(YsystemTest, OffsetVoltsAreLimitedByTheScale)
 TEST_F(YsystemTest, CalibrationRows)
 {
     constexpr size_t kBase = cali_row::kOffsetCodes;
-    StoreLe<uint16_t>(*rig.cali, CaliRowOffset(0, 12) + kBase, 2000);
+    StoreLe<uint16_t>(rig.cali->Bytes(), CaliRowOffset(0, 12) + kBase, 2000);
     size_t mark = Mark();
     EXPECT_EQ(rig.vertical.StepCaliDacBase(0, 12, -5000), -2);
     EXPECT_EQ(rig.CaliU16(0, 12, kBase), 2000);

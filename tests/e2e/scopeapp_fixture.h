@@ -47,6 +47,8 @@ public:
 
     // A client of the instance's SCPI port, connected once the port answers (at most 10 s).
     ScpiTcpClient ConnectScpi() const { return ScpiTcpClient(scpiPort_, 10000); }
+    // A client that tries the port for `waitMs` only.
+    ScpiTcpClient ConnectScpi(int waitMs) const { return ScpiTcpClient(scpiPort_, waitMs); }
 
     std::string Stdout() const { return ReadWholeFile(workDir_ / "scopeapp.out"); }
     std::string Stderr() const { return ReadWholeFile(workDir_ / "scopeapp.err"); }

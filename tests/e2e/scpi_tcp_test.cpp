@@ -45,7 +45,9 @@ TEST_F(ScpiTcpTest, UnknownQueryGetsSilenceAndTheConnectionGoesOn)
     ASSERT_TRUE(client.Send("NOSUCH?\n"));
     EXPECT_EQ(client.ReadFor(1500), "");
     EXPECT_EQ(client.Ask("*OPC?\n", 3), "1\r\n");
-    EXPECT_NE(scope_.Stdout().find("###### INSTR_ERR ########"), std::string::npos) << scope_.Stdout();
+    // Start-up sends the console to the board's "/dev/null", which the simulated board keeps.
+    const std::string console = ReadWholeFile(scope_.Root() / "sim" / "console.log");
+    EXPECT_NE(console.find("###### INSTR_ERR ########"), std::string::npos) << console;
 }
 
 TEST_F(ScpiTcpTest, ClientThatClosesLeavesTheOthersWorking)

@@ -1,0 +1,107 @@
+// Commands 13 to 17: display type, XY, persistence, trace reset and the trigger.
+
+#include "acquisition/hw_cmd_queue.h"
+#include "acquisition/trigger_ctrl.h"
+#include "acquisition/xsystem.h"
+#include "acquisition/ysystem.h"
+#include "core/fpga_bus.h"
+#include "core/sys_run_info_layout.h"
+#include "core/sys_run_state.h"
+#include "framework/keo_draw.h"
+
+namespace {
+
+constexpr uint16_t kRegSweep = 72;
+constexpr uint16_t kRegDisplayType = 118;
+constexpr uint16_t kRegXy = 120;
+constexpr uint16_t kRegPersistence = 126;
+constexpr uint16_t kRegZoomOrXy = 130;
+
+// The persistence code of the "DSO" setting, which the FPGA takes as 0 plus sweep bit 1.
+constexpr int kPersistenceDso = 11;
+constexpr uint16_t kSweepDsoBit = 2;
+// Sources that XY mode switches off: the two references and the math trace.
+constexpr int kXyHiddenSources[] = {6, 7, 3};
+constexpr int kCentrePosition = 127;
+
+void ClearZoomWindowFlag(const HwCmdContext& ctx)
+{
+    Store(std::span<uint8_t>(ctx.runInfo->bytes), state_field::kZoomOn, int16_t{0});
+}
+
+void EnterXy(const HwCmdContext& ctx)
+{
+    const HwCmdResources& r = *ctx.resources;
+    for (const int source : kXyHiddenSources)
+        r.vertical->SetChOnOff(source, 0);
+    for (int ch = 0; ch <= 1; ++ch) {
+        r.vertical->SetChAcqPos(ch, kCentrePosition);
+        r.vertical->SetChPos(ch, kCentrePosition);
+        r.vertical->SetChOnOff(ch, 1);
+        r.vertical->StepChScale(ch, 0);
+    }
+    r.state->SetActiveCh(0);
+    r.bus->ResetAcquire();
+    r.horizontal->SetZoom(1);
+    ClearZoomWindowFlag(ctx);
+    r.bus->WriteReg(kRegZoomOrXy, 1);
+}
+
+}  // namespace
+
+int HwCmdQueue::OnReg118(const HwCmdContext& ctx, const HwCommand& command)
+{
+    const int type = command.A();
+    if (type != 0 && type != 1)
+        return -1;
+    const HwCmdResources& r = *ctx.resources;
+    r.bus->WriteReg(kRegDisplayType, static_cast<uint16_t>(type));
+    if (r.state->GetRunStatus(0) == run_status::kStop)
+        r.horizontal->StepTimebase(0, 0);
+    return 0;
+}
+
+int HwCmdQueue::OnXyMode(const HwCmdContext& ctx, const HwCommand& command)
+{
+    const int on = command.A();
+    if (on != 0 && on != 1)
+        return -1;
+    const HwCmdResources& r = *ctx.resources;
+    if (on == 1) {
+        EnterXy(ctx);
+    } else {
+        if (r.state->GetZoomMode() == 0)
+            r.bus->WriteReg(kRegZoomOrXy, 0);
+        ClearZoomWindowFlag(ctx);
+    }
+    r.bus->WriteReg(kRegXy, static_cast<uint16_t>(on));
+    r.drawer->ClearWaveBuffer();
+    if (r.state->GetRunStatus(0) != run_status::kStop)
+        Restart(ctx);
+    return 0;
+}
+
+int HwCmdQueue::OnRefreshMode(const HwCmdContext& ctx, const HwCommand& command)
+{
+    const int mode = command.A();
+    if (mode < 0 || mode > kPersistenceDso)
+        return -1;
+    const HwCmdResources& r = *ctx.resources;
+    const auto value = static_cast<int16_t>(mode == kPersistenceDso ? 0 : mode);
+    Store(std::span<uint8_t>(ctx.runInfo->bytes), state_field::kDisplayItem5, value);
+    r.bus->WriteReg(kRegPersistence, static_cast<uint16_t>(value));
+    const auto sweep = static_cast<uint16_t>((r.state->GetTrigSweep() & 1) + (mode == kPersistenceDso ? kSweepDsoBit : 0));
+    r.bus->WriteReg(kRegSweep, sweep);
+    return 0;
+}
+
+int HwCmdQueue::OnResetTraces(const HwCmdContext& ctx, const HwCommand&)
+{
+    ctx.resources->drawer->ResetWaveBuffer();
+    return 0;
+}
+
+int HwCmdQueue::OnTriggerApply(const HwCmdContext& ctx, const HwCommand&)
+{
+    return ctx.resources->trigger->Apply();
+}

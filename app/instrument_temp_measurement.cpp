@@ -1,0 +1,99 @@
+#include "app/instrument_temp_measurement.h"
+
+#include "acquisition/dso_core.h"
+#include "acquisition/xsystem.h"
+#include "acquisition/ysystem.h"
+#include "core/fpga_bus.h"
+#include "core/sys_run_state.h"
+#include "framework/sys_tools.h"
+
+namespace {
+
+constexpr int kRecord0 = 0;
+constexpr int kMeasureTimebaseIndex = 20;
+constexpr int kQuietScaleIndex = 3;
+constexpr int kReferenceScaleIndex = 16;
+constexpr int kMidPosition = 127;
+constexpr int kDcCoupling = 1;
+constexpr int32_t kSettleMicroseconds = 500000;
+
+}  // namespace
+
+InstrumentTempMeasurement::InstrumentTempMeasurement(Ysystem& vertical, Xsystem& horizontal, DsoCore& core, FpgaBus& bus,
+                                                     SysRunState& state, SysTools& tools)
+    : vertical_(vertical), horizontal_(horizontal), core_(core), bus_(bus), state_(state), tools_(tools)
+{
+}
+
+void InstrumentTempMeasurement::SaveSettings()
+{
+    onMask_ = state_.GetSourceOnMask();
+    trigPos_ = horizontal_.GetTrigPos(kRecord0);
+    timebaseIndex_ = horizontal_.GetTimebaseIndex(kRecord0);
+    for (int ch = 0; ch < 2; ++ch)
+        channels_[static_cast<size_t>(ch)] = {vertical_.GetChScaleIndex(ch), vertical_.GetChPos(ch), vertical_.GetChCoupling(ch)};
+    state_.SetRunStatus(0, run_status::kArmed);
+}
+
+void InstrumentTempMeasurement::SetBothChannels(int scaleIndex)
+{
+    for (int ch = 0; ch < 2; ++ch) {
+        vertical_.SetChOnOff(ch, 1);
+        vertical_.SetChPos(ch, kMidPosition);
+        vertical_.SetChScaleIndex(ch, scaleIndex);
+    }
+    horizontal_.SetTimebaseIndex(kRecord0, kMeasureTimebaseIndex);
+    for (int ch = 0; ch < 2; ++ch)
+        ReapplyChannel(ch);
+}
+
+void InstrumentTempMeasurement::ReapplyChannel(int ch)
+{
+    vertical_.AdjustChPos(ch, 0);
+    vertical_.StepChScale(ch, 0);
+}
+
+void InstrumentTempMeasurement::SettleWait() { tools_.BusyWait(0, kSettleMicroseconds); }
+
+void InstrumentTempMeasurement::ApplyQuietSetting()
+{
+    for (int ch = 0; ch < 2; ++ch)
+        vertical_.SetChCoupling(ch, kDcCoupling);
+    SetBothChannels(kQuietScaleIndex);
+    horizontal_.StepTimebase(kRecord0, 0);
+    bus_.ResetAcquire();
+    SettleWait();
+}
+
+void InstrumentTempMeasurement::ApplyReferenceSetting()
+{
+    SetBothChannels(kReferenceScaleIndex);
+    bus_.ResetAcquire();
+    horizontal_.StepTimebase(kRecord0, 0);
+    bus_.ResetAcquire();
+    SettleWait();
+}
+
+bool InstrumentTempMeasurement::AcquireMinMax(ChannelCodes& min, ChannelCodes& max)
+{
+    return core_.AcquireMinMax(min, max) >= 0;
+}
+
+void InstrumentTempMeasurement::AcquireMeans(ChannelCodes& means) { core_.AcquireChMeans(means); }
+
+void InstrumentTempMeasurement::RestoreSettings()
+{
+    horizontal_.SetTrigPos(kRecord0, trigPos_);
+    horizontal_.SetTimebaseIndex(kRecord0, timebaseIndex_);
+    for (int ch = 0; ch < 2; ++ch) {
+        const ChannelSettings& saved = channels_[static_cast<size_t>(ch)];
+        if ((onMask_ & (1u << ch)) == 0)
+            vertical_.SetChOnOff(ch, 0);
+        vertical_.SetChCoupling(ch, saved.coupling);
+        vertical_.SetChPos(ch, saved.position);
+        vertical_.SetChScaleIndex(ch, saved.scaleIndex);
+        ReapplyChannel(ch);
+    }
+    horizontal_.ApplyTrigDelay(kRecord0, 0);
+    horizontal_.StepTimebase(kRecord0, 0);
+}

@@ -1,0 +1,108 @@
+#include "app/instrument_wiring.h"
+
+#include "acquisition/dso_core.h"
+#include "acquisition/trigger_ctrl.h"
+#include "acquisition/ysystem.h"
+#include "app/screen_drawer.h"
+#include "core/cali_data.h"
+#include "core/fpga_bus.h"
+#include "core/front_panel.h"
+#include "core/sys_run_state.h"
+#include "framework/keo_draw.h"
+#include "framework/prompt_messages.h"
+#include "framework/scpi.h"
+#include "framework/sys_mutex_wait.h"
+#include "framework/task_manager.h"
+#include "pages/utility_page_placeholder.h"
+#include "platform/board.h"
+#include "platform/board_path.h"
+#include "platform/cali_data_layout.h"
+#include "remote/tcp_scpi_server.h"
+
+namespace {
+
+constexpr int kRecord0 = 0;
+
+}  // namespace
+
+InstrumentWiring::InstrumentWiring(const Instrument& parts) : parts_(parts)
+{
+    acquisition_ = {&parts.vertical, &parts.horizontal, &parts.trigger, &parts.state,     &parts.core, &parts.bus,
+                    &parts.sequences, &parts.params,    &parts.prompts, &parts.panel,     &parts.clock};
+    horizontalResources_ = {&parts.state,  &parts.core,    &parts.bus,      &parts.sequences, &parts.params,
+                            &parts.prompts, &parts.vertical, &parts.trigger, &parts.clock};
+    hwCmdResources_ = {&parts.vertical, &parts.horizontal, &parts.trigger, &parts.state,
+                       &parts.bus,      &parts.sequences,  &parts.drawer,  &parts.clock};
+}
+
+void InstrumentWiring::Wire(uint16_t scpiTcpPort, const TemperatureDiagnosticsSource* temperatures)
+{
+    temperatures_ = temperatures;
+    WireSysRunState();
+    WireTaskManager();
+    WireDrawer();
+    WirePanel();
+    Clock& clock = parts_.clock;
+    parts_.engine.AddTransportStarter(
+        [&clock, scpiTcpPort](scpi& engine) { StartTcpScpiServer(engine, clock, scpiTcpPort); });
+}
+
+void InstrumentWiring::WireSysRunState()
+{
+    const Instrument& p = parts_;
+    p.state.BindParamStore(&p.params);
+    p.state.BindRtcClock(&p.rtc);
+    p.state.BindMenuValues(&p.tasks);
+    FpgaBus::BindSysRunState(&p.state);
+
+    SysRunStateHooks hooks;
+    hooks.reloadCaliData = [&p] { p.state.ReloadCaliData(); };
+    hooks.loadTriggerCtrl = [this] { parts_.trigger.Load(parts_.caliData.Bytes(), &acquisition_, &parts_.runInfo); };
+    hooks.bindHwCmdQueue = [this] { parts_.hwCmds.Bind(&hwCmdResources_, &parts_.runInfo); };
+    hooks.loadYsystem = [this] { parts_.vertical.LoadYsystem(parts_.caliData.Bytes(), &acquisition_, &parts_.runInfo); };
+    hooks.loadXsystem = [this] { parts_.horizontal.LoadXsystem(&horizontalResources_, &parts_.runInfo); };
+    hooks.updatePanelLeds = [&p] { p.panel.UpdateLeds(kConsumedKeyCode); };
+    hooks.initDsoCore = [&p] { p.core.Init(&p.bus, &p.runInfo); };
+    hooks.restoreTimebase = [&p](int64_t trigPos) {
+        p.horizontal.StepTimebase(kRecord0, 0);
+        p.horizontal.SetTrigPos(kRecord0, trigPos);
+        p.horizontal.ApplyTrigDelay(kRecord0, 0);
+        p.trigger.StepLevel(0);
+    };
+    hooks.getChPos = [&p](int source) { return static_cast<int32_t>(p.vertical.GetChPos(source)); };
+    hooks.setChAcqPos = [&p](int source, int32_t position) { p.vertical.SetChAcqPos(source, position); };
+    hooks.getTrigSource = [&p] { return static_cast<int16_t>(p.trigger.GetSource()); };
+    hooks.showPrompt = [&p](int prompt) { p.prompts.Show(prompt); };
+    p.state.BindHooks(std::move(hooks));
+    p.state.BindCaliData(&p.caliData, BoardPath(kCaliDataFile));
+}
+
+void InstrumentWiring::WireTaskManager()
+{
+    const Instrument& p = parts_;
+    TaskManagerHooks hooks;
+    hooks.registerScpiTable = [&p](int32_t taskId, const ScpiCommandRow* table) {
+        p.engine.RegisterTable(taskId, table);
+    };
+    hooks.clearPopupFlags = [&p] {
+        p.drawer.ClearKeyboardFlag();
+        p.drawer.ClearPopupFlag();
+    };
+    p.tasks.BindHooks(std::move(hooks));
+}
+
+void InstrumentWiring::WireDrawer()
+{
+    const Instrument& p = parts_;
+    p.drawer.SetTraceInputs(&p.state, &p.core);
+    p.drawer.SetScreenInputs({&p.tasks, &p.prompts, &p.clock, &p.horizontal, temperatures_, PowerOffHook(p.board.Kind())});
+    p.drawer.SetReadoutInputs({&p.state, &p.vertical, &p.horizontal, &p.trigger, &p.panel, &p.tools, &p.clock});
+    p.drawer.SetRunState(&p.state);
+    p.drawer.SetBannerIdentity(&p.utility);
+}
+
+void InstrumentWiring::WirePanel()
+{
+    Clock& clock = parts_.clock;
+    parts_.panel.SetSoftKeyWait([&clock](int64_t milliseconds) { WaitWithoutSysMutex(clock, milliseconds); });
+}

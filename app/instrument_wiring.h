@@ -1,0 +1,36 @@
+#pragma once
+// Connects every hook and interface between the subsystems, once, before start-up runs the
+// system state's Init and before any other thread starts.
+
+#include <cstdint>
+
+#include "acquisition/acquisition_resources.h"
+#include "acquisition/hw_cmd_queue.h"
+#include "acquisition/xsystem.h"
+#include "app/instrument.h"
+
+class TemperatureDiagnosticsSource;
+
+class InstrumentWiring {
+public:
+    explicit InstrumentWiring(const Instrument& parts);
+    InstrumentWiring(const InstrumentWiring&) = delete;
+    InstrumentWiring& operator=(const InstrumentWiring&) = delete;
+
+    // The transports of the SCPI loop: TCP on `scpiTcpPort`. `temperatures` feeds the drawer's
+    // temperature overlay (none: not drawn).
+    void Wire(uint16_t scpiTcpPort, const TemperatureDiagnosticsSource* temperatures = nullptr);
+
+private:
+    void WireSysRunState();
+    void WireTaskManager();
+    void WireDrawer();
+    void WirePanel();
+
+    const Instrument& parts_;
+    const TemperatureDiagnosticsSource* temperatures_ = nullptr;
+    // Handed to the subsystems by address: they live as long as the instrument.
+    AcquisitionResources acquisition_;
+    XsystemResources horizontalResources_;
+    HwCmdResources hwCmdResources_;
+};

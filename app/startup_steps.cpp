@@ -1,0 +1,188 @@
+#include "app/startup_steps.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "acquisition/dso_core.h"
+#include "acquisition/xsystem.h"
+#include "acquisition/ysystem.h"
+#include "app/backlight_level.h"
+#include "app/hardware_report.h"
+#include "core/fpga_bus.h"
+#include "core/fpga_sequences.h"
+#include "core/front_panel.h"
+#include "core/param_store.h"
+#include "core/startup_words.h"
+#include "core/sys_run_state.h"
+#include "core/system_printf.h"
+#include "framework/keo_draw.h"
+#include "framework/prompt_messages.h"
+#include "framework/task_manager.h"
+#include "framework/task_table.h"
+#include "math/fft_worker_placeholder.h"
+#include "pages/system_key_events_placeholder.h"
+#include "platform/board.h"
+#include "platform/board_path.h"
+
+namespace {
+
+constexpr int64_t kNetworkRestartSettleMs = 500;
+constexpr int64_t kAdcSettleMs = 100;
+constexpr int64_t kFontPollMs = 20;
+constexpr uint16_t kRepairCaliParam = 22;
+constexpr uint16_t kSelectedChannelParam = 94;
+constexpr int kStartupAdcPhase = 4;
+constexpr uint16_t kChannelBits = 0xF;
+constexpr int kChannels = 2;
+constexpr int kRecord0 = 0;
+constexpr int kRecord1 = 1;
+constexpr int kBacklightOff = 0;
+constexpr int kBacklightStart = 50;
+
+void RegisterRow(TaskManager& tasks, const TaskTableRow& row, uint16_t code)
+{
+    TaskMessage start{};
+    start.code = code;
+    tasks.Register(row, start);
+}
+
+bool IsReopenable(const TaskManager& tasks, int32_t id)
+{
+    return id >= task_id::kCh1 && id < kPageIdCount && tasks.GetTask(id) != nullptr;
+}
+
+}  // namespace
+
+void PrepareConsole(Clock& clock)
+{
+    _SystemPrintf("/etc/init.d/networking restart &");
+    clock.SleepFor(kNetworkRestartSettleMs);
+    std::fflush(stdout);
+    // Appended: on the simulated board the file keeps the console lines of the whole run.
+    if (std::freopen(BoardPath("/dev/null").c_str(), "a", stdout) != nullptr)
+        std::setvbuf(stdout, nullptr, _IONBF, 0);
+}
+
+void OpenFpgaBus(const Instrument& parts) { parts.bus.Open(parts.board.Fpga(), "/dev/localbus16", "/dev/spidev3.0"); }
+
+void ReadRepairCaliFlag(ParamStore& params) { RepairCaliFlag.store(params.GetU8(kRepairCaliParam)); }
+
+int BindPanelAndReadSelectedChannel(const Instrument& parts)
+{
+    parts.panel.Bind(&parts.state);
+    return parts.params.GetU8(kSelectedChannelParam);
+}
+
+void InitDrawerAndAdcs(const Instrument& parts)
+{
+    parts.drawer.Init(&parts.fonts, &parts.pictures, parts.slot5);
+    parts.sequences.InitSerialDevice1();
+    parts.sequences.InitAdcs(kStartupAdcPhase, kStartupAdcPhase);
+    parts.state.SetAdcPhaseParams(kStartupAdcPhase, kStartupAdcPhase, 0, 0);
+    parts.bus.ResetAcquire();
+    parts.clock.SleepFor(kAdcSettleMs);
+}
+
+void WaitForFonts(Clock& clock, SysMutexLock& lock)
+{
+    lock.unlock();
+    while (FontsLoaded.load() != 1)
+        clock.SleepFor(kFontPollMs);
+    lock.lock();
+}
+
+void RunHardwareDetect(const Instrument& parts, SysMutexLock& lock)
+{
+    // The report draws text: the glyphs must be complete first.
+    WaitForFonts(parts.clock, lock);
+    const HardwareStatus status = ReadHardwareStatus(parts.bus);
+    DrawHardwareReport(parts.drawer, status);
+    if (HardwareOk(status))
+        return;
+    std::puts("Hardware detect failed: start-up halted");
+    parts.drawer.OpenFrameBuffer(&parts.board.Display());
+    parts.drawer.Flip();
+    lock.unlock();
+    for (;;)
+        ::pause();
+}
+
+StartSettings DecideSettings(const Instrument& parts)
+{
+    return DecideStartSettings(parts.params, BoardPath(kFactoryDefaultRequestFile));
+}
+
+void RegisterPages(const Instrument& parts, const StartSettings& settings)
+{
+    parts.core.SetDeepReadPass(0);
+    for (const TaskTableRow& row : parts.taskTable) {
+        if (row.id == kTaskTableEnd)
+            break;
+        RegisterRow(parts.tasks, row, task_code::kInitialise);
+        if (!settings.defaultsDue)
+            continue;
+        RegisterRow(parts.tasks, row, task_code::kWriteDefaults);
+        if (settings.writeMarker)
+            parts.params.PutU8(kFirstStartMarkerId, kConfiguredMarker);
+        RegisterRow(parts.tasks, row, task_code::kInitialise);
+    }
+}
+
+void ApplyChannelOnMask(const Instrument& parts)
+{
+    uint16_t mask = parts.state.GetSourceOnMask();
+    if ((mask & kChannelBits) == 0)
+        mask = 1;
+    for (int ch = 0; ch < kChannels; ++ch)
+        parts.vertical.SetChOnOff(ch, (mask >> ch) & 1);
+}
+
+void OpenSavedPage(const Instrument& parts, const StartSettings& settings)
+{
+    // A blank store gives id -1; a page outside the table must not be shown.
+    if (IsReopenable(parts.tasks, settings.taskId))
+        parts.tasks.ShowTask(settings.taskId, settings.menuPage);
+    else
+        parts.tasks.ShowTask(task_id::kCh1, 0);
+}
+
+void ReapplyHardware(const Instrument& parts)
+{
+    parts.bus.ResetAcquire();
+    parts.horizontal.StepTimebase(kRecord0, 0);
+    const uint16_t mask = parts.state.GetSourceOnMask();
+    for (int ch = 0; ch < kChannels; ++ch) {
+        if (((mask >> ch) & 1) == 0)
+            continue;
+        parts.vertical.SetChOnOff(ch, 1);
+        parts.vertical.StepChScale(ch, 0);
+    }
+    parts.vertical.LatchAcqSettings();
+    parts.horizontal.LatchAcqSettings(kRecord0);
+    parts.horizontal.LatchAcqSettings(kRecord1);
+    parts.bus.ResetAcquire();
+    parts.core.RequestAll();
+}
+
+void FinishSettings(const Instrument& parts, int selectedChannel)
+{
+    StartFftWorkerPlaceholder();
+    parts.prompts.Clear();
+    const int channel = selectedChannel > 1 ? 0 : selectedChannel;
+    parts.state.SetActiveCh(static_cast<int16_t>(channel));
+    parts.params.PutU8(kSelectedChannelParam, static_cast<uint8_t>(channel));
+}
+
+void HandshakeAndShow(const Instrument& parts, SysMutexLock& lock, const std::function<void()>& startScpiLoop)
+{
+    WaitForFonts(parts.clock, lock);
+    MainReady.store(1);
+    parts.panel.UpdateLeds(kConsumedKeyCode);
+    startScpiLoop();
+    SetBacklightLevel(parts.board, kBacklightOff);
+    parts.drawer.OpenFrameBuffer(&parts.board.Display());
+    SetBacklightLevel(parts.board, kBacklightStart);
+    InitSystemKeyEvents();
+    parts.drawer.SetWaveDirty();
+}

@@ -1,0 +1,3 @@
+#include "math/fft_worker_placeholder.h"
+
+void StartFftWorkerPlaceholder() {}

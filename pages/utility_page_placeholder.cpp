@@ -1,0 +1,102 @@
+#include "pages/utility_page_placeholder.h"
+
+#include <array>
+#include <atomic>
+#include <string>
+#include <string_view>
+
+#include "core/sys_run_state.h"
+#include "framework/prompt_messages.h"
+#include "framework/scpi.h"
+#include "framework/scpi_command_row.h"
+#include "framework/scpi_match.h"
+
+namespace {
+
+// Set by Init at registration; the SCPI jobs run after that.
+std::atomic<UtilityPagePlaceholder*> commandPage{nullptr};
+
+constexpr size_t kLanguageNameBytes = 64;
+
+enum class TestMode { Off, Key, Led, Screen };
+
+struct TestModeKeyword {
+    const char* pattern;
+    TestMode mode;
+};
+
+constexpr std::array kTestModeKeywords = {
+    TestModeKeyword{"OFF", TestMode::Off},
+    TestModeKeyword{"KEY", TestMode::Key},
+    TestModeKeyword{"LED", TestMode::Led},
+    TestModeKeyword{"SCReen", TestMode::Screen},
+};
+
+void OnTestMode(const uint16_t[2], const char* parameter)
+{
+    UtilityPagePlaceholder* page = commandPage.load();
+    if (page && parameter)
+        page->SetTestMode(parameter);
+}
+
+void OnTestModeQuery(const uint16_t[2], const char*)
+{
+    if (UtilityPagePlaceholder* page = commandPage.load())
+        scpi::ReplyText(page->TestModeName());
+}
+
+constexpr ScpiCommandRow kUtilityScpiRows[] = {
+    {0, "TEST:MODe?", OnTestModeQuery},
+    {0, "TEST:MODe", OnTestMode},
+    {0, "", nullptr},
+};
+
+}  // namespace
+
+UtilityPagePlaceholder::UtilityPagePlaceholder(SysRunState& state, PromptMessages& prompts)
+    : state_(state), prompts_(prompts)
+{
+}
+
+UtilityPagePlaceholder::~UtilityPagePlaceholder()
+{
+    UtilityPagePlaceholder* self = this;
+    commandPage.compare_exchange_strong(self, nullptr);
+}
+
+const ScpiCommandRow* UtilityPagePlaceholder::ScpiTable() { return kUtilityScpiRows; }
+
+void UtilityPagePlaceholder::Init()
+{
+    std::array<char, kLanguageNameBytes> language{};
+    // The count includes the terminator: an unnamed language has no message file.
+    if (GetLanguageName(state_.LanguageList(), state_.GetLanguageIndex(), language) > 1) {
+        const std::string path = std::string("Data/Message/Message") + language.data() + ".txt";
+        prompts_.LoadTexts(path.c_str());
+    }
+    commandPage.store(this);
+}
+
+void UtilityPagePlaceholder::SetTestMode(const char* keyword)
+{
+    const std::string_view text(keyword);
+    for (const TestModeKeyword& row : kTestModeKeywords) {
+        if (MatchScpiKeyword(row.pattern, text) != 1)
+            continue;
+        state_.SetKeyTestMode(row.mode == TestMode::Key ? 1 : 0);
+        state_.SetLedTestMode(row.mode == TestMode::Led ? 1 : 0);
+        state_.SetScreenTestMode(row.mode == TestMode::Screen ? 1 : 0);
+        return;
+    }
+}
+
+const char* UtilityPagePlaceholder::TestModeName() const
+{
+    if (state_.GetKeyTestMode())
+        return "KEY";
+    if (state_.GetLedTestMode())
+        return "LED";
+    if (state_.GetScreenTestMode())
+        return "SCReen";
+    return "OFF";
+}

@@ -1,0 +1,51 @@
+#pragma once
+// Stands in for the Utility page until its own module is built: it loads the message texts of
+// the chosen language, holds the self-test texts and the (empty) banner texts, and answers the
+// self-test mode commands.
+
+#include <string>
+
+#include "framework/draw.h"
+#include "framework/task.h"
+
+class PromptMessages;
+class SysRunState;
+struct ScpiCommandRow;
+
+class UtilityPagePlaceholder final : public task, public BannerIdentity {
+public:
+    UtilityPagePlaceholder(SysRunState& state, PromptMessages& prompts);
+    ~UtilityPagePlaceholder() override;
+
+    // "TEST:MODe" and "TEST:MODe?".
+    static const ScpiCommandRow* ScpiTable();
+
+    void SetDefault() override {}
+    // Loads "Data/Message/Message<language>.txt" and makes this page the one the commands use.
+    void Init() override;
+    void SaveLoadSetup(TaskMessage*) override {}
+    int32_t OnMessage(TaskMessage*) override { return 0; }
+    void DataProcess() override {}
+    void DrawOverlay() override {}
+    void Deactivate(int32_t) override {}
+    void HandleEvent(TaskEvent*, uint32_t) override {}
+    void Leave(TaskMessage*) override {}
+    void Notify(TaskMessage*, int32_t) override {}
+    int32_t PreFilter(TaskMessage*, uint32_t) override { return 0; }
+
+    std::string ModelName() const override { return {}; }
+    std::string SecondText() const override { return {}; }
+
+    // The self-test screens' title, LED-test line and screen-test line.
+    const char16_t* SelfTestTitle() const { return u"Self Test"; }
+    const char16_t* LedTestText() const { return u"LED test: Select_Left all on, Select_Right back"; }
+    const char16_t* ScreenTestText() const { return u"Screen test: press any key for the next colour"; }
+
+    // The mode the commands set: "OFF", "KEY", "LED" or "SCReen".
+    void SetTestMode(const char* keyword);
+    const char* TestModeName() const;
+
+private:
+    SysRunState& state_;
+    PromptMessages& prompts_;
+};

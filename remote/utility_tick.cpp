@@ -1,0 +1,19 @@
+#include "remote/utility_tick.h"
+
+#include "framework/task_manager.h"
+#include "framework/task_table.h"
+
+namespace {
+constexpr int32_t kTickKind = 4;
+constexpr uint16_t kTickCode = 5;
+}  // namespace
+
+void NotifyUtilityTick(TaskManager& tasks)
+{
+    if (tasks.GetCurTaskId() != task_id::kUtility)
+        return;
+    TaskEvent tick{};
+    tick.kind = kTickKind;
+    tick.eventCode = kTickCode;
+    tasks.SendEvent(task_id::kUtility, &tick, 0);
+}

@@ -1,0 +1,147 @@
+#pragma once
+// The whole instrument over a simulated board on a manual clock, in a board root of its own:
+// every object the program builds, wired as scopeapp wires them, with recording pages in the
+// page table. Start-up runs its steps up to the main loop, without the console, the font
+// loader and the SCPI thread.
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "acquisition/board_rig.h"
+#include "acquisition/dso_core.h"
+#include "acquisition/hw_cmd_queue.h"
+#include "acquisition/trigger_ctrl.h"
+#include "acquisition/xsystem.h"
+#include "acquisition/ysystem.h"
+#include "app/instrument.h"
+#include "app/instrument_wiring.h"
+#include "app/main_loop_pass.h"
+#include "app/startup_steps.h"
+#include "core/cali_data.h"
+#include "core/fpga_bus.h"
+#include "core/fpga_sequences.h"
+#include "core/front_panel.h"
+#include "core/param_store.h"
+#include "core/rtc_clock.h"
+#include "core/sem_lock.h"
+#include "core/startup_words.h"
+#include "core/system_printf.h"
+#include "core/sys_run_state.h"
+#include "framework/fake_page.h"
+#include "framework/font_store.h"
+#include "framework/image_cache.h"
+#include "framework/keo_draw.h"
+#include "framework/prompt_messages.h"
+#include "framework/scpi.h"
+#include "framework/sys_tools.h"
+#include "framework/task_manager.h"
+#include "framework/task_table.h"
+#include "pages/utility_page_placeholder.h"
+#include "platform/cali_data_layout.h"
+#include "platform/sim/sim_board.h"
+#include "platform/sim/sim_command_runner.h"
+#include "support/private_sem_key.h"
+#include "support/scpi_queues.h"
+
+// Starts the board; why it did not start goes to `error`.
+inline ManualClock& StartedManualClock(SimBoard& board, std::string& error)
+{
+    board.Start(error);
+    return static_cast<ManualClock&>(board.BoardClock());
+}
+
+class InstrumentRig {
+public:
+    InstrumentRig()
+    {
+        wiring.Wire(0);
+        InstallCommandRunner(&board.Runner());
+        FontsLoaded.store(1);
+    }
+    ~InstrumentRig()
+    {
+        FpgaBus::BindSysRunState(nullptr);
+        InstallCommandRunner(nullptr);
+        FontsLoaded.store(0);
+        MainReady.store(0);
+        RemoveScpiQueues(root.Path());
+        board.Stop();
+    }
+    InstrumentRig(const InstrumentRig&) = delete;
+    InstrumentRig& operator=(const InstrumentRig&) = delete;
+
+    // Start-up steps 3 to 19 as main runs them, the hardware report passing.
+    void StartUp()
+    {
+        SysMutexLock lock(_SysMutex());
+        OpenFpgaBus(parts);
+        state.Init();
+        const int selected = BindPanelAndReadSelectedChannel(parts);
+        InitDrawerAndAdcs(parts);
+        const StartSettings settings = DecideSettings(parts);
+        RegisterPages(parts, settings);
+        ApplyChannelOnMask(parts);
+        OpenSavedPage(parts, settings);
+        ReapplyHardware(parts);
+        FinishSettings(parts, selected);
+        HandshakeAndShow(parts, lock, [] {});
+    }
+
+    PassEnd Pass() { return RunMainLoopPass(parts, loop, services); }
+    size_t WriteCount() { return board.SimFpga().Writes().size(); }
+
+    ScopedBoardRoot root;
+    std::filesystem::path imageFile = PrepareParamFiles(root.Path());
+    SimBoard board{root.Path(), std::make_unique<ManualClock>(1000)};
+    std::string startError;  // empty once the board started
+    ManualClock& clock = StartedManualClock(board, startError);
+    PrivateSemKey key;
+    FrontPanel panel{clock, [this](std::string_view path) {
+                         return BoardPathFor(BoardKind::Simulated, root.Path(), path);
+                     }};
+    std::unique_ptr<_SysRunInfo> info = std::make_unique<_SysRunInfo>();
+    HwCmdQueue hwCmds;
+    Ysystem vertical{key.Key()};
+    Xsystem horizontal{key.Key()};
+    TriggerCtrl trigger{key.Key()};
+    ParamStore params{board.Eeprom(), imageFile.string()};
+    DsoCore core;
+    keo_draw drawer{key.Key()};
+    PromptMessages prompts{clock};
+    scpi engine{root.Path(), clock, 0};
+    SemLock menuLock{key.Key()};
+    TaskManager tasks{menuLock, params};
+    SysTools tools{clock, tasks};
+    RtcClock rtc{board.Rtc(), board.Runner()};
+    FpgaBus bus{clock, key.Key()};
+    FpgaSequences sequences{bus};
+    SysRunState state{*info, clock};
+    FontStore fonts;
+    ImageCache pictures;
+    const int slot5 = 0;
+
+    std::vector<std::string> log;
+    UtilityPagePlaceholder utility{state, prompts};
+    FakePage system{log, -1};
+    FakePage ch1{log};
+    FakePage ch2{log};
+    FakePage trigPage{log};
+    std::array<TaskTableRow, 6> table{{
+        {task_id::kSystem, "SYSTEM", &system, nullptr},
+        {task_id::kUtility, "Utility", &utility, UtilityPagePlaceholder::ScpiTable()},
+        {task_id::kCh1, "CH1", &ch1, nullptr},
+        {task_id::kCh2, "CH2", &ch2, nullptr},
+        {task_id::kTrigger, "Trigger", &trigPage, nullptr},
+        {kTaskTableEnd, "KnowTask", nullptr, nullptr},
+    }};
+    std::unique_ptr<CaliData> cali = std::make_unique<CaliData>();
+
+    Instrument parts{board,  clock,    panel,  *info,   hwCmds,  vertical, horizontal, trigger,  state,
+                     core,   bus,      sequences, params, drawer, prompts, engine,     tools,    rtc,
+                     tasks,  fonts,    pictures, utility, *cali,  table,   &slot5};
+    InstrumentWiring wiring{parts};
+    MainLoopServices services;
+    MainLoopState loop;
+};
