@@ -3,7 +3,7 @@
 #include "acquisition/dso_core.h"
 #include "acquisition/trigger_ctrl.h"
 #include "acquisition/ysystem.h"
-#include "app/screen_drawer.h"
+#include "app/power_off_hook.h"
 #include "core/cali_data.h"
 #include "core/fpga_bus.h"
 #include "core/front_panel.h"

@@ -10,11 +10,13 @@
 #include <string>
 #include <string_view>
 
-#include "app/screen_drawer.h"
+#include "app/power_off_hook.h"
 #include "app/stop_signals.h"
 #include "core/sys_run_info_layout.h"
 #include "core/sys_run_state.h"
 #include "framework/font_store.h"
+#include "framework/image_cache.h"
+#include "framework/keo_draw.h"
 #include "framework/prompt_messages.h"
 #include "platform/board_path.h"
 #include "platform/sim/sim_board.h"
@@ -43,9 +45,10 @@ class ScreenComposer {
 public:
     explicit ScreenComposer(Clock& clock) : clock_(clock), state_(*info_, clock), prompts_(clock)
     {
-        ProcessFonts().LoadAsciiFonts();
-        ProcessFonts().LoadFonts();
-        keo_draw& drawer = InitScreenDrawer();
+        fonts_.LoadAsciiFonts();
+        fonts_.LoadFonts();
+        keo_draw& drawer = *drawer_;
+        drawer.Init(&fonts_, &pictures_, &slot5_);
         drawer.SetTraceInputs(&state_, nullptr);
         drawer.SetScreenInputs({nullptr, &prompts_, &clock_, nullptr, nullptr, PowerOffHook(BoardKind::Simulated)});
         for (int source = 0; source < kSources; ++source)
@@ -54,13 +57,16 @@ public:
         state_.RequestRedraw();
     }
 
+    // Flips go to the board's framebuffer from here on.
+    void OpenScreen(Board& board) { drawer_->OpenFrameBuffer(&board.Display()); }
+
     // Requests wait while the caller holds this.
     std::unique_lock<std::mutex> HoldRequests() { return std::unique_lock(mutex_); }
 
     ControlReply Run(std::span<const std::string> words)
     {
         const std::lock_guard lock(mutex_);
-        keo_draw& drawer = ProcessScreenDrawer();
+        keo_draw& drawer = *drawer_;
         const std::string_view step = words.empty() ? std::string_view() : words[0];
         const std::optional<int> first = Number(words, 1);
         if (step == "grid-brightness" && first) {
@@ -133,14 +139,14 @@ private:
         state_.SetMemDepth(0);
         state_.SetRunStatus(0, run_status::kStop);
         state_.SetCymometerOn(1);
-        ProcessScreenDrawer().SetReadoutInputs({&state_, &vertical_, &horizontal_, &trigger_, nullptr, nullptr, &clock_});
+        drawer_->SetReadoutInputs({&state_, &vertical_, &horizontal_, &trigger_, nullptr, nullptr, &clock_});
         state_.RequestRedraw();
     }
 
     // Passes as the main loop runs them, one every 10 ms for `durationMs` of the clock.
     int RunPasses(int durationMs, bool waveDirty)
     {
-        keo_draw& drawer = ProcessScreenDrawer();
+        keo_draw& drawer = *drawer_;
         const int64_t end = clock_.NowMs() + durationMs;
         int passes = 0;
         for (; clock_.NowMs() < end; ++passes) {
@@ -154,6 +160,10 @@ private:
 
     Clock& clock_;
     std::mutex mutex_;  // one compose request at a time
+    struct Slot5Placeholder {} slot5_;
+    FontStore fonts_;
+    ImageCache pictures_;
+    std::unique_ptr<keo_draw> drawer_ = std::make_unique<keo_draw>();
     std::unique_ptr<_SysRunInfo> info_ = std::make_unique<_SysRunInfo>();
     SysRunState state_;
     PromptMessages prompts_;
@@ -179,7 +189,7 @@ int main()
             std::fprintf(stderr, "screen_composer: %s\n", error.c_str());
             return 1;
         }
-        OpenScreen(board);
+        composer.OpenScreen(board);
     }
     WaitForStopSignal();
     board.Stop();
