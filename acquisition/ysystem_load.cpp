@@ -64,7 +64,8 @@ void Ysystem::LoadChannel(int ch)
     std::fill(label.begin(), label.end(), uint8_t{0});
     for (size_t i = 0; params && i < label.size(); ++i) {
         const uint8_t character = params->GetU8(static_cast<uint16_t>(vertical_param::kFirstLabelChar[slot] + i));
-        if (character == 0)
+        // 0xFF is an erased cell: a blank store holds no label.
+        if (character == 0 || character == 0xFF)
             break;
         label[i] = character;
     }

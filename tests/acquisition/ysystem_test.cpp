@@ -396,6 +396,19 @@ TEST_F(YsystemTest, LabelsKeepEightCharacters)
     EXPECT_FALSE(rig.vertical.HasChLabel(0));
 }
 
+TEST_F(YsystemTest, AStoredLabelEndsAtTheFirstEmptyOrErasedCell)
+{
+    const auto fresh = std::make_unique<VerticalRig>();
+    fresh->params.PutU8(112, 'A');
+    fresh->params.PutU8(113, 'B');
+    fresh->params.PutU8(114, 0xFF);
+    for (uint16_t id = 137; id < 145; ++id)
+        fresh->params.PutU8(id, 0xFF);
+    fresh->Load();
+    EXPECT_EQ(std::string(fresh->vertical.GetChLabel(0)), "AB");
+    EXPECT_FALSE(fresh->vertical.HasChLabel(1)) << "a blank store holds no label";
+}
+
 TEST_F(YsystemTest, StoredValuesOutsideTheTablesLoadAsOneVoltAtProbeOne)
 {
     const auto fresh = std::make_unique<VerticalRig>();

@@ -1,6 +1,7 @@
-// The virtual FPGA of a running scopeapp, steered through the real simctl: the board comes
-// calibrated, register writes from simctl program it as the firmware would, and the frame
-// in memory shows the signal simctl set.
+// The virtual FPGA of a running simulated board, steered through the real simctl: the board
+// comes calibrated, register writes from simctl program it as the firmware would, and the
+// frame in memory shows the signal simctl set. The screen composer serves the board here,
+// because scopeapp's own main loop would program the FPGA at the same time.
 
 #include <gtest/gtest.h>
 
@@ -40,7 +41,7 @@ TEST(VirtualFpgaOnTheBoard, SignalFromSimctlReachesTheFrameThroughProgrammedRegi
 {
     ScopeAppInstance scope;
     ASSERT_TRUE(scope.Prepared());
-    ASSERT_TRUE(scope.Start()) << scope.Stderr();
+    ASSERT_TRUE(scope.Start(SCREEN_COMPOSER_PATH)) << scope.Stderr();
 
     const std::vector<uint8_t> calibration = ReadBytes(scope.Root() / "home/user/Hardware/ChCaliDataForKEO3300TR.bin");
     ASSERT_EQ(calibration.size(), 140448u);
