@@ -38,6 +38,7 @@
 #include "framework/task_manager.h"
 #include "framework/task_table.h"
 #include "framework/test_screens.h"
+#include "pages/display_page_placeholder.h"
 #include "pages/utility_page_placeholder.h"
 #include "platform/cali_data_layout.h"
 #include "remote/usb_device_state.h"
@@ -107,7 +108,7 @@ PlaceholderPage taskForMeasure;
 PlaceholderPage taskForMath;
 PlaceholderPage taskForHori;
 PlaceholderPage taskForHelp;
-PlaceholderPage taskForDisplay;
+DisplayPagePlaceholder taskForDisplay(keoDraw);
 PlaceholderPage taskForDefault;
 PlaceholderPage taskForCursor;
 PlaceholderPage taskForCh2;

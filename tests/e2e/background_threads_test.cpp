@@ -16,12 +16,11 @@
 
 #include "core/cali_data.h"
 #include "e2e/scopeapp_fixture.h"
-#include "framework/bmp_reader.h"
 #include "platform/le_bytes.h"
 #include "platform/sim/cal_truth.h"
 #include "platform/sim/cali_file_generator.h"
 #include "platform/sim/sim_uevent_source.h"
-#include "support/png_image.h"
+#include "support/screen_pixels.h"
 
 namespace {
 
@@ -80,18 +79,16 @@ bool InBand(size_t row) { return (row >= 3 && row <= 16) || (row >= 25 && row <=
 // colour (the bottom-left one).
 bool PictureShown(const ScopeAppInstance& scope, const std::string& picture, uint32_t row, uint32_t col)
 {
-    const fs::path png = scope.WorkDir() / "dump.png";
-    if (scope.Simctl({"screen", png.string()}).exitCode != 0)
+    const RgbImage dump = DumpScreen(scope.Root(), scope.WorkDir() / "dump.png");
+    uint32_t width = 0;
+    uint32_t height = 0;
+    const std::vector<uint32_t> pixels = ReadBmpPixels(scope.WorkDir() / "Data/PicResource" / picture, width, height);
+    if (pixels.empty() || !dump.error.empty())
         return false;
-    const RgbImage dump = ReadPng(png);
-    const std::vector<uint8_t> bytes = ReadBytes(scope.WorkDir() / "Data/PicResource" / picture);
-    const std::optional<BmpView> bmp = ParseBmp24(bytes);
-    if (!bmp || !dump.error.empty())
-        return false;
-    const uint32_t key = bmp->StoredPixel(0, 0);
-    for (uint32_t r = 0; r < bmp->height; ++r)
-        for (uint32_t c = 0; c < bmp->width; ++c) {
-            const uint32_t pixel = bmp->StoredPixel(bmp->height - 1 - r, c);
+    const uint32_t key = pixels[(height - 1) * width];
+    for (uint32_t r = 0; r < height; ++r)
+        for (uint32_t c = 0; c < width; ++c) {
+            const uint32_t pixel = pixels[r * width + c];
             if (pixel != key && dump.Pixel(row + r, col + c) != pixel)
                 return false;
         }

@@ -44,10 +44,10 @@ ScopeAppInstance::ScopeAppInstance()
     WriteBoardJson("");
 }
 
-void ScopeAppInstance::WriteBoardJson(std::string_view moreMembers) const
+void ScopeAppInstance::WriteBoardJson(std::string_view moreMembers, StartDelay delay) const
 {
-    std::ofstream(Root() / "sim" / "board.json") << R"({"scpi_tcp_port": )" << scpiPort_
-                                                 << R"(, "scpi_start_delay_ms": 1000)"
+    const char* startDelay = delay == StartDelay::Short ? R"(, "scpi_start_delay_ms": 1000)" : "";
+    std::ofstream(Root() / "sim" / "board.json") << R"({"scpi_tcp_port": )" << scpiPort_ << startDelay
                                                  << (moreMembers.empty() ? "" : ", ") << moreMembers << "}";
 }
 

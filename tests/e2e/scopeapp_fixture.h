@@ -27,9 +27,10 @@ public:
     std::filesystem::path Root() const { return workDir_ / "simroot"; }
     bool Prepared() const { return prepared_; }
 
-    // Rewrites board.json with this instance's own SCPI port and short start delay, plus the
-    // given members (JSON text without braces).
-    void WriteBoardJson(std::string_view moreMembers) const;
+    enum class StartDelay { Short, Default };
+    // Rewrites board.json with this instance's own SCPI port and, unless the program's default
+    // is asked for, the short start delay, plus the given members (JSON text without braces).
+    void WriteBoardJson(std::string_view moreMembers, StartDelay delay = StartDelay::Short) const;
 
     // Starts scopeapp, or another program that serves the board the same way, and waits at
     // most 10 s for its control socket.

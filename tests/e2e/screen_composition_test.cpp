@@ -5,16 +5,13 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <utility>
 #include <vector>
 
 #include "e2e/scopeapp_fixture.h"
-#include "framework/bmp_reader.h"
 #include "platform/sim/screen_dump.h"
 #include "platform/sim/sim_framebuffer.h"
-#include "support/png_image.h"
+#include "support/screen_pixels.h"
 #include "support/text_colour.h"
 
 namespace {
@@ -22,23 +19,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr uint32_t kGrid = 0x808080;
-
-// The pixels of a 24-bit BMP file, top row first; empty when it cannot be read.
-std::vector<uint32_t> ReadBmpPixels(const fs::path& file, uint32_t& width, uint32_t& height)
-{
-    std::ifstream in(file, std::ios::binary);
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const std::optional<BmpView> bmp = ParseBmp24(bytes);
-    if (!bmp)
-        return {};
-    width = bmp->width;
-    height = bmp->height;
-    std::vector<uint32_t> pixels;
-    for (uint32_t row = 0; row < height; ++row)
-        for (uint32_t col = 0; col < width; ++col)
-            pixels.push_back(bmp->StoredPixel(height - 1 - row, col));
-    return pixels;
-}
 
 class ScreenCompositionTest : public ::testing::Test {
 protected:
@@ -61,9 +41,7 @@ protected:
     RgbImage Dump()
     {
         const fs::path png = instance_.WorkDir() / ("dump-" + std::to_string(++dumps_) + ".png");
-        const ChildResult result = instance_.Simctl({"screen", png.string()});
-        EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
-        RgbImage image = ReadPng(png);
+        RgbImage image = DumpScreen(instance_.Root(), png);
         EXPECT_EQ(image.error, "");
         EXPECT_EQ(image.width, 800u);
         EXPECT_EQ(image.height, 480u);

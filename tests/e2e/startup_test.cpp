@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "e2e/scopeapp_fixture.h"
-#include "support/png_image.h"
+#include "support/screen_pixels.h"
 
 namespace {
 
@@ -64,6 +64,58 @@ std::string ReadText(const fs::path& file)
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+RgbImage Screen(const ScopeAppInstance& scope) { return DumpScreen(scope.Root(), scope.WorkDir() / "screen.png"); }
+
+// An EEPROM image of a configured instrument with CH1 on at position 127 and 200 us/div; every
+// other parameter unwritten.
+void SeedEepromWithCh1On(const ScopeAppInstance& scope)
+{
+    std::vector<char> bytes(512, static_cast<char>(0xFF));
+    bytes[0] = 0x5A;   // configured: no first start
+    bytes[93] = 1;     // channel on-mask: CH1
+    bytes[66] = 0x00;  // CH1 position, most significant byte first
+    bytes[67] = 0x7F;
+    bytes[42] = 19;    // time/div index: 200 us
+    std::ofstream(scope.Root() / "sim" / "eeprom.bin", std::ios::binary).write(bytes.data(), bytes.size());
+}
+
+// CH1's raster palette runs from black to yellow: red and green strong, no blue. The grid
+// (grey), the background and the other channel's cyan all fail this.
+bool Ch1Coloured(uint32_t pixel)
+{
+    const uint32_t red = pixel >> 16 & 0xFF;
+    const uint32_t green = pixel >> 8 & 0xFF;
+    const uint32_t blue = pixel & 0xFF;
+    return red >= 0x40 && green >= red / 2 && green <= red && blue < 0x20;
+}
+
+// Where CH1's trace lies in the grid: the first and last row with at least `minPixels`
+// CH1-coloured pixels. Columns start right of the position label and the trigger marker,
+// which are drawn in CH1's colour too.
+struct TraceRows {
+    uint32_t first = 0;
+    uint32_t last = 0;
+    bool found = false;
+};
+
+TraceRows Ch1TraceRows(const RgbImage& screen, int minPixels)
+{
+    TraceRows rows;
+    if (!screen.error.empty() || screen.width != 800 || screen.height != 480)
+        return rows;
+    for (uint32_t row = 33; row <= 432; ++row) {
+        int pixels = 0;
+        for (uint32_t col = 100; col <= 749; ++col)
+            pixels += Ch1Coloured(screen.Pixel(row, col)) ? 1 : 0;
+        if (pixels < minPixels)
+            continue;
+        rows.first = rows.found ? rows.first : row;
+        rows.last = row;
+        rows.found = true;
+    }
+    return rows;
+}
+
 TEST(StartUp, AHealthyStartRestartsTheNetworkShowsTheScreenAndAnswersScpi)
 {
     ScopeAppInstance scope;
@@ -106,12 +158,9 @@ TEST(StartUp, EachHardwareFaultLeavesTheReportOnScreenAndNoScpi)
     for (size_t i = 0; i < faults.size(); ++i) {
         SCOPED_TRACE(faults[i]);
         const ScopeAppInstance& scope = *scopes[i];
-        const fs::path png = scope.WorkDir() / "screen.png";
         const bool shown = WaitUntil(
             [&] {
-                if (scope.Simctl({"screen", png.string()}).exitCode != 0)
-                    return false;
-                const RgbImage image = ReadPng(png);
+                const RgbImage image = Screen(scope);
                 return image.error.empty() && image.Pixel(150, 300) == 0xFFFFFF && image.Pixel(160, 305) == 0xC70000;
             },
             5000);
@@ -161,6 +210,62 @@ TEST(StartUp, AnUnreadableStoreDeletesNothing)
     ASSERT_TRUE(scope.Start()) << scope.Stderr();
     ASSERT_TRUE(WaitUntil([&] { return StartUpDone(scope); }, kStartWaitMs));
     EXPECT_TRUE(fs::exists(setup));
+}
+
+TEST(StartUp, AStoredChannelShowsItsSquareWaveAndAFlatLineOnceTheSignalIsOff)
+{
+    ScopeAppInstance scope;
+    ASSERT_TRUE(scope.Prepared());
+    scope.WriteBoardJson("");
+    SeedEepromWithCh1On(scope);
+    ASSERT_TRUE(scope.Start()) << scope.Stderr();
+    ASSERT_TRUE(WaitUntil([&] { return StartUpDone(scope); }, kStartWaitMs));
+
+    // The raster of a pass that found no new frame is empty, so a dump may show no trace.
+    TraceRows levels;
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            levels = Ch1TraceRows(Screen(scope), 50);
+            return levels.found && levels.last - levels.first >= 20;
+        },
+        3000))
+        << "both levels of the square wave, well apart: rows " << levels.first << ".." << levels.last;
+
+    ASSERT_EQ(scope.Simctl({"signal", "ch1", "off"}).exitCode, 0);
+    // One level left; the ADC noise spreads it over a few codes of two screen rows each, while
+    // a square wave's edges would still reach from one level to the other.
+    TraceRows line;
+    TraceRows anyPixel;
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            const RgbImage screen = Screen(scope);
+            line = Ch1TraceRows(screen, 50);
+            anyPixel = Ch1TraceRows(screen, 1);
+            return line.found && line.last - line.first <= 6 && anyPixel.last - anyPixel.first <= 16;
+        },
+        1000))
+        << "rows " << line.first << ".." << line.last << ", any pixel " << anyPixel.first << ".." << anyPixel.last;
+}
+
+TEST(StartUp, ByDefaultTheScpiPortOpensAboutTenSecondsAfterTheFirstLedFrame)
+{
+    ScopeAppInstance scope;
+    ASSERT_TRUE(scope.Prepared());
+    scope.WriteBoardJson("", ScopeAppInstance::StartDelay::Default);
+    ASSERT_TRUE(scope.Start()) << scope.Stderr();
+    const fs::path leds = scope.Root() / "sim" / "leds.log";
+    ASSERT_TRUE(WaitUntil([&] { return !Lines(leds).empty(); }, kStartWaitMs));
+    const auto firstFrame = std::chrono::steady_clock::now();
+
+    const auto refusedUntil = firstFrame + std::chrono::milliseconds(9500);
+    while (std::chrono::steady_clock::now() < refusedUntil) {
+        ASSERT_FALSE(scope.ConnectScpi(0).Connected());
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    }
+    const auto acceptedBy = firstFrame + std::chrono::milliseconds(12000);
+    const auto left = acceptedBy - std::chrono::steady_clock::now();
+    EXPECT_TRUE(scope.ConnectScpi(static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(left).count()))
+                    .Connected());
 }
 
 TEST(StartUp, TheSelfTestModesRunInPlaceOfThePass)
