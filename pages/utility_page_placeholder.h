@@ -6,13 +6,13 @@
 #include <string>
 
 #include "framework/draw.h"
-#include "framework/task.h"
+#include "framework/placeholder_page.h"
 
 class PromptMessages;
 class SysRunState;
 struct ScpiCommandRow;
 
-class UtilityPagePlaceholder final : public task, public BannerIdentity {
+class UtilityPagePlaceholder final : public PlaceholderPage, public BannerIdentity {
 public:
     UtilityPagePlaceholder(SysRunState& state, PromptMessages& prompts);
     ~UtilityPagePlaceholder() override;
@@ -20,18 +20,8 @@ public:
     // "TEST:MODe" and "TEST:MODe?".
     static const ScpiCommandRow* ScpiTable();
 
-    void SetDefault() override {}
     // Loads "Data/Message/Message<language>.txt" and makes this page the one the commands use.
     void Init() override;
-    void SaveLoadSetup(TaskMessage*) override {}
-    int32_t OnMessage(TaskMessage*) override { return 0; }
-    void DataProcess() override {}
-    void DrawOverlay() override {}
-    void Deactivate(int32_t) override {}
-    void HandleEvent(TaskEvent*, uint32_t) override {}
-    void Leave(TaskMessage*) override {}
-    void Notify(TaskMessage*, int32_t) override {}
-    int32_t PreFilter(TaskMessage*, uint32_t) override { return 0; }
 
     std::string ModelName() const override { return {}; }
     std::string SecondText() const override { return {}; }

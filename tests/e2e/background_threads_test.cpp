@@ -16,6 +16,7 @@
 
 #include "core/cali_data.h"
 #include "e2e/scopeapp_fixture.h"
+#include "support/wait_until.h"
 #include "platform/le_bytes.h"
 #include "platform/sim/cal_truth.h"
 #include "platform/sim/cali_file_generator.h"
@@ -27,17 +28,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kStartWaitMs = 8000;
-
-bool WaitUntil(const std::function<bool()>& done, int timeoutMs)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() >= deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
-}
 
 std::string ReadText(const fs::path& file)
 {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "e2e/scopeapp_fixture.h"
+#include "support/wait_until.h"
 #include "support/screen_pixels.h"
 
 namespace {
@@ -20,17 +21,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kStartWaitMs = 8000;
-
-bool WaitUntil(const std::function<bool()>& done, int timeoutMs)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() >= deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
-}
 
 std::vector<std::string> Lines(const fs::path& file)
 {

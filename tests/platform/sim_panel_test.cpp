@@ -15,6 +15,7 @@
 #include "support/pty_ports.h"
 #include "support/run_simctl.h"
 #include "support/temp_dir.h"
+#include "support/wait_until.h"
 
 namespace {
 
@@ -37,14 +38,6 @@ std::string AfterStamp(const std::string& line)
     if (tab == 0 || tab == std::string::npos || line.find_first_not_of("0123456789") != tab)
         return {};
     return line.substr(tab + 1);
-}
-
-bool WaitUntil(const std::function<bool()>& done)
-{
-    const auto deadline = std::chrono::steady_clock::now() + 2s;
-    while (!done() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(2ms);
-    return done();
 }
 
 class SimPanelTest : public ::testing::Test {
@@ -182,7 +175,7 @@ TEST_F(SimPanelTest, LedFramesAreLoggedAndTheLastOneIsShown)
     ASSERT_TRUE(WaitUntil([&] {
         const auto last = board_.Panel().LastLedFrame();
         return last && (*last)[1] == 0xFF;
-    }));
+    }, 2000, 2));
 
     const SimctlResult leds = Panel({"leds"});
     EXPECT_EQ(leds.exitCode, 0);
@@ -215,7 +208,7 @@ TEST_F(SimPanelTest, PowerLinesAreLoggedAndTheOtherPortIsDrained)
     EXPECT_EQ(written, 256 * junk.size()) << "the aux port is not drained";
 
     const fs::path log = board_.Root() / "sim" / "power.log";
-    ASSERT_TRUE(WaitUntil([&] { return LinesOf(log).size() == 3; }));
+    ASSERT_TRUE(WaitUntil([&] { return LinesOf(log).size() == 3; }, 2000, 2));
     const std::vector<std::string> logged = LinesOf(log);
     EXPECT_EQ(AfterStamp(logged[0]), "PW_ON");
     EXPECT_EQ(AfterStamp(logged[1]), "PW_OFF <0>");
