@@ -16,12 +16,12 @@
 
 #include "core/cali_data.h"
 #include "e2e/scopeapp_fixture.h"
-#include "support/wait_until.h"
 #include "platform/le_bytes.h"
 #include "platform/sim/cal_truth.h"
 #include "platform/sim/cali_file_generator.h"
 #include "platform/sim/sim_uevent_source.h"
 #include "support/screen_pixels.h"
+#include "support/wait_until.h"
 
 namespace {
 

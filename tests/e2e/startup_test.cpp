@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "e2e/scopeapp_fixture.h"
-#include "support/wait_until.h"
 #include "support/screen_pixels.h"
+#include "support/wait_until.h"
 
 namespace {
 
