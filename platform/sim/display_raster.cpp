@@ -103,7 +103,11 @@ void DisplayRaster::Update(const FpgaRegisterFile& registers, const RecentFrames
         if (memory)
             Render(registers, *memory, true);
     } else {
-        Decay(registers[fpga_reg::kPersistence], nowNs);
+        // Without persistence the last frame stays on show until a newer one replaces it: a
+        // read that finds nothing new must not blank the trace.
+        const uint16_t persistence = registers[fpga_reg::kPersistence];
+        if (persistence != 0 || !handedOver.Empty())
+            Decay(persistence, nowNs);
         for (size_t index = 0; index < handedOver.Size(); ++index)
             Render(registers, handedOver[index], false);
     }

@@ -10,7 +10,8 @@
 // brighter winning a shared cell and CH2 a tie.
 //
 // Running, each read adds the frames handed over since the previous one to what persists
-// (register 126: 0 only those; 1..9 decaying with 50 ms .. 20 s; 10 never decaying). Held,
+// (register 126: 0 only those, or the last ones while nothing new came; 1..9 decaying with
+// 50 ms .. 20 s; 10 never decaying). Held,
 // a read shows the memory frame alone with the registers as they are now.
 
 #include <array>

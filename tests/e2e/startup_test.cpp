@@ -211,15 +211,16 @@ TEST(StartUp, AStoredChannelShowsItsSquareWaveAndAFlatLineOnceTheSignalIsOff)
     ASSERT_TRUE(scope.Start()) << scope.Stderr();
     ASSERT_TRUE(WaitUntil([&] { return StartUpDone(scope); }, kStartWaitMs));
 
-    // The raster of a pass that found no new frame is empty, so a dump may show no trace.
     TraceRows levels;
-    EXPECT_TRUE(WaitUntil(
-        [&] {
-            levels = Ch1TraceRows(Screen(scope), 50);
-            return levels.found && levels.last - levels.first >= 20;
-        },
-        3000))
+    const auto bothLevelsShown = [&] {
+        levels = Ch1TraceRows(Screen(scope), 50);
+        return levels.found && levels.last - levels.first >= 20;
+    };
+    EXPECT_TRUE(WaitUntil(bothLevelsShown, 3000))
         << "both levels of the square wave, well apart: rows " << levels.first << ".." << levels.last;
+    // Passes that find no new frame draw the last one again, so the trace never blinks out.
+    for (int dump = 0; dump < 20; ++dump)
+        EXPECT_TRUE(bothLevelsShown()) << "dump " << dump << ": rows " << levels.first << ".." << levels.last;
 
     ASSERT_EQ(scope.Simctl({"signal", "ch1", "off"}).exitCode, 0);
     // One level left; the ADC noise spreads it over a few codes of two screen rows each, while

@@ -243,6 +243,21 @@ const ContractCase kContract[] = {
          rig.Write(170, 0);
          EXPECT_EQ(LitRows(rig.ReadRaster()), std::vector<int>{50});
      }},
+    {"ARasterReadWithNoNewFrameShowsTheLastOneAgain",
+     [](AcquisitionRig& rig) {
+         rig.SetSignal(SimInput::Ch1, SignalShape::Dc, 0, 0, 0.0);
+         rig.CentreBothAt500mV();
+         rig.Record7kAt200us();
+         rig.Write(38, 4);
+         rig.ExportOneSampleAColumn();
+         rig.Restart();
+         rig.Advance(50);
+         rig.ReadRaster();
+         const std::vector<uint8_t> shown = rig.ReadRaster();
+         EXPECT_EQ(LitRows(shown), std::vector<int>{100});
+         // No frame completed since: the read that the periodic settled test can add.
+         EXPECT_EQ(rig.ReadRaster(), shown);
+     }},
     {"BothChannelsShareTheRasterCh2WithBit7",
      [](AcquisitionRig& rig) {
          rig.SetSignal(SimInput::Ch1, SignalShape::Dc, 0, 0, 0.0);
