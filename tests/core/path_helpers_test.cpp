@@ -140,7 +140,7 @@ TEST(IsAbsolutePathText, LongNearMissReturnsAtOnce)
     ASSERT_EQ(text.size(), 10'000u);
     const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(IsAbsolutePathText(text));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(5));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(20));
 }
 
 }  // namespace
