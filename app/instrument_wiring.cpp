@@ -89,6 +89,7 @@ void InstrumentWiring::WireTaskManager()
         p.drawer.ClearPopupFlag();
     };
     p.tasks.BindHooks(std::move(hooks));
+    p.tasks.BindClock(&p.clock);
 }
 
 void InstrumentWiring::WireDrawer()

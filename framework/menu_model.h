@@ -12,6 +12,7 @@
 #include "framework/knob_list.h"
 #include "framework/menu_block.h"
 
+class Clock;
 class ParamStore;
 class TaskManager;
 struct MenuTextParse;
@@ -27,6 +28,7 @@ struct MenuOwner {
     SemLock* menuLock = nullptr;
     TaskManager* tasks = nullptr;
     ParamStore* params = nullptr;
+    Clock* clock = nullptr;  // stamps the pop-up; the process's monotonic clock without one
 };
 
 class MenuModel {
@@ -115,7 +117,7 @@ public:
     int32_t SetOptionMask(int32_t itemId, uint32_t mask);
     int32_t SetOtherOptionMask(int32_t taskId, int32_t itemId, uint32_t mask);
 
-    // The option pop-up of one list item; its time is on the monotonic clock.
+    // The option pop-up of one list item; its time is on the owner's clock.
     void OpenPopup(int32_t itemId, int32_t cursor);
     void ClosePopup();
     bool IsPopupShown() const;
@@ -169,6 +171,7 @@ private:
     // The menu lock for one write; nothing to take before the page is registered. The lock
     // is not recursive, so it is never held across a call that takes it again.
     std::optional<SemLockGuard> LockForWrite() const;
+    int64_t NowMs() const;
     void ClearKnobMarksOfShownItems(int32_t page);
 
     MenuItemDef* MutableItem(int32_t itemId);

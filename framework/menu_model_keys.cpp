@@ -41,11 +41,16 @@ bool IsKnobRoutedKey(uint16_t code)
 
 }  // namespace
 
+int64_t MenuModel::NowMs() const
+{
+    return owner_ != nullptr && owner_->clock != nullptr ? owner_->clock->NowMs() : MonotonicMilliseconds();
+}
+
 void MenuModel::OpenPopup(int32_t itemId, int32_t cursor)
 {
     if (FindItem(itemId) == nullptr)
         return;
-    block_->popup = {kPopupOpen, static_cast<uint32_t>(itemId), static_cast<uint32_t>(cursor), MonotonicMilliseconds()};
+    block_->popup = {kPopupOpen, static_cast<uint32_t>(itemId), static_cast<uint32_t>(cursor), NowMs()};
 }
 
 void MenuModel::ClosePopup()
@@ -107,7 +112,7 @@ MenuValue MenuModel::ApplyKey(KeyArg key, int32_t itemId)
 MenuValue MenuModel::StepOpenItem(MenuItemDef& item, int32_t itemId, KeyArg key, int32_t value)
 {
     MenuPopup& popup = block_->popup;
-    popup.timeMs = MonotonicMilliseconds();
+    popup.timeMs = NowMs();
     const auto count = static_cast<int32_t>(item.optionCount == 0 ? 1 : item.optionCount);
     const auto cursor = static_cast<int32_t>(popup.cursor);
     const bool bitField = menu_flag::Has(item.flags, menu_flag::kBitField);

@@ -45,7 +45,7 @@ int32_t TaskManager::Register(const TaskTableRow& row, const TaskMessage& start)
     curTaskId_ = row.id;
 
     page.id_ = row.id;
-    page.owner_ = {&menuLock_, this, &params_};
+    page.owner_ = {&menuLock_, this, &params_, clock_};
     page.menu_.Init(&page.owner_);
     if ((start.code & kDefaultsBits) == kDefaultsBits)
         page.SetDefault();

@@ -19,6 +19,7 @@
 #include "framework/task_message.h"
 #include "framework/task_table.h"
 
+class Clock;
 class ParamStore;
 class SemLock;
 class task;
@@ -70,6 +71,8 @@ public:
     TaskManager& operator=(const TaskManager&) = delete;
 
     void BindHooks(TaskManagerHooks hooks) { hooks_ = std::move(hooks); }
+    // The clock the pages registered afterwards time their menu pop-ups on.
+    void BindClock(Clock* clock) { clock_ = clock; }
 
     // Registers the row's page under its id, runs its SetDefault when every bit of 161 is
     // set in the start code, then its Init, and hands its command table to the SCPI engine.
@@ -133,6 +136,7 @@ private:
     SemLock& menuLock_;
     ParamStore& params_;
     TaskManagerHooks hooks_;
+    Clock* clock_ = nullptr;
 
     int32_t registrations_ = -1;
     int32_t prevTaskId_ = 0;  // as a zeroed manager starts

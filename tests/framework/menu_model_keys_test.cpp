@@ -10,6 +10,7 @@
 #include "core/param_store.h"
 #include "framework/menu_keys.h"
 #include "menu_rig.h"
+#include "platform/clock.h"
 
 namespace {
 
@@ -92,6 +93,19 @@ TEST_F(ApplyKeyTest, AStepClearsTheLowByteOfTheMenuFlagsAndStampsThePopup)
     EXPECT_EQ(menu_.ApplyKey(Key(83), kItem), 0u);
     EXPECT_EQ(block_->menuFlags, 0x1234'5600u);
     EXPECT_GE(block_->popup.timeMs, 0);
+}
+
+TEST_F(ApplyKeyTest, TheOwnersClockStampsOpeningAndStepping)
+{
+    ManualClock clock(123'000);
+    owner_.clock = &clock;
+    ListItem(kItem, 3);
+    menu_.ApplyKey(Key(kOwnKey), kItem);
+    ASSERT_TRUE(menu_.IsPopupShownFor(kItem));
+    EXPECT_EQ(block_->popup.timeMs, 123'000);
+    clock.Advance(500);
+    menu_.ApplyKey(Key(kOwnKey), kItem);
+    EXPECT_EQ(block_->popup.timeMs, 123'500);
 }
 
 TEST_F(ApplyKeyTest, LinkedItemsFollowAndThePopupMovesOnlyInsideTheList)

@@ -112,6 +112,8 @@ int32_t MenuTestPage::OnMessage(TaskMessage* msg)
 {
     if (msg->code == task_code::kReloadTexts)
         loadResult_ = Menu().ReloadMenuText(MenuPath().c_str(), block_.get());
+    else if (const int32_t itemId = Menu().KeyToItem(msg->code); itemId >= 0)
+        Menu().ApplyKey(msg->Key(), itemId);
     return 0;
 }
 

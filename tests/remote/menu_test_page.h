@@ -1,7 +1,8 @@
 #pragma once
 // A page whose menu comes from the files generated from the test page's table: "Mode", a
 // list stored as u8 under parameter 150; "Level", a two-line list with no parameter; "Count";
-// and "Back" on the second menu page. Its SCPI rows set and read them. Test-only.
+// and "Back" on the second menu page. Its SCPI rows set and read them; a soft key opens and
+// steps its item's option list. Test-only.
 
 #include <array>
 #include <cstdint>
