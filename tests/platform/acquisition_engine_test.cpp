@@ -28,6 +28,19 @@ int SettledNotices()
 
 uint16_t RunField(AcquisitionRig& rig) { return rig.Read(0x302) & 0x7; }
 
+// CH1 at 0 V DC, centred at 500 mV/div, alone in the raster of the 7K record with one sample a
+// column; restarted, and a frame later.
+void RunCh1AtZeroVolts(AcquisitionRig& rig)
+{
+    rig.SetSignal(SimInput::Ch1, SignalShape::Dc, 0, 0, 0.0);
+    rig.CentreBothAt500mV();
+    rig.Record7kAt200us();
+    rig.Write(38, 4);
+    rig.ExportOneSampleAColumn();
+    rig.Restart();
+    rig.Advance(50);
+}
+
 // CH1 a 1 kHz 2 Vpp sine at 500 mV/div (codes 77..177), the 7K record, edge on CH1.
 void SineOnCh1WithEdgeTrigger(AcquisitionRig& rig, uint16_t level, uint16_t slope)
 {
@@ -228,13 +241,7 @@ const ContractCase kContract[] = {
      }},
     {"RasterRowFollowsPositionAndShift",
      [](AcquisitionRig& rig) {
-         rig.SetSignal(SimInput::Ch1, SignalShape::Dc, 0, 0, 0.0);
-         rig.CentreBothAt500mV();
-         rig.Record7kAt200us();
-         rig.Write(38, 4);
-         rig.ExportOneSampleAColumn();
-         rig.Restart();
-         rig.Advance(50);
+         RunCh1AtZeroVolts(rig);
          EXPECT_EQ(LitRows(rig.ReadRaster()), std::vector<int>{100});
          rig.Write(218, 50);
          rig.Advance(50);
@@ -245,13 +252,7 @@ const ContractCase kContract[] = {
      }},
     {"ARasterReadWithNoNewFrameShowsTheLastOneAgain",
      [](AcquisitionRig& rig) {
-         rig.SetSignal(SimInput::Ch1, SignalShape::Dc, 0, 0, 0.0);
-         rig.CentreBothAt500mV();
-         rig.Record7kAt200us();
-         rig.Write(38, 4);
-         rig.ExportOneSampleAColumn();
-         rig.Restart();
-         rig.Advance(50);
+         RunCh1AtZeroVolts(rig);
          rig.ReadRaster();
          const std::vector<uint8_t> shown = rig.ReadRaster();
          EXPECT_EQ(LitRows(shown), std::vector<int>{100});
