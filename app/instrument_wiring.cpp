@@ -97,7 +97,7 @@ void InstrumentWiring::WireDrawer()
     const Instrument& p = parts_;
     p.drawer.SetTraceInputs(&p.state, &p.core);
     p.drawer.SetScreenInputs({&p.tasks, &p.prompts, &p.clock, &p.horizontal, temperatures_, PowerOffHook(p.board.Kind())});
-    p.drawer.SetReadoutInputs({&p.state, &p.vertical, &p.horizontal, &p.trigger, &p.panel, &p.tools, &p.clock});
+    p.drawer.SetReadoutInputs({&p.vertical, &p.horizontal, &p.trigger, &p.panel, &p.tools});
     p.drawer.SetRunState(&p.state);
     p.drawer.SetBannerIdentity(&p.utility);
 }

@@ -48,14 +48,13 @@ extern int16_t ProgressCounter;
 
 // Where the readouts and the menu widgets read the instrument's settings; a readout whose
 // inputs are missing draws nothing.
+// The readouts also read the system state of SetTraceInputs and time on the screen's clock.
 struct ReadoutInputs {
-    SysRunState* state = nullptr;
     const VerticalReadout* vertical = nullptr;
     const HorizontalReadout* horizontal = nullptr;
     const TriggerReadout* trigger = nullptr;
     FrontPanel* panel = nullptr;    // where a closing option list posts its redraw key
     const SysTools* tools = nullptr;  // the step records of numeric items
-    const Clock* clock = nullptr;     // monotonic; null: the process clock
 };
 
 // One row of the marker table: where a position marker stands and which picture shows.

@@ -43,7 +43,7 @@ void keo_draw::DrawChannelReadouts()
     if (readout::Shown(view_.sourceMask, readout::kCh2))
         DrawChannelReadout(readout::kCh2, 212);
     DrawMathReadout(384);
-    if (inputs_.state->IsMultiScope()) {
+    if (state_->IsMultiScope()) {
         SetFontSize(0);
         for (int acq = 0; acq < 2; ++acq) {
             const std::string timebase(TimebaseTextOf(inputs_.horizontal->GetTimebaseIndex(acq)));
@@ -83,13 +83,13 @@ void keo_draw::DrawChannelReadout(int channel, int col)
         DrawPicture(463, col + 136, kBwLimitPicture, 2);
     if ((vertical.GetChInvert(channel) & 0xFF) == 1)
         DrawBigGlyph(452, col + 156, kInvertGlyph, colour, 2);
-    if (inputs_.state->GetActiveCh() == channel)
+    if (state_->GetActiveCh() == channel)
         hintScale_ = scaleText;
 }
 
 int keo_draw::DrawMathReadout(int col)
 {
-    const std::string& text = inputs_.state->GetMathScaleText();
+    const std::string& text = state_->GetMathScaleText();
     if (!readout::Shown(view_.sourceMask, readout::kMath) || text.empty())
         return col;
     return DrawText(457, col, text.c_str(), SourceColor(readout::kMath), 2);
@@ -117,7 +117,7 @@ void keo_draw::DrawReferenceReadouts()
         const std::string text = std::string(ref == readout::kRefA ? "REFA:" : "REFB:") +
                                  readout_text::Format(" %s%s %s", name.c_str(), timebase.c_str(), scaleText.c_str());
         uint32_t colour = readout::kTextColour;
-        if (inputs_.state->GetActiveCh() == ref) {
+        if (state_->GetActiveCh() == ref) {
             FillRect(row, col, TextWidth(kNarrowText, text.c_str()), FontStore::NarrowPixelSize(1) + 2, kRefColours[which], 2);
             colour = kBlack;
             hintScale_ = scaleText;

@@ -52,7 +52,7 @@ void keo_draw::DrawLevelMarkers()
 {
     if (!HasReadoutInputs())
         return;
-    const SysRunState& state = *inputs_.state;
+    const SysRunState& state = *state_;
     const int coupling = state.GetTrigCoupling();
     const bool hidden = view_.fftView == 2 || (state.GetIndependentMode() != 0 && state.GetRollMode() == 0) ||
                         view_.timeBaseMode != 0 || state.GetTrigSource() > 3 || coupling == 1 || coupling == 3;
@@ -65,13 +65,13 @@ void keo_draw::DrawLevelMarkers()
         DrawLevelMarker(n == 0 ? kSingleLevel : 1 - kSingleLevel);
     if (levelChanged_ && NowMs() - levelChangeMs_ >= kChangeShownMs) {
         levelChanged_ = false;
-        inputs_.state->ClearTrigLevelActive();
+        state_->ClearTrigLevelActive();
     }
 }
 
 void keo_draw::DrawLevelMarker(int level)
 {
-    SysRunState& state = *inputs_.state;
+    SysRunState& state = *state_;
     const int source = inputs_.trigger->GetSource();
     const int code = std::clamp<int>(inputs_.trigger->GetLevelDrawCode(source, level), -100, 100);
 
@@ -134,9 +134,9 @@ void keo_draw::DrawOffsetLabels()
     constexpr std::array<int, 5> kLabelled{readout::kCh1, readout::kCh2, readout::kMath, readout::kRefA, readout::kRefB};
     constexpr std::array<uint32_t, 5> kColours{0xFFCC00, 0x00CCCC, 0xFF0000, 0xB0B000, 0x00A4A4};
     const VerticalReadout& vertical = *inputs_.vertical;
-    const int active = inputs_.state->GetActiveCh();
+    const int active = state_->GetActiveCh();
     const bool recentMove = NowMs() - vertical.GetPosChangeTime() < kChangeShownMs &&
-                            inputs_.state->GetTrigLevelActive() == 0;
+                            state_->GetTrigLevelActive() == 0;
     SetFontSize(2);
     const auto drawLabel = [&](size_t i) {
         const int source = kLabelled[i];

@@ -110,7 +110,7 @@ void keo_draw::UpdateSourceMarker(int source)
     } else {
         int16_t centre = 0;
         int16_t height = 0;
-        inputs_.state->GetSourceWindow(source, &centre, &height);
+        state_->GetSourceWindow(source, &centre, &height);
         row = centre - 5 - offset * height / 200;
     }
     if (view_.SplitMultiScope() && source == kCh2)
@@ -124,7 +124,7 @@ void keo_draw::UpdateSourceMarker(int source)
 void keo_draw::UpdateTriggerMarker(int marker, int source)
 {
     const int pixel = inputs_.horizontal->GetTrigPx(source);
-    const bool fftSplit = view_.fftView != 0 && inputs_.state->GetFftSplitScreen() != 0;
+    const bool fftSplit = view_.fftView != 0 && state_->GetFftSplitScreen() != 0;
     ScreenMarker& row = markers_[static_cast<size_t>(marker)];
     row.row = kTriggerMarkerRow;
     if (pixel < 13) {
@@ -156,13 +156,13 @@ void keo_draw::DrawPositionReadout()
     const int acquisition = ActiveAcquisition();
     const std::string text = readout_text::HorizontalOffsetText(inputs_.horizontal->GetHorizOffset(acquisition));
     SetFontSize(4);
-    const uint32_t colour = inputs_.state->IsMultiScope() ? readout::ChannelColour(acquisition) : readout::kTextColour;
+    const uint32_t colour = state_->IsMultiScope() ? readout::ChannelColour(acquisition) : readout::kTextColour;
     readout::DrawTextCentred(*this, 5, 272, text, colour, 1);
 
     const bool xy = view_.timeBaseMode != 0;
     const bool hidden = view_.fftView == 2 || view_.factoryMode == 3 || xy ||
                         (view_.fftView == 4 && view_.mathIsFft) ||
-                        (inputs_.state->GetIndependentMode() != 0 && inputs_.state->GetRollMode() == 0);
+                        (state_->GetIndependentMode() != 0 && state_->GetRollMode() == 0);
     if (hidden)
         return;
     for (size_t i = 0; i < kTriggerMarkerSources.size(); ++i) {
@@ -183,7 +183,7 @@ void keo_draw::DrawSourceMarkers()
     // stand at the spectrum's edge instead.
     if (view_.mathIsFft && (view_.fftView == 1 || view_.fftView == 3)) {
         constexpr int kFftMarkerColumn = 401;
-        const int active = inputs_.state->GetActiveCh();
+        const int active = state_->GetActiveCh();
         if (active == kCh1 || active == kCh2) {
             DrawMarker(active, 0, 1, kFftMarkerColumn);
             return;

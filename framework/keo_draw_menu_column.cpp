@@ -33,7 +33,7 @@ int keo_draw::DrawSoftKeyMenu(int taskId, MenuModel* menu, const char* title)
 {
     if (menu == nullptr || menu->IsEmpty())
         return -1;
-    if ((inputs_.state != nullptr && !inputs_.state->IsMenuShown()) || menu->GetBlock()->lastPage < 0)
+    if ((state_ != nullptr && !state_->IsMenuShown()) || menu->GetBlock()->lastPage < 0)
         return 0;
     const int firstItem = menu->GetPage() * kItemsPerMenuPage;
     DrawPicture(kTitleRow, kColumn, 88, 4);

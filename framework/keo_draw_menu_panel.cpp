@@ -28,7 +28,7 @@ uint32_t PanelPicture(int count) { return count <= 5 ? 105 : count <= 10 ? 106 :
 
 void keo_draw::DrawMenuPanel(int layer, bool withTitle, MenuModel* menu, const char* title)
 {
-    if (menu == nullptr || menu->IsEmpty() || inputs_.state == nullptr || !inputs_.state->IsMenuShown())
+    if (menu == nullptr || menu->IsEmpty() || state_ == nullptr || !state_->IsMenuShown())
         return;
     const uint32_t menuFlags = menu->GetMenuFlags();
     if ((menuFlags & 1) == 0)

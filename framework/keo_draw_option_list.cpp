@@ -100,8 +100,8 @@ bool keo_draw::CloseExpiredPopup(MenuModel& menu, const MenuPopup& popup)
     if (NowMs() - popup.timeMs <= kPopupOpenMs)
         return false;
     menu.ClosePopup();
-    if (inputs_.state != nullptr)
-        inputs_.state->SetFKnobActive(menu.HasKnobItem() ? 1 : 0);
+    if (state_ != nullptr)
+        state_->SetFKnobActive(menu.HasKnobItem() ? 1 : 0);
     if (inputs_.panel != nullptr)
         inputs_.panel->PostKeyEvent(kRedrawKey, 0);
     return true;

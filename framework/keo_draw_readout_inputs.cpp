@@ -6,14 +6,14 @@
 
 bool keo_draw::HasReadoutInputs() const
 {
-    return inputs_.state != nullptr && inputs_.vertical != nullptr && inputs_.horizontal != nullptr &&
+    return state_ != nullptr && inputs_.vertical != nullptr && inputs_.horizontal != nullptr &&
            inputs_.trigger != nullptr;
 }
 
-int64_t keo_draw::NowMs() const { return inputs_.clock ? inputs_.clock->NowMs() : MonotonicMilliseconds(); }
+int64_t keo_draw::NowMs() const { return screen_.clock ? screen_.clock->NowMs() : MonotonicMilliseconds(); }
 
 int keo_draw::ActiveAcquisition() const
 {
-    return inputs_.state != nullptr && inputs_.state->IsMultiScope() && inputs_.state->GetActiveRecordSel() == 1 ? 1
+    return state_ != nullptr && state_->IsMultiScope() && state_->GetActiveRecordSel() == 1 ? 1
                                                                                                                   : 0;
 }

@@ -42,7 +42,7 @@ void keo_draw::DrawRunStatus()
 {
     if (!HasReadoutInputs())
         return;
-    const SysRunState& state = *inputs_.state;
+    const SysRunState& state = *state_;
     const int acquisition = ActiveAcquisition();
     const bool anyChannelOn = (state.GetSourceOnMask() & 3) != 0;
     DrawPicture(2, 4, RunStatusPicture(state.GetRunStatus(acquisition), anyChannelOn), 1);
@@ -56,7 +56,7 @@ void keo_draw::DrawAcquisitionBox()
 {
     if (!HasReadoutInputs())
         return;
-    const SysRunState& state = *inputs_.state;
+    const SysRunState& state = *state_;
     const HorizontalReadout& horizontal = *inputs_.horizontal;
     const int acquisition = ActiveAcquisition();
     const uint32_t colour = state.IsMultiScope() ? readout::ChannelColour(acquisition) : readout::kTextColour;
@@ -97,7 +97,7 @@ void keo_draw::DrawMemoryBar()
     constexpr int kBarWidth = 149;
     constexpr uint32_t kBarColour = readout::kTextColour;
     const MemoryBarMarks marks = inputs_.horizontal->GetMemoryBarMarks(ActiveAcquisition());
-    if (inputs_.state->GetIndependentMode() == 0) {
+    if (state_->GetIndependentMode() == 0) {
         if (marks.triggerOutside == 1)
             DrawPicture(4, 326, 29, 2);
         else
@@ -112,9 +112,9 @@ void keo_draw::DrawMemoryBar()
 
 void keo_draw::DrawCounterBox()
 {
-    if (!HasReadoutInputs() || !inputs_.state->IsCymometerOn())
+    if (!HasReadoutInputs() || !state_->IsCymometerOn())
         return;
-    const SysRunState& state = *inputs_.state;
+    const SysRunState& state = *state_;
     const int column = view_.counterBoxColumn + (view_.menuShown ? 0 : 65);
     const bool multiScope = state.IsMultiScope() != 0;
     const int boxes = multiScope ? 2 : 1;

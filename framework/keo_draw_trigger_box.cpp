@@ -60,7 +60,7 @@ void keo_draw::DrawTriggerBox()
 {
     if (!HasReadoutInputs())
         return;
-    const SysRunState& state = *inputs_.state;
+    const SysRunState& state = *state_;
     const TriggerReadout& trigger = *inputs_.trigger;
     const int type = state.GetTrigType();
     const int source = trigger.GetSource() == kStoredExtSourceCode ? 0 : trigger.GetSource();

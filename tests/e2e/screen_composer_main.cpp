@@ -139,7 +139,7 @@ private:
         state_.SetMemDepth(0);
         state_.SetRunStatus(0, run_status::kStop);
         state_.SetCymometerOn(1);
-        drawer_->SetReadoutInputs({&state_, &vertical_, &horizontal_, &trigger_, nullptr, nullptr, &clock_});
+        drawer_->SetReadoutInputs({&vertical_, &horizontal_, &trigger_, nullptr, nullptr});
         state_.RequestRedraw();
     }
 

@@ -28,7 +28,7 @@ protected:
 
     ReadoutInputs Inputs()
     {
-        return {rig_.state.get(), &rig_.vertical, &rig_.horizontal, &rig_.trigger, &panel_, nullptr, &rig_.clock};
+        return {&rig_.vertical, &rig_.horizontal, &rig_.trigger, &panel_, nullptr};
     }
 
     // A list item of `count` options named "O<n>", open with the cursor on `cursor` since

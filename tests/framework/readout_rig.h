@@ -17,7 +17,7 @@ struct ReadoutRig : KeoScreenRig {
         LoadFonts();
         drawer->Init(&fonts, &pictures, nullptr);
         pictures.SetCatalog(catalog.Rows());
-        drawer->SetReadoutInputs({state.get(), &vertical, &horizontal, &trigger, nullptr, nullptr, &clock});
+        drawer->SetReadoutInputs({&vertical, &horizontal, &trigger, nullptr, nullptr});
         KeoViewState view;
         view.sourceMask = 0b11;
         view.menuShown = 1;
