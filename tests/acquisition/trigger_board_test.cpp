@@ -29,18 +29,10 @@ protected:
     // CH1 at 500 mV/div, a 20 kHz 2 Vpp sine, edge trigger on CH1, normal sweep.
     void SetUp() override
     {
-        rig.params.PutU8(62, 11);
-        rig.params.PutI16(66, 127);
-        rig.params.PutU8(93, 1);
+        rig.StoreCh1At500mV();
         rig.params.PutU8(98, 3);
         rig.SetSignal(SimInput::Ch1, SignalShape::Sine, 20000.0, 2.0);
-        FpgaBus& bus = rig.board.bus;
-        bus.WriteReg(42, 8);
-        bus.WriteReg(44, 80);
-        bus.WriteReg(46, 0);
-        bus.WriteReg(124, 7);
-        bus.WriteReg(50, 875);
-        bus.WriteReg(52, 0);
+        rig.ProgramRecord7kAt200us();
         rig.Load();
         rig.state.SetRunStatus(0, run_status::kAuto);
         rig.SetState(sf::kTrigType, int16_t{0});

@@ -112,6 +112,25 @@ public:
         Load();
     }
 
+    // CH1 alone at 500 mV/div, centred; bound and loaded by the caller.
+    void StoreCh1At500mV()
+    {
+        params.PutU8(62, 11);
+        params.PutI16(66, 127);
+        params.PutU8(93, 1);
+    }
+
+    // The 7000-point record at 200 us/div, written straight to the FPGA: no horizontal system.
+    void ProgramRecord7kAt200us()
+    {
+        board.bus.WriteReg(42, 8);
+        board.bus.WriteReg(44, 80);
+        board.bus.WriteReg(46, 0);
+        board.bus.WriteReg(124, 7);
+        board.bus.WriteReg(50, 875);
+        board.bus.WriteReg(52, 0);
+    }
+
     // The front-end word of the last strobed front-end write.
     std::optional<uint32_t> LastFrontEndWord(const RegWrites& writes) const
     {

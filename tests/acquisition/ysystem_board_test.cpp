@@ -32,22 +32,15 @@ protected:
     // CH1 on at 500 mV/div, centred, a 1 kHz 2 Vpp sine, a 7000-point record at 200 us/div.
     void SetUp() override
     {
-        rig.params.PutU8(62, 11);
-        rig.params.PutI16(66, 127);
-        rig.params.PutU8(93, 1);
+        rig.StoreCh1At500mV();
         rig.SetSignal(SimInput::Ch1, SignalShape::Sine, 1000.0, 2.0);
         ProgramTimeBase();
     }
 
     void ProgramTimeBase()
     {
+        rig.ProgramRecord7kAt200us();
         FpgaBus& bus = rig.board.bus;
-        bus.WriteReg(42, 8);
-        bus.WriteReg(44, 80);
-        bus.WriteReg(46, 0);
-        bus.WriteReg(124, 7);
-        bus.WriteReg(50, 875);
-        bus.WriteReg(52, 0);
         // The raster: columns 0..699, one ADC sample a column.
         bus.WriteReg(164, 0);
         bus.WriteReg(166, 699);
