@@ -6,6 +6,7 @@
 #include "acquisition/dso_core.h"
 #include "acquisition/dso_settings.h"
 #include "acquisition/measure_samples.h"
+#include "acquisition/source_kind.h"
 #include "acquisition/trace_builder.h"
 #include "acquisition/trace_lowpass.h"
 #include "acquisition/vertical_tables.h"
@@ -23,7 +24,6 @@ constexpr int16_t kTrigSourceCh2 = 1;
 constexpr int16_t kFirstFixedDepth = 1;
 constexpr int16_t kLastFixedDepth = 6;
 
-bool IsChannel(int ch) { return ch == 0 || ch == 1; }
 
 double TimePerDiv(int index)
 {

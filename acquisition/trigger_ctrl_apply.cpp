@@ -3,11 +3,12 @@
 #include <algorithm>
 
 #include "acquisition/dso_core.h"
+#include "acquisition/source_kind.h"
 #include "acquisition/trigger_ctrl.h"
 #include "acquisition/trigger_fields.h"
+#include "acquisition/vertical_tables.h"
 #include "acquisition/ysystem.h"
 #include "core/fpga_bus.h"
-#include "acquisition/vertical_tables.h"
 #include "core/sys_run_state.h"
 #include "platform/clock.h"
 
@@ -54,7 +55,6 @@ constexpr int kNoiseReject = 4;
 
 uint16_t FpgaCoupling(int code) { return code >= 0 && code < 5 ? kFpgaCoupling[static_cast<size_t>(code)] : 0; }
 bool RemovesDc(int coupling) { return coupling == 1 || coupling == 3; }
-bool IsChannel(int source) { return source == 0 || source == 1; }
 
 }  // namespace
 

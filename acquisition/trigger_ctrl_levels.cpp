@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "acquisition/source_kind.h"
 #include "acquisition/trigger_ctrl.h"
 #include "acquisition/trigger_fields.h"
 #include "acquisition/vertical_tables.h"
@@ -34,7 +35,6 @@ constexpr size_t kDownGainCell = 224;
 constexpr std::array<uint16_t, 2> kLevel0ParamIds{74, 76};
 constexpr std::array<uint16_t, 2> kLevel1ParamIds{82, 84};
 
-bool IsChannel(int source) { return source == 0 || source == 1; }
 bool RemovesDc(int coupling) { return coupling == 1 || coupling == 3; }
 int LimitOf(int source) { return source == kExtSource ? kExtLimit : kChannelLimit; }
 

@@ -5,13 +5,14 @@
 #include <array>
 #include <cstdint>
 
+#include "acquisition/source_kind.h"
+
 namespace xsystem_detail {
 
 inline constexpr int kRecordCount = 11;
 
 // A horizontal record (0..10); anything beyond would address past the records.
 inline bool IsRecord(int source) { return source >= 0 && source < kRecordCount; }
-inline bool IsChannel(int source) { return source == 0 || source == 1; }
 inline bool IsReference(int source) { return source == 6 || source == 7; }
 
 inline constexpr std::array<uint16_t, 2> kParamTimebaseIndex{42, 43};
