@@ -54,7 +54,6 @@ constexpr int kFineScaleBelowIndex = 5;
 constexpr int kNoiseReject = 4;
 
 uint16_t FpgaCoupling(int code) { return code >= 0 && code < 5 ? kFpgaCoupling[static_cast<size_t>(code)] : 0; }
-bool RemovesDc(int coupling) { return coupling == 1 || coupling == 3; }
 
 }  // namespace
 

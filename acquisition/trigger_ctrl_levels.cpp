@@ -35,7 +35,6 @@ constexpr size_t kDownGainCell = 224;
 constexpr std::array<uint16_t, 2> kLevel0ParamIds{74, 76};
 constexpr std::array<uint16_t, 2> kLevel1ParamIds{82, 84};
 
-bool RemovesDc(int coupling) { return coupling == 1 || coupling == 3; }
 int LimitOf(int source) { return source == kExtSource ? kExtLimit : kChannelLimit; }
 
 }  // namespace

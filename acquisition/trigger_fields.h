@@ -5,6 +5,9 @@
 
 #include "core/sys_run_info_layout.h"
 
+// Trigger couplings 1 (AC) and 3 (low-frequency reject) take the DC part off the trigger path.
+inline bool RemovesDc(int coupling) { return coupling == 1 || coupling == 3; }
+
 template <LeScalar T>
 T ReadField(const _SysRunInfo& info, LeField<T> field)
 {

@@ -8,6 +8,7 @@
 #include "acquisition/dso_core.h"
 #include "acquisition/horizontal_control.h"
 #include "acquisition/trigger_ctrl.h"
+#include "acquisition/trigger_fields.h"
 #include "acquisition/vertical_tables.h"
 #include "acquisition/ysystem.h"
 #include "core/fpga_bus.h"
@@ -43,7 +44,6 @@ bool Frozen(int16_t status)
 }
 bool Held(int16_t status) { return status == run_status::kStop || status == kReapplyStatus; }
 bool IsTwoLevelType(int type) { return type >= 3 && type <= 6; }
-bool RemovesDc(int coupling) { return coupling == 1 || coupling == 3; }
 int ClampCode(int value) { return std::clamp(value, 0, 255); }
 int RoundHalfAway(double value) { return static_cast<int>(value < 0 ? value - 0.5 : value + 0.5); }
 
