@@ -10,7 +10,7 @@
 #include "framework/keo_draw.h"
 #include "framework/task_manager.h"
 #include "framework/task_table.h"
-#include "pages/system_key_events_placeholder.h"
+#include "pages/system_page.h"
 
 namespace {
 
@@ -109,7 +109,7 @@ int16_t RunAcquisitionStep(const Instrument& parts, const MainLoopServices& serv
 
     if (state.GetTrigSweep() == kSingleSweep && status == run_status::kTriged) {
         SendSingleSweepEnded(parts.tasks);
-        InitSystemKeyEvents();
+        parts.system.InitSystemKeyEvents();
         pending |= kBothChannels;
     } else if (pending == 0 && status == run_status::kStop) {
         const uint16_t lastCode = parts.panel.GetLastCode();
@@ -135,8 +135,8 @@ int16_t RunAcquisitionStep(const Instrument& parts, const MainLoopServices& serv
     }
 
     ReadDisplayRaster(parts);
-    const int32_t queued = RunSystemKeyEvents();
-    RunSystemTimedEvents();
+    const int32_t queued = parts.system.RunSystemKeyEvents();
+    parts.system.RunSystemTimedEvents();
     if (state.IsReg122PulseRequested()) {
         parts.bus.WriteReg(kPulseReg, 1);
         parts.bus.WriteReg(kPulseReg, 0);

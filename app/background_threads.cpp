@@ -5,7 +5,7 @@
 #include "app/web_side_start.h"
 #include "core/sys_mutex.h"
 #include "core/sys_run_state.h"
-#include "pages/system_key_events_placeholder.h"
+#include "pages/system_page.h"
 #include "platform/board.h"
 #include "platform/board_path.h"
 #include "remote/web_servers_placeholder.h"
@@ -18,9 +18,11 @@ constexpr char kInterfaceList[] = "/proc/net/dev";
 TempCompensation::Outputs TemperatureOutputs(const Instrument& parts)
 {
     return {[&parts](int channel, int32_t correction) { parts.vertical.SetChTempAdj(channel, correction); },
-            // The SYSTEM page's event carries the correction; its channel travels once that
-            // page queues full events.
-            [](int, int32_t correction) { PostSystemKeyEvent(kTempAdjEventCode, correction); }};
+            // Posted while the temperature thread holds _SysMutex, like every ring access.
+            [&parts](int channel, int32_t correction) {
+                parts.system.PostSystemKeyEvent(kTempAdjEventCode, static_cast<int16_t>(channel),
+                                                static_cast<int16_t>(correction), 0);
+            }};
 }
 
 }  // namespace

@@ -9,6 +9,7 @@ class Board;
 class CaliData;
 class Clock;
 class DsoCore;
+class FactoryInfo;
 class FontStore;
 class FpgaBus;
 class FpgaSequences;
@@ -20,6 +21,7 @@ class PromptMessages;
 class RtcClock;
 class SysRunState;
 class SysTools;
+class TaskForSystem;
 class TaskManager;
 class TriggerCtrl;
 class UtilityPagePlaceholder;
@@ -59,4 +61,7 @@ struct Instrument {
     std::span<const TaskTableRow> taskTable;
     // Resource slot 5: kept by the drawer, read by nobody.
     const void* slot5;
+    // The SYSTEM page of the table: its event ring runs in every main-loop pass.
+    TaskForSystem& system;
+    FactoryInfo& factory;
 };

@@ -38,7 +38,10 @@
 #include "framework/task_manager.h"
 #include "framework/task_table.h"
 #include "framework/test_screens.h"
+#include "acquisition/acquisition_services.h"
 #include "pages/display_page_placeholder.h"
+#include "pages/factory_info.h"
+#include "pages/system_page.h"
 #include "pages/utility_page_placeholder.h"
 #include "platform/cali_data_layout.h"
 #include "remote/usb_device_state.h"
@@ -99,9 +102,17 @@ FontStore fontStore;
 ImageCache pictureCache;
 const ResourcePlaceholder resourcePlaceholder;
 
+// The calibration block the vertical system and the trigger control read.
+CaliData caliData;
+FactoryInfo factoryInfo(".", fpgaBus, sysRunState);
+const AcquisitionServices acquisitionServices{programClock, taskManager,  sysRunState, sysRunInfo,  ysystem,
+                                              xsystem,      triggerCtrl,  dsoCore,     fpgaBus,     fpgaSequences,
+                                              frontPanel,   promptMessages, paramStore, keoDraw,    hwCmdQueue,
+                                              caliData};
+
 UtilityPagePlaceholder taskForUtility(sysRunState, promptMessages);
 PlaceholderPage taskForTrigger;
-PlaceholderPage taskForSystem;
+TaskForSystem taskForSystem(acquisitionServices, factoryInfo);
 PlaceholderPage taskForStorage;
 PlaceholderPage taskForNavigate;
 PlaceholderPage taskForMeasure;
@@ -116,7 +127,7 @@ PlaceholderPage taskForCh1;
 PlaceholderPage taskForAcquire;
 
 const TaskTableRow TaskTable[] = {
-    {task_id::kSystem, "SYSTEM", &taskForSystem, nullptr},
+    {task_id::kSystem, "SYSTEM", &taskForSystem, TaskForSystem::ScpiTable()},
     {task_id::kUtility, "Utility", &taskForUtility, UtilityPagePlaceholder::ScpiTable()},
     {task_id::kCh1, "CH1", &taskForCh1, nullptr},
     {task_id::kCh2, "CH2", &taskForCh2, nullptr},
@@ -140,9 +151,6 @@ const SysResourceTable _SysResource = {
     &frontPanel,     &sysTools,  &rtcClock,    kCaliDataFile, 0xFFFF,
 };
 
-// The calibration block the vertical system and the trigger control read.
-CaliData caliData;
-
 namespace {
 
 void StartScpiLoop()
@@ -160,7 +168,8 @@ int main()
                                   ysystem,            xsystem,        triggerCtrl,  sysRunState,    dsoCore,
                                   fpgaBus,            fpgaSequences,  paramStore,   keoDraw,        promptMessages,
                                   scpiEngine,         sysTools,       rtcClock,     taskManager,    fontStore,
-                                  pictureCache,       taskForUtility, caliData,     TaskTable,      &resourcePlaceholder};
+                                  pictureCache,       taskForUtility, caliData,     TaskTable,      &resourcePlaceholder,
+                                  taskForSystem,      factoryInfo};
     static InstrumentWiring wiring(parts);
     static BackgroundThreads background(parts);
     wiring.Wire(programBoard.ScpiTcpPort(), &background.Temperatures());

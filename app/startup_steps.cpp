@@ -21,7 +21,7 @@
 #include "framework/task_manager.h"
 #include "framework/task_table.h"
 #include "math/fft_worker_placeholder.h"
-#include "pages/system_key_events_placeholder.h"
+#include "pages/system_page.h"
 #include "platform/board.h"
 #include "platform/board_path.h"
 
@@ -183,6 +183,6 @@ void HandshakeAndShow(const Instrument& parts, SysMutexLock& lock, const std::fu
     SetBacklightLevel(parts.board, kBacklightOff);
     parts.drawer.OpenFrameBuffer(&parts.board.Display());
     SetBacklightLevel(parts.board, kBacklightStart);
-    InitSystemKeyEvents();
+    parts.system.InitSystemKeyEvents();
     parts.drawer.SetWaveDirty();
 }

@@ -38,6 +38,9 @@
 #include "framework/sys_tools.h"
 #include "framework/task_manager.h"
 #include "framework/task_table.h"
+#include "acquisition/acquisition_services.h"
+#include "pages/factory_info.h"
+#include "pages/system_page.h"
 #include "pages/utility_page_placeholder.h"
 #include "platform/cali_data_layout.h"
 #include "platform/sim/sim_board.h"
@@ -89,7 +92,7 @@ public:
         HandshakeAndShow(parts, lock, [] {});
     }
 
-    PassEnd Pass() { return RunMainLoopPass(parts, loop, services); }
+    PassEnd Pass() { return RunMainLoopPass(parts, loop, loopServices); }
     size_t WriteCount() { return board.SimFpga().Writes().size(); }
 
     ScopedBoardRoot root;
@@ -124,24 +127,27 @@ public:
 
     std::vector<std::string> log;
     UtilityPagePlaceholder utility{state, prompts};
-    FakePage system{log, -1};
+    std::unique_ptr<CaliData> cali = std::make_unique<CaliData>();
+    FactoryInfo factory{root.Path(), bus, state};
+    AcquisitionServices services{clock, tasks,     state,  *info,  vertical, horizontal, trigger,  core,
+                                 bus,   sequences, panel,  prompts, params,  drawer,     hwCmds,   *cali};
+    TaskForSystem system{services, factory};
     FakePage ch1{log};
     FakePage ch2{log};
     FakePage trigPage{log};
     std::array<TaskTableRow, 6> table{{
-        {task_id::kSystem, "SYSTEM", &system, nullptr},
+        {task_id::kSystem, "SYSTEM", &system, TaskForSystem::ScpiTable()},
         {task_id::kUtility, "Utility", &utility, UtilityPagePlaceholder::ScpiTable()},
         {task_id::kCh1, "CH1", &ch1, nullptr},
         {task_id::kCh2, "CH2", &ch2, nullptr},
         {task_id::kTrigger, "Trigger", &trigPage, nullptr},
         {kTaskTableEnd, "KnowTask", nullptr, nullptr},
     }};
-    std::unique_ptr<CaliData> cali = std::make_unique<CaliData>();
 
     Instrument parts{board,  clock,    panel,  *info,   hwCmds,  vertical, horizontal, trigger,  state,
                      core,   bus,      sequences, params, drawer, prompts, engine,     tools,    rtc,
-                     tasks,  fonts,    pictures, utility, *cali,  table,   &slot5};
+                     tasks,  fonts,    pictures, utility, *cali,  table,   &slot5,  system, factory};
     InstrumentWiring wiring{parts};
-    MainLoopServices services;
+    MainLoopServices loopServices;
     MainLoopState loop;
 };

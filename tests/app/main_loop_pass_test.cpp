@@ -91,17 +91,18 @@ TEST_F(MainLoopPassTest, TheMenuKeyReachesSystemAsNoKeyOnceAPageConsumedIt)
     struct Case {
         int32_t currentConsumes;
         int32_t preFilterConsumes;
-        uint16_t systemGets;
+        bool systemToggledTheMenu;
     };
     // PreFilter is offered to the pages on the display list.
     rig_.tasks.AddDisplay(task_id::kCh1, 0, 0);
-    for (const Case c : {Case{1, 0, kNoKey}, Case{0, 1, kNoKey}, Case{0, 0, kMenuKey}}) {
+    for (const Case c : {Case{1, 0, false}, Case{0, 1, false}, Case{0, 0, true}}) {
         rig_.ch1.consumes = c.currentConsumes;
         rig_.ch1.preFilterResult = c.preFilterConsumes;
-        rig_.system.lastCode = 0;
+        const int shownBefore = rig_.state.IsMenuShown();
         ASSERT_EQ(rig_.panel.PostKeyEvent(kMenuKey, 1), 0);
         rig_.Pass();
-        EXPECT_EQ(rig_.system.lastCode, c.systemGets) << c.currentConsumes << c.preFilterConsumes;
+        EXPECT_EQ(rig_.state.IsMenuShown() != shownBefore, c.systemToggledTheMenu)
+            << c.currentConsumes << c.preFilterConsumes;
     }
 }
 
@@ -141,7 +142,7 @@ TEST_F(MainLoopPassTest, TheMenuComesBackForKeysThatNeedIt)
 TEST_F(MainLoopPassTest, SingleSweepEndsWithTheRunStopEventAndTheRasterRead)
 {
     Store(std::span<uint8_t>(rig_.info->bytes), sf::kTrigSweep, int16_t{2});
-    rig_.services.pollTriggerStatus = [] { return run_status::kTriged; };
+    rig_.loopServices.pollTriggerStatus = [] { return run_status::kTriged; };
     rig_.state.SetSettledFlag();
     const size_t before = rig_.WriteCount();
     rig_.Pass();
@@ -173,7 +174,7 @@ TEST_F(MainLoopPassTest, AnIdlePassTouchesNoFpgaRegister)
 TEST_F(MainLoopPassTest, SelfTestPassesRunTheTestScreensOnly)
 {
     int steps = 0;
-    rig_.services.runTestScreens = [&steps] { ++steps; };
+    rig_.loopServices.runTestScreens = [&steps] { ++steps; };
     rig_.state.SetKeyTestMode(1);
     ASSERT_EQ(rig_.panel.PostKeyEvent(kCh2Key, 1), 0);
     EXPECT_EQ(rig_.Pass(), PassEnd::SelfTest);

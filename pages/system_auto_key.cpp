@@ -1,0 +1,3 @@
+#include "pages/system_page.h"
+
+void TaskForSystem::RunAutoSetKey() {}

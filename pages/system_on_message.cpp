@@ -1,0 +1,3 @@
+#include "pages/system_page.h"
+
+int32_t TaskForSystem::OnMessage(TaskMessage*) { return 0; }
