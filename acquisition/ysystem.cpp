@@ -226,8 +226,10 @@ int Ysystem::SetChScaleByValue(int source, double volts)
     int index = kOneVoltIndex;
     if (volts != 0.0 && !std::isnan(volts) && volts <= static_cast<double>(kVoltsPerDiv.back())) {
         index = kMaxChannelIndex;
+        // Compared in the table's own precision: 0.02f lies just below 0.02 as a double.
+        const auto wanted = static_cast<float>(volts);
         for (int i = 3; i <= kMaxChannelIndex; ++i)
-            if (static_cast<double>(kVoltsPerDiv[static_cast<size_t>(i)]) >= volts) {
+            if (kVoltsPerDiv[static_cast<size_t>(i)] >= wanted) {
                 index = i;
                 break;
             }

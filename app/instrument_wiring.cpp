@@ -13,6 +13,7 @@
 #include "framework/scpi.h"
 #include "framework/sys_mutex_wait.h"
 #include "framework/task_manager.h"
+#include "pages/system_scpi.h"
 #include "pages/utility_page_placeholder.h"
 #include "platform/board.h"
 #include "platform/board_path.h"
@@ -45,6 +46,7 @@ void InstrumentWiring::Wire(uint16_t scpiTcpPort, const TemperatureDiagnosticsSo
     Clock& clock = parts_.clock;
     parts_.engine.AddTransportStarter(
         [&clock, scpiTcpPort](scpi& engine) { StartTcpScpiServer(engine, clock, scpiTcpPort); });
+    parts_.engine.SetSetupLoader(LoadClientSettings);
 }
 
 void InstrumentWiring::WireSysRunState()

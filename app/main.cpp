@@ -193,6 +193,7 @@ int main()
     OpenFpgaBus(parts);
     ReadRepairCaliFlag(paramStore);
     sysRunState.Init();
+    ReadFactoryFiles(parts);
     const int selectedChannel = BindPanelAndReadSelectedChannel(parts);
     InitDrawerAndAdcs(parts);
     RunHardwareDetect(parts, lock);

@@ -21,6 +21,7 @@
 #include "framework/task_manager.h"
 #include "framework/task_table.h"
 #include "math/fft_worker_placeholder.h"
+#include "pages/factory_info.h"
 #include "pages/system_page.h"
 #include "platform/board.h"
 #include "platform/board_path.h"
@@ -67,6 +68,13 @@ void PrepareConsole(Clock& clock)
 void OpenFpgaBus(const Instrument& parts) { parts.bus.Open(parts.board.Fpga(), "/dev/localbus16", "/dev/spidev3.0"); }
 
 void ReadRepairCaliFlag(ParamStore& params) { RepairCaliFlag.store(params.GetU8(kRepairCaliParam)); }
+
+void ReadFactoryFiles(const Instrument& parts)
+{
+    // The serial goes second: reading Data/Information clears every slot.
+    parts.factory.ReadFactoryInfo();
+    parts.factory.ReadSerialNumber();
+}
 
 int BindPanelAndReadSelectedChannel(const Instrument& parts)
 {

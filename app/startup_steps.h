@@ -18,6 +18,10 @@ void PrepareConsole(Clock& clock);
 void OpenFpgaBus(const Instrument& parts);
 // 4: parameter 22 into RepairCaliFlag.
 void ReadRepairCaliFlag(ParamStore& params);
+// 5b: the identity the SCPI commands answer (Data/Information, the FPGA's version words,
+// SN.txt). After the state's Init, which clears the brand flags, and before the font loader's
+// hand-off, which reads the maker brand.
+void ReadFactoryFiles(const Instrument& parts);
 // 6: the front panel derives its LEDs from the state; the selected channel for step 18.
 int BindPanelAndReadSelectedChannel(const Instrument& parts);
 // 7: the drawer, FPGA serial device 1, the ADCs with phases 4 and 4, an acquisition reset.

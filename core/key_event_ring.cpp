@@ -1,5 +1,7 @@
 #include "core/key_event_ring.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr int64_t kSoftKeySpacingMs = 200;
@@ -23,17 +25,20 @@ int KeyEventRing::Post(uint16_t code, int16_t value)
     if (!IsSoftKey(code))
         return Insert(code, value, false);
 
-    std::lock_guard spacing(softKeyMutex_);
-    if (lastSoftKeyPostMs_) {
-        const int64_t since = clock_.NowMs() - *lastSoftKeyPostMs_;
-        if (since < kSoftKeySpacingMs)
-            softKeyWait_(kSoftKeySpacingMs - since);
+    // The key's turn is reserved under the lock and waited for outside it: the wait may give
+    // up and take back _SysMutex, and holding a lock of ours across it would order the two
+    // locks both ways.
+    int64_t waitMs = 0;
+    {
+        std::lock_guard spacing(softKeyMutex_);
+        const int64_t now = clock_.NowMs();
+        const int64_t turn = lastSoftKeyPostMs_ ? std::max(now, *lastSoftKeyPostMs_ + kSoftKeySpacingMs) : now;
+        waitMs = turn - now;
+        lastSoftKeyPostMs_ = turn;
     }
-    const int result = Insert(code, value, true);
-    // Timed from the moment the key went in, so the next soft key keeps the full spacing.
-    if (result == 0)
-        lastSoftKeyPostMs_ = clock_.NowMs();
-    return result;
+    if (waitMs > 0)
+        softKeyWait_(waitMs);
+    return Insert(code, value, true);
 }
 
 int KeyEventRing::Insert(uint16_t code, int16_t value, bool refuseIfQueued)

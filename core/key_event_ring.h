@@ -47,10 +47,9 @@ private:
     Clock& clock_;
     Wait softKeyWait_;  // set before threads start, read-only afterwards
 
-    // Soft-key posters wait for their spacing here, never under ringMutex_, so the main loop
-    // can still read the ring meanwhile.
+    // Soft-key posters reserve their turn here and wait for it holding no lock of ours.
     std::mutex softKeyMutex_;                   // guards lastSoftKeyPostMs_
-    std::optional<int64_t> lastSoftKeyPostMs_;  // when the previous soft key entered the ring
+    std::optional<int64_t> lastSoftKeyPostMs_;  // the turn of the latest soft-key post
 
     mutable std::mutex ringMutex_;  // guards slots_, readIndex_ and writeIndex_
     std::array<KeyEvent, kKeyEventSlots> slots_;

@@ -100,6 +100,7 @@ inline constexpr PictureCatalogEntry kScreenPictures[] = {
     Keyed(116, "Data/PicResource/WidgetX/mark-knob.bmp", 16, 16),
     Keyed(117, "Data/PicResource/WidgetX/mark-knob-focus.bmp", 16, 16),
     Keyed(118, "Data/PicResource/WidgetX/mark-knob-open.bmp", 16, 16),
+    Keyed(149, "Data/PicResource/WidgetX/message-box.bmp", 400, 280),
     Keyed(152, "Data/PicResource/InformationX/icon-error-small.bmp", 20, 20),
     Keyed(154, "Data/PicResource/InformationX/icon-info-small.bmp", 20, 20),
     Keyed(158, "Data/PicResource/InformationX/icon-warnning-small.bmp", 20, 20),

@@ -1,3 +1,14 @@
+#include "acquisition/auto_setup.h"
+#include "core/front_panel.h"
 #include "pages/system_page.h"
 
-void TaskForSystem::RunAutoSetKey() {}
+void TaskForSystem::RunAutoSetKey()
+{
+    if (!autoSetup_)
+        return;
+    // Init leaves the record unset; the run works on the instrument's own one.
+    autoSetup_->RunInfo = &services_.runInfo;
+    ::AutoSetup(autoSetup_.get());
+    AutoSetupRestoreCh(autoSetup_.get());
+    services_.panel.FlushInput();
+}

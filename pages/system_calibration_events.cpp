@@ -1,5 +1,79 @@
+// Slot 7's calibration requests: the 50 mV gain calibration of a channel (code 166) and the
+// ADC clock-phase matching (code 167), and the amplitude the gain calibration measures.
+
+#include <array>
+
+#include "acquisition/adc_calibration.h"
+#include "acquisition/adc_calibration_setup.h"
+#include "acquisition/dso_buffers.h"
+#include "acquisition/dso_core.h"
+#include "acquisition/ysystem.h"
+#include "core/sys_run_state.h"
+#include "core/unit_scaling.h"
+#include "framework/task_manager.h"
+#include "framework/task_table.h"
 #include "pages/system_page.h"
 
-void TaskForSystem::RunGainCalibrationEvent(const TaskEvent&) {}
-void TaskForSystem::RunPhaseMatchEvent(TaskEvent*) {}
-float TaskForSystem::MeasureAmplitude(int32_t) { return 0; }
+namespace {
+
+constexpr int kGainTextRow = 330;
+constexpr int kGainTextColumn = 280;
+constexpr uint32_t kGainTextColour = 0x1F801;
+constexpr int32_t kMeasureEventKind = 5;
+constexpr uint32_t kNoAnswer = 0xFFFFFFFF;
+constexpr double kCodesPerDiv = 25.0;
+
+}  // namespace
+
+// The channel comes in the event's value, as every value of a SYSTEM event does.
+void TaskForSystem::RunGainCalibrationEvent(const TaskEvent& ev)
+{
+    if (ev.eventValue > 1)
+        return;
+    const int ch = static_cast<int>(ev.eventValue);
+    adc_cali::ShowLine(services_, kGainTextRow, kGainTextColumn, "Channel 50mV gain calibration .", kGainTextColour);
+    if (CaliGain50mV(services_, *this, ch) != -1)
+        services_.state.SaveCaliData(false);
+}
+
+// The reply's four words go to values[0..3]; its pass flags to eventValue, bit 8 x channel +
+// phase set for a phase that passed.
+void TaskForSystem::RunPhaseMatchEvent(TaskEvent* reply)
+{
+    AdcPhaseMatchReply result;
+    AdcPhaseMatch(services_, *this, reply ? &result : nullptr);
+    if (!reply)
+        return;
+    uint64_t passed = 0;
+    for (size_t ch = 0; ch < result.flags.size(); ++ch)
+        for (size_t phase = 0; phase < kAdcPhases; ++phase)
+            if (result.flags[ch][phase] != 0)
+                passed |= uint64_t{1} << (ch * kAdcPhases + phase);
+    reply->eventValue = passed;
+    for (size_t word = 0; word < result.words.size(); ++word)
+        reply->values[word] = static_cast<uint16_t>(result.words[word]);
+}
+
+float TaskForSystem::MeasureAmplitude(int32_t ch)
+{
+    if (ch != 0 && ch != 1)
+        return 0.0f;
+    // The measure page owns the amplitude once it answers (it writes the channel into the
+    // reply); until then the same value comes from the channel's frame here.
+    TaskEvent request{};
+    request.kind = kMeasureEventKind;
+    request.eventCode = static_cast<uint16_t>(ch);
+    request.reply.channel = kNoAnswer;
+    services_.tasks.SendEvent(task_id::kMeasure, &request, 0);
+    if (request.reply.channel == static_cast<uint32_t>(ch))
+        return request.reply.ampl;
+
+    std::array<uint8_t, kRecordSamples> frame{};
+    if (services_.core.CopyChCopy(ch, frame, static_cast<int>(frame.size())) < 0)
+        return 0.0f;
+    const FrameLevels levels = LevelsOfFrame(frame);
+    const double volts = (levels.top - levels.low) / kCodesPerDiv * services_.vertical.GetChAcqRealScale(ch);
+    ScaledValue scaled;
+    ScaleMicroToMega(scaled, volts);
+    return static_cast<float>(scaled.value);
+}

@@ -14,6 +14,7 @@
 #include "acquisition/auto_setup_context.h"
 #include "framework/task.h"
 #include "framework/task_message.h"
+#include "pages/system_scpi_binding.h"
 
 class FactoryInfo;
 struct ScpiCommandRow;
@@ -107,4 +108,6 @@ private:
     std::array<SystemKeyEvent, kSystemRingSlots> timed_{};
     std::unique_ptr<AutoSetupContext> autoSetup_;
     TaskEvent eventScratch_{};
+    // Last, so the commands lose the page before any other member goes.
+    SystemScpiBinding scpiBinding_{*this};
 };

@@ -1,5 +1,5 @@
-// Input widgets: the knob-list panel and its buttons, the list dialog, the number pad, the
-// prompt icons and the progress bar.
+// Input widgets: the knob-list panel and its buttons, the list dialog, the message box, the
+// number pad, the prompt icons and the progress bar.
 
 #include "framework/number_pad_layout.h"
 #include "tools/art_shapes.h"
@@ -35,6 +35,13 @@ void DrawListDialog(Canvas& canvas)
 {
     DrawTitledPanel(canvas, 22);
     canvas.FillRect(53, 12, canvas.Width() - 24, 1, style::kEdge);
+}
+
+// The message box of long-running jobs: the title on the band, a wrapped text from column 30
+// and a progress bar at row 250, column 15.
+void DrawMessageBox(Canvas& canvas)
+{
+    DrawTitledPanel(canvas, 26);
 }
 
 void DrawRadioMark(Canvas& canvas, bool selected)
@@ -114,6 +121,7 @@ constexpr PictureArt kWidgetArt[] = {
     {116, [](Canvas& c) { DrawKnobMark(c, style::kInkDim, false); }},
     {117, [](Canvas& c) { DrawKnobMark(c, style::kAccent, false); }},
     {118, [](Canvas& c) { DrawKnobMark(c, style::kAccent, true); }},
+    {149, DrawMessageBox},
     {152, DrawErrorIcon},
     {154, DrawInfoIcon},
     {158, DrawWarningIcon},

@@ -27,11 +27,13 @@ std::optional<int> BlockChannel(uint32_t address)
 }  // namespace
 
 AcquisitionEngine::AcquisitionEngine(const FrontEndDecoder& frontEnd, const DacDecoder& dac, const SimSignals& signals,
-                                     const SimAcquisitionConfig& config, const CalTruthConfig& truth)
+                                     const SimAcquisitionConfig& config, const CalTruthConfig& truth,
+                                     const AdcChipsDecoder& adcChips, const AdcEffectsConfig& adcEffects)
     : signals_(signals),
       config_(config),
       truth_(truth),
-      frontEnd_(frontEnd, dac, truth_),
+      adcEffects_(adcEffects),
+      frontEnd_(frontEnd, dac, truth_, adcChips, adcEffects_),
       frames_(frontEnd_, signals_, config_)
 {
 }

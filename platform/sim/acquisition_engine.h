@@ -21,7 +21,8 @@
 class AcquisitionEngine final : public FpgaAcquisition {
 public:
     AcquisitionEngine(const FrontEndDecoder& frontEnd, const DacDecoder& dac, const SimSignals& signals,
-                      const SimAcquisitionConfig& config, const CalTruthConfig& truth);
+                      const SimAcquisitionConfig& config, const CalTruthConfig& truth,
+                      const AdcChipsDecoder& adcChips, const AdcEffectsConfig& adcEffects = {});
 
     void Advance(const FpgaRegisterFile& registers, int64_t nowNs) override;
     void OnWrite(const FpgaRegisterFile& registers, uint16_t reg, uint16_t previous) override;
@@ -49,7 +50,8 @@ private:
     const SimSignals& signals_;
     const SimAcquisitionConfig config_;
     const CalTruth truth_;
-    const AnalogFrontEnd frontEnd_;  // after truth_, which it reads
+    const AdcEffectsConfig adcEffects_;
+    const AnalogFrontEnd frontEnd_;  // after truth_ and adcEffects_, which it reads
     FrameStateMachine frames_;
     FifoReadout fifo_;
     DisplayRaster raster_;

@@ -38,6 +38,7 @@ ChannelTransfer AnalogFrontEnd::Transfer(const FpgaRegisterFile& registers, int 
     transfer.voltsPerDiv = RangeVoltsPerDiv(setting.range);
     transfer.dc = setting.dc;
     transfer.offsetCodes = OffsetCodes(channel);
+    transfer.adc = AdcEffectOf(adcChips_, static_cast<size_t>(channel), adcEffects_);
     if ((registers[fpga_reg::kGroundMask] >> channel) & 1)
         transfer.groundCode = ChannelByte(registers[fpga_reg::kGroundLevels], channel);
     const double inputNoise = input.shape == SignalShape::Off ? 0.0 : input.noise * transfer.CodesPerVolt();

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "platform/sim/adc_chip_effects.h"
 #include "platform/sim/cal_truth.h"
 #include "platform/sim/fpga_front_end_decoder.h"
 #include "platform/sim/fpga_serial_decoders.h"
@@ -21,13 +22,21 @@ struct ChannelTransfer {
     double offsetCodes = 0.0;
     std::optional<uint8_t> groundCode;  // grounded: a flat line at this code
     double noiseCodes = 0.0;            // standard deviation, the input's noise and the ADC's
+    AdcChipEffect adc;                  // of the chip that samples the channel
 
     // The noiseless code, not yet rounded or clipped; AC coupling removes the signal's mean.
     double Code(double volts, double mean) const
     {
-        return kMidCode + offsetCodes + kCodesPerDiv * (volts - (dc ? 0.0 : mean)) / voltsPerDiv;
+        return kMidCode + offsetCodes + CodesPerVolt() * (volts - (dc ? 0.0 : mean));
     }
-    double CodesPerVolt() const { return kCodesPerDiv / voltsPerDiv; }
+    double CodesPerVolt() const { return adc.gain * kCodesPerDiv / voltsPerDiv; }
+    // The one code of a grounded channel or of the ADC's mid-code test pattern.
+    std::optional<double> FlatCode() const
+    {
+        if (groundCode)
+            return *groundCode;
+        return adc.midCodePattern ? std::optional(kMidCode) : std::nullopt;
+    }
 };
 
 // Rounds and clips to a byte.
@@ -40,8 +49,9 @@ double RangeVoltsPerDiv(int range);
 
 class AnalogFrontEnd {
 public:
-    AnalogFrontEnd(const FrontEndDecoder& frontEnd, const DacDecoder& dac, const CalTruth& truth)
-        : frontEnd_(frontEnd), dac_(dac), truth_(truth)
+    AnalogFrontEnd(const FrontEndDecoder& frontEnd, const DacDecoder& dac, const CalTruth& truth,
+                   const AdcChipsDecoder& adcChips, const AdcEffectsConfig& adcEffects)
+        : frontEnd_(frontEnd), dac_(dac), truth_(truth), adcChips_(adcChips), adcEffects_(adcEffects)
     {
     }
 
@@ -65,4 +75,6 @@ private:
     const FrontEndDecoder& frontEnd_;
     const DacDecoder& dac_;
     const CalTruth& truth_;
+    const AdcChipsDecoder& adcChips_;
+    const AdcEffectsConfig& adcEffects_;
 };

@@ -77,7 +77,7 @@ std::string ReadFpga(const json& value, BoardConfig& config)
 {
     if (!value.is_object())
         return "must be an object {\"log_writes\": true|false, \"faults\": [...], \"acquisition\": {...}, "
-               "\"cal_truth\": {...}}";
+               "\"cal_truth\": {...}, \"adc\": {...}}";
     for (const auto& [key, setting] : value.items()) {
         if (key == "log_writes") {
             if (!setting.is_boolean())
@@ -92,6 +92,9 @@ std::string ReadFpga(const json& value, BoardConfig& config)
         } else if (key == "cal_truth") {
             if (std::string reason = ReadCalTruthConfig(setting, config.fpga.calTruth); !reason.empty())
                 return "cal_truth: " + reason;
+        } else if (key == "adc") {
+            if (std::string reason = ReadAdcEffectsConfig(setting, config.fpga.adc); !reason.empty())
+                return "adc: " + reason;
         } else {
             return "unknown key \"" + key + "\"";
         }
@@ -209,7 +212,8 @@ nlohmann::json BoardConfigJson(const BoardConfig& config)
                  {{"log_writes", config.fpga.logWrites},
                   {"faults", FpgaFaultNameList(config.fpga.faults)},
                   {"acquisition", SimAcquisitionConfigJson(config.fpga.acquisition)},
-                  {"cal_truth", CalTruthConfigJson(config.fpga.calTruth)}}},
+                  {"cal_truth", CalTruthConfigJson(config.fpga.calTruth)},
+                  {"adc", AdcEffectsConfigJson(config.fpga.adc)}}},
                 {"board_id", config.boardId}, {"signals", SimSignalsJson(config.signals)},
                 {"scpi_start_delay_ms", config.scpiStartDelayMs}, {"scpi_tcp_port", config.scpiTcpPort},
                 {"framebuffer", SimFramebufferConfigJson(config.framebuffer)}, {"vsync_hz", config.vsyncHz},

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "platform/sim/adc_chip_effects.h"
 #include "platform/sim/fpga_acquisition_config.h"
 #include "platform/sim/fpga_faults.h"
 #include "platform/sim/framebuffer_config.h"
@@ -21,6 +22,7 @@ struct SimFpgaConfig {
     FpgaFaultSet faults;
     SimAcquisitionConfig acquisition;
     CalTruthConfig calTruth;
+    AdcEffectsConfig adc;
 };
 
 struct BoardConfig {

@@ -6,8 +6,13 @@
 double CapturedFrame::CodeAt(int channel, int64_t instantNs) const
 {
     const ChannelTransfer& transfer = channels[static_cast<size_t>(channel)];
+    // Ground substitution happens in the FPGA, after the ADC's jumps.
     if (transfer.groundCode)
         return *transfer.groundCode;
+    if (const std::optional<uint8_t> jump = JumpAt(channel, instantNs))
+        return *jump;
+    if (const std::optional<double> flat = transfer.FlatCode())
+        return *flat;
     const Waveform& input = inputs[static_cast<size_t>(channel)];
     double code = transfer.Code(input.Value(instantNs), input.Mean());
     if (transfer.noiseCodes > 0)
@@ -17,11 +22,19 @@ double CapturedFrame::CodeAt(int channel, int64_t instantNs) const
 
 uint8_t CapturedFrame::Code(int channel, int64_t address) const { return ClipCode(CodeAt(channel, InstantOf(address))); }
 
+std::optional<uint8_t> CapturedFrame::JumpAt(int channel, int64_t instantNs) const
+{
+    const ChannelTransfer& transfer = channels[static_cast<size_t>(channel)];
+    if (!transfer.adc.flyLines || transfer.groundCode)
+        return std::nullopt;
+    return noise[static_cast<size_t>(channel)].Jump(instantNs, kFlyLinePeriod);
+}
+
 CodeSpan CapturedFrame::NoiselessSpan(int channel, SimTime from, SimTime to) const
 {
     const ChannelTransfer& transfer = channels[static_cast<size_t>(channel)];
-    if (transfer.groundCode)
-        return {static_cast<double>(*transfer.groundCode), static_cast<double>(*transfer.groundCode)};
+    if (const std::optional<double> flat = transfer.FlatCode())
+        return {*flat, *flat};
     const Waveform& input = inputs[static_cast<size_t>(channel)];
     const UnitRange unit = input.UnitExtremes(from, to);
     // The code rises with the volts, which rise with u.
@@ -34,7 +47,7 @@ CodeSpan CapturedFrame::RecordExtremes(int channel) const
     const int64_t last = std::max(timeBase.FirstAddress(), timeBase.EndAddress() - 1);
     CodeSpan span = NoiselessSpan(channel, InstantOf(timeBase.FirstAddress()), InstantOf(last));
     const double margin = std::ceil(3.0 * channels[static_cast<size_t>(channel)].noiseCodes);
-    if (!channels[static_cast<size_t>(channel)].groundCode) {
+    if (!channels[static_cast<size_t>(channel)].FlatCode()) {
         span.low -= margin;
         span.high += margin;
     }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 
 #include "platform/sim/analog_front_end.h"
@@ -43,6 +44,8 @@ struct CapturedFrame {
     uint8_t Code(int channel, int64_t address) const;
     // The same at any instant, not clipped; the noise draw belongs to that instant.
     double CodeAt(int channel, int64_t instantNs) const;
+    // The random code the ADC jumps to at that instant, if it does (a bad clock phase).
+    std::optional<uint8_t> JumpAt(int channel, int64_t instantNs) const;
     // The noiseless codes the channel spans over [from, to].
     CodeSpan NoiselessSpan(int channel, SimTime from, SimTime to) const;
     // The smallest and largest code of the whole record, the noise counted as ±⌈3σ⌉.

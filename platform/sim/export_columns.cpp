@@ -12,6 +12,8 @@ constexpr int kNoColumn = 700;
 constexpr double kDotFractions = 16.0;
 // Up to this many samples a column's codes are the samples' own.
 constexpr int64_t kExactSamples = 4;
+// A wider column is searched for ADC jumps in this many of its first samples.
+constexpr int64_t kJumpProbes = 64;
 constexpr int64_t kVirtualCentre = 35'000'000;
 constexpr uint16_t kZoomStepLow = 136;
 constexpr uint16_t kZoomStartLow = 144;
@@ -131,10 +133,16 @@ CodeSpan ExportColumns::Codes(int channel, int column) const
     const int64_t firstNs = frame_.InstantOf(first);
     CodeSpan span = frame_.NoiselessSpan(channel, firstNs, frame_.InstantOf(end - 1));
     const ChannelTransfer& transfer = frame_.channels[static_cast<size_t>(channel)];
-    if (transfer.noiseCodes > 0 && !transfer.groundCode) {
+    if (transfer.noiseCodes > 0 && !transfer.FlatCode()) {
         const auto [smallest, largest] = frame_.noise[static_cast<size_t>(channel)].DrawSpread(firstNs);
         span.low += transfer.noiseCodes * smallest;
         span.high += transfer.noiseCodes * largest;
+    }
+    if (transfer.adc.flyLines) {
+        for (int64_t address = first; address < std::min(end, first + kJumpProbes); ++address) {
+            if (const std::optional<uint8_t> jump = frame_.JumpAt(channel, frame_.InstantOf(address)))
+                span = {std::min<double>(span.low, *jump), std::max<double>(span.high, *jump)};
+        }
     }
     return {static_cast<double>(ClipCode(span.low)), static_cast<double>(ClipCode(span.high))};
 }

@@ -3,10 +3,11 @@
 // ADC chips, the frequency counters on the given signals, and the acquisition engine that
 // samples them.
 
+#include "platform/sim/adc_chip_effects.h"
 #include "platform/sim/fpga_acquisition_config.h"
 
 class SimSignals;
 class VirtualFpga;
 
 void AddAnalogSideDecoders(VirtualFpga& fpga, const SimSignals& signals, const SimAcquisitionConfig& acquisition = {},
-                           const CalTruthConfig& truth = {});
+                           const CalTruthConfig& truth = {}, const AdcEffectsConfig& adcEffects = {});

@@ -46,6 +46,9 @@ public:
     std::optional<uint16_t> ReadStatus(const FpgaRegisterFile&, uint16_t) override { return std::nullopt; }
     void AppendState(const FpgaRegisterFile& registers, std::vector<std::string>& lines) const override;
 
+    // The last value of register reg of chip 0 or 1; nothing before the first write.
+    std::optional<uint16_t> Register(size_t chip, uint8_t reg) const { return chips_[chip][reg]; }
+
 private:
     using ChipRegisters = std::array<std::optional<uint16_t>, 256>;
     std::array<ChipRegisters, 2> chips_{};

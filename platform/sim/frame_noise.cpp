@@ -9,6 +9,8 @@ namespace {
 constexpr int kQuantileBits = 12;
 constexpr size_t kQuantiles = size_t{1} << kQuantileBits;
 constexpr int kSpreadDraws = 4;
+// Keeps the jumps independent of the Gaussian draws of the same instant.
+constexpr uint64_t kJumpSalt = 0x6A09E667F3BCC909ull;
 
 // The standard normal quantile (Acklam's rational approximation, relative error below
 // 1.2e-9); only run to fill the table.
@@ -76,4 +78,12 @@ std::pair<double, double> NoiseSource::DrawSpread(int64_t instantNs) const
         largest = std::max(largest, value);
     }
     return {smallest, largest};
+}
+
+std::optional<uint8_t> NoiseSource::Jump(int64_t instantNs, uint64_t period) const
+{
+    const uint64_t hash = SplitMix64(Hash(instantNs) ^ kJumpSalt);
+    if (period == 0 || hash % period != 0)
+        return std::nullopt;
+    return static_cast<uint8_t>(hash >> 56);
 }

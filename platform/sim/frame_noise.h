@@ -4,6 +4,7 @@
 // whatever order and step it reads in.
 
 #include <cstdint>
+#include <optional>
 #include <utility>
 
 inline uint64_t SplitMix64(uint64_t value)
@@ -29,6 +30,8 @@ public:
     // The smallest and largest of a few coarse standard normal draws at one instant: the
     // spread a display column shows without drawing each of its samples.
     std::pair<double, double> DrawSpread(int64_t instantNs) const;
+    // About one instant in `period` whose sample jumps to a random code: that code.
+    std::optional<uint8_t> Jump(int64_t instantNs, uint64_t period) const;
 
 private:
     uint64_t Hash(int64_t instantNs) const { return SplitMix64(base_ ^ static_cast<uint64_t>(instantNs)); }

@@ -108,7 +108,7 @@ bool SimBoard::Start(std::string& error)
     if (config_.fpga.logWrites && !fpga_->SetFileLog(true, error))
         return false;
     signals_ = std::make_unique<SimSignals>(config_.signals);
-    AddAnalogSideDecoders(*fpga_, *signals_, config_.fpga.acquisition, config_.fpga.calTruth);
+    AddAnalogSideDecoders(*fpga_, *signals_, config_.fpga.acquisition, config_.fpga.calTruth, config_.fpga.adc);
     display_ = std::make_unique<SimFramebuffer>(root_, config_.framebuffer, config_.vsyncHz, *clock_);
     if (!panel_->Start(error))
         return false;

@@ -80,7 +80,8 @@ inline std::filesystem::path PrepareParamFiles(const std::filesystem::path& root
 
 class BoardRig {
 public:
-    BoardRig()
+    // A decoder given here answers status reads before the virtual FPGA's own parts do.
+    explicit BoardRig(std::unique_ptr<FpgaDecoder> first = nullptr) : board(std::move(first))
     {
         state.BindParamStore(&params);
         FpgaBus::BindSysRunState(&state);

@@ -91,7 +91,7 @@ TEST_F(YsystemTest, ScaleByValueTakesTheSmallestStepAtOrAbove)
         double volts;
         int expected;
     };
-    for (const Case& c : {Case{0.0003, 3}, Case{0.001, 3}, Case{0.0015, 4}, Case{0.3, 11}, Case{0.0, 12},
+    for (const Case& c : {Case{0.0003, 3}, Case{0.001, 3}, Case{0.0015, 4}, Case{0.02, 7}, Case{0.2, 10}, Case{0.3, 11}, Case{0.0, 12},
                           Case{std::numeric_limits<double>::quiet_NaN(), 12}, Case{30.0, 16}, Case{1e9, 12}, Case{-1.0, -1}}) {
         EXPECT_EQ(rig.vertical.SetChScaleByValue(0, c.volts), c.expected) << c.volts;
         if (c.expected > 0) {

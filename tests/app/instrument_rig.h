@@ -5,6 +5,7 @@
 // loader and the SCPI thread.
 
 #include <array>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -42,6 +43,7 @@
 #include "pages/factory_info.h"
 #include "pages/system_page.h"
 #include "pages/utility_page_placeholder.h"
+#include "platform/board_path.h"
 #include "platform/cali_data_layout.h"
 #include "platform/sim/sim_board.h"
 #include "platform/sim/sim_command_runner.h"
@@ -55,11 +57,25 @@ inline ManualClock& StartedManualClock(SimBoard& board, std::string& error)
     return static_cast<ManualClock&>(board.BoardClock());
 }
 
+// Before the board starts; true when there was something to write.
+inline bool WriteRigBoardJson(const std::filesystem::path& root, const std::string& json)
+{
+    if (json.empty())
+        return false;
+    std::filesystem::create_directories(root / "sim");
+    std::ofstream(root / "sim" / "board.json") << json;
+    return true;
+}
+
 class InstrumentRig {
 public:
-    InstrumentRig()
+    InstrumentRig() : InstrumentRig(std::string()) {}
+    // A board that reads boardJson as its simroot/sim/board.json (none when empty).
+    explicit InstrumentRig(const std::string& boardJson) : boardJsonWritten(WriteRigBoardJson(root.Path(), boardJson))
     {
         wiring.Wire(0);
+        // The wiring names the file under the process's one board root; each rig has its own.
+        state.BindCaliData(cali.get(), BoardPathFor(BoardKind::Simulated, root.Path(), kCaliDataFile));
         InstallCommandRunner(&board.Runner());
         FontsLoaded.store(1);
     }
@@ -81,6 +97,7 @@ public:
         SysMutexLock lock(_SysMutex());
         OpenFpgaBus(parts);
         state.Init();
+        ReadFactoryFiles(parts);
         const int selected = BindPanelAndReadSelectedChannel(parts);
         InitDrawerAndAdcs(parts);
         const StartSettings settings = DecideSettings(parts);
@@ -97,6 +114,7 @@ public:
 
     ScopedBoardRoot root;
     std::filesystem::path imageFile = PrepareParamFiles(root.Path());
+    bool boardJsonWritten = false;
     SimBoard board{root.Path(), std::make_unique<ManualClock>(1000)};
     std::string startError;  // empty once the board started
     ManualClock& clock = StartedManualClock(board, startError);

@@ -22,6 +22,7 @@ constexpr uint16_t kCh1Key = 40;
 constexpr uint16_t kCh2Key = 41;
 constexpr uint16_t kForceKey = 49;
 constexpr uint16_t kSelectRight = 84;
+constexpr int16_t kPositionRight = 71;
 constexpr uint16_t kNoKey = 255;
 
 class MainLoopPassTest : public ::testing::Test {
@@ -142,11 +143,23 @@ TEST_F(MainLoopPassTest, TheMenuComesBackForKeysThatNeedIt)
 TEST_F(MainLoopPassTest, SingleSweepEndsWithTheRunStopEventAndTheRasterRead)
 {
     Store(std::span<uint8_t>(rig_.info->bytes), sf::kTrigSweep, int16_t{2});
+    rig_.state.SetRunStatus(0, run_status::kAuto);
     rig_.loopServices.pollTriggerStatus = [] { return run_status::kTriged; };
     rig_.state.SetSettledFlag();
+    {
+        // A knob change waiting for the pass must not outlive the ended sweep.
+        std::lock_guard lock(_SysMutex());
+        rig_.system.PostSystemKeyEvent(kPositionRight, 0, 5, 0);
+    }
+    const int position = rig_.vertical.GetChPos(0);
+    // The single frame is in: the board takes no further frame while the pass runs.
+    rig_.bus.WriteReg(128, 1);
     const size_t before = rig_.WriteCount();
     rig_.Pass();
-    EXPECT_TRUE(Logged("SYSTEM.HandleEvent"));
+    // The SYSTEM page took the end of the sweep as RUN/STOP: the acquisition stopped.
+    EXPECT_EQ(rig_.state.GetRunStatus(0), run_status::kStop);
+    EXPECT_EQ(rig_.system.QueuedEvents(), 0);
+    EXPECT_EQ(rig_.vertical.GetChPos(0), position);
     EXPECT_EQ(rig_.state.GetSettledFlag(), 0);
     EXPECT_EQ(rig_.loop.lastRunStatus, run_status::kTriged);
     const RegWrites writes = [&] {
@@ -156,6 +169,7 @@ TEST_F(MainLoopPassTest, SingleSweepEndsWithTheRunStopEventAndTheRasterRead)
             all.push_back({logged[i].reg, logged[i].value});
         return all;
     }();
+    EXPECT_NE(std::ranges::find(writes, RegWrite{128, 1}), writes.end());
     const auto raster = std::ranges::search(writes, RegWrites{{170, 1}});
     EXPECT_FALSE(raster.empty());
     EXPECT_NE(std::ranges::find(writes, RegWrite{170, 0}), writes.end());

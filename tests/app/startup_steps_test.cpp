@@ -15,11 +15,26 @@ long Count(const std::vector<std::string>& log, const std::string& entry) { retu
 TEST(StartupSteps, AFirstStartRegistersEveryPageWithDefaultsAndMarksTheStore)
 {
     InstrumentRig rig;
+    // Two parameters the SYSTEM page's defaults keep, and a CH1 volts/div index they replace.
+    rig.params.OpenBus();
+    rig.params.PutU8(274, 0x21);
+    rig.params.PutU8(336, 0x42);
+    rig.params.PutU8(62, 5);
     rig.StartUp();
-    for (const char* page : {"SYSTEM", "CH1", "CH2", "Trigger"}) {
+    for (const char* page : {"CH1", "CH2", "Trigger"}) {
         EXPECT_EQ(Count(rig.log, std::string(page) + ".SetDefault"), 1) << page;
         EXPECT_EQ(Count(rig.log, std::string(page) + ".Init"), 3) << page;
     }
+    // The SYSTEM page wrote its defaults, and its Init ran after them.
+    EXPECT_EQ(rig.params.GetU8(62), 12);
+    EXPECT_EQ(rig.params.GetU32(46), 35'000'000u);
+    EXPECT_EQ(rig.params.GetI16(68), 127);
+    EXPECT_EQ(rig.params.GetU8(93), 1);
+    EXPECT_EQ(rig.params.GetU8(274), 0x21);
+    EXPECT_EQ(rig.params.GetU8(336), 0x42);
+    EXPECT_EQ(rig.vertical.GetChScaleIndex(0), 12);
+    EXPECT_EQ(rig.state.GetSourceOnMask(), 1);
+    EXPECT_NE(rig.system.AutoSetup(), nullptr);
     EXPECT_EQ(rig.params.GetU8(kFirstStartMarkerId), kConfiguredMarker);
 }
 

@@ -88,12 +88,15 @@ struct TraceRows {
     bool found = false;
 };
 
+constexpr uint32_t kFirstTraceRow = 46;
+
 TraceRows Ch1TraceRows(const RgbImage& screen, int minPixels)
 {
     TraceRows rows;
     if (!screen.error.empty() || screen.width != 800 || screen.height != 480)
         return rows;
-    for (uint32_t row = 33; row <= 432; ++row) {
+    // From below the trigger-position marker, which hangs from the top of the grid.
+    for (uint32_t row = kFirstTraceRow; row <= 432; ++row) {
         int pixels = 0;
         for (uint32_t col = 100; col <= 749; ++col)
             pixels += Ch1Coloured(screen.Pixel(row, col)) ? 1 : 0;
@@ -126,10 +129,16 @@ TEST(StartUp, AHealthyStartRestartsTheNetworkShowsTheScreenAndAnswersScpi)
     const ChildResult backlight = scope.Simctl({"backlight"});
     EXPECT_NE(backlight.out.find("50"), std::string::npos) << backlight.out;
 
+    // Registering the pages applies the stored sources before the defaults replace them, so
+    // a start with defaults due may send a second frame; after that nothing is sent again.
+    const size_t framesAtStart = Lines(scope.Root() / "sim" / "leds.log").size();
     ScpiTcpClient client = scope.ConnectScpi(2000);
     ASSERT_TRUE(client.Connected());
     EXPECT_EQ(client.Ask("TEST:MODe?\n", 5), "OFF\r\n");
-    EXPECT_EQ(Lines(scope.Root() / "sim" / "leds.log").size(), 1u) << "no repeat while nothing changes";
+    const std::vector<std::string> frames = Lines(scope.Root() / "sim" / "leds.log");
+    EXPECT_EQ(frames.size(), framesAtStart) << "no repeat while nothing changes";
+    ASSERT_FALSE(frames.empty());
+    EXPECT_NE(frames.back().find("RUN AUTO CH1"), std::string::npos) << frames.back();
 }
 
 TEST(StartUp, EachHardwareFaultLeavesTheReportOnScreenAndNoScpi)

@@ -1,0 +1,181 @@
+// The AUTO command of scopeapp over its SCPI TCP port: one instance serves the whole suite,
+// simctl changes the inputs between the cases, and the settings block shows what the run
+// chose.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "e2e/scopeapp_fixture.h"
+
+namespace {
+
+constexpr int kReplyMs = 2000;
+constexpr int kAutoSetupMs = 10000;
+// A run holds the main loop for a few seconds: a question asked meanwhile may be answered
+// late or, once its transport gave up, not at all.
+constexpr int kPollReplyMs = 1000;
+constexpr int kLateReplyMs = 1000;
+constexpr int kBlockMs = 15000;
+// Payload offsets of the settings block: "TASK-SYSTEM\r\n", then the run-information record.
+constexpr size_t kOnMaskAt = 17;
+constexpr size_t kTrigSourceAt = 95;
+constexpr size_t kCh1ScaleIndexAt = 3377;
+constexpr size_t kRecord0TimeDivAt = 5033;
+// CH1's volts/div before a run, so that a changed reply tells the run has ended.
+constexpr const char* kMarkerScale = "CHANnel1:SCALe 0.02";
+
+class AutoSetupE2eTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        scope_ = std::make_unique<ScopeAppInstance>();
+        if (!scope_->Prepared())
+            return;
+        // Probes at 1X on a first start; CH1 a 1 kHz sine of 2 Vpp, CH2 silent.
+        std::string eeprom(512, '\xFF');
+        eeprom[98] = 3;
+        eeprom[123] = 3;
+        std::ofstream(scope_->Root() / "sim" / "eeprom.bin", std::ios::binary) << eeprom;
+        scope_->WriteBoardJson(
+            R"("signals": {"ch1": {"shape": "sine", "frequency": 1000, "amplitude": 2.0, "offset": 0},)"
+            R"( "ch2": {"shape": "off"}})");
+        if (!scope_->Start())
+            return;
+        client_ = std::make_unique<ScpiTcpClient>(scope_->ConnectScpi());
+    }
+    static void TearDownTestSuite()
+    {
+        client_.reset();
+        scope_.reset();
+    }
+    void SetUp() override
+    {
+        ASSERT_TRUE(scope_->Prepared());
+        ASSERT_TRUE(client_ && client_->Connected()) << scope_->Stderr();
+    }
+
+    static void Send(const std::string& command) { ASSERT_TRUE(client_->Send(command + "\n")) << command; }
+    static void Signal(const std::vector<std::string>& words)
+    {
+        std::vector<std::string> command = {"signal"};
+        command.insert(command.end(), words.begin(), words.end());
+        const ChildResult result = scope_->Simctl(command);
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+    }
+    // A text reply without its line end; empty when none came in time.
+    static std::string Query(const std::string& query, int timeoutMs = kReplyMs)
+    {
+        if (!client_->Send(query + "\n"))
+            return {};
+        std::string reply;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (!reply.ends_with("\n") && std::chrono::steady_clock::now() < deadline)
+            reply += client_->Read(1, timeoutMs);
+        while (!reply.empty() && (reply.back() == '\n' || reply.back() == '\r'))
+            reply.pop_back();
+        return reply;
+    }
+    // Sends AUTO and gives CH1's volts/div once the run has ended: a reply other than the one
+    // before the run (a question answered first) or none (asked during the run). Late replies
+    // are drained, so the next question starts clean.
+    static std::string AutoSetupScale(const std::string& before)
+    {
+        Send("AUTO");
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kAutoSetupMs);
+        std::string reply;
+        do {
+            reply = Query("CHANnel1:SCALe?", kPollReplyMs);
+            if (!reply.empty() && reply != before)
+                break;
+        } while (std::chrono::steady_clock::now() < deadline);
+        client_->ReadFor(kLateReplyMs);
+        return reply;
+    }
+    // Sets the marker scale and gives its reply.
+    static std::string MarkScale()
+    {
+        Send(kMarkerScale);
+        return Query("CHANnel1:SCALe?");
+    }
+    // "SYSTem:SETup?": the block's payload, or empty when the reply is not a whole "#5" block.
+    static std::string SettingsPayload()
+    {
+        const std::string header = client_->Ask("SYSTem:SETup?\n", 7, kBlockMs);
+        if (header.size() != 7 || !header.starts_with("#5")) {
+            ADD_FAILURE() << "block header " << header;
+            return {};
+        }
+        const size_t length = std::stoul(header.substr(2));
+        const std::string rest = client_->Read(length + 2, kBlockMs);
+        EXPECT_EQ(rest.size(), length + 2);
+        return rest.substr(0, length);
+    }
+    static std::optional<int16_t> I16At(const std::string& payload, size_t at)
+    {
+        if (payload.size() < at + 2)
+            return std::nullopt;
+        return static_cast<int16_t>(static_cast<uint8_t>(payload[at]) | static_cast<uint8_t>(payload[at + 1]) << 8);
+    }
+
+    inline static std::unique_ptr<ScopeAppInstance> scope_;
+    inline static std::unique_ptr<ScpiTcpClient> client_;
+};
+
+// The cases share the instance and run in this order.
+TEST_F(AutoSetupE2eTest, SineOnCh1GetsHalfAVoltPerDivAndTheMillisecondTimeBase)
+{
+    EXPECT_EQ(AutoSetupScale(Query("CHANnel1:SCALe?")), "5.000000e-01");
+    const std::string position = client_->Ask("CHANnel1:POSition?\n", 2, kReplyMs);
+    EXPECT_EQ(position, std::string("\x7F\x00", 2));
+    client_->ReadFor(100);
+    const std::string payload = SettingsPayload();
+    EXPECT_EQ(I16At(payload, kRecord0TimeDivAt), 20);
+    EXPECT_EQ(I16At(payload, kCh1ScaleIndexAt), 11);
+}
+
+TEST_F(AutoSetupE2eTest, TimeBaseFollowsTheFrequency)
+{
+    struct Case {
+        std::vector<std::string> signal;
+        int16_t timeDiv;
+    };
+    const Case cases[] = {
+        {{"ch1", "sine", "1100", "2.0", "0"}, 19},
+        {{"ch1", "square", "1050", "2.0", "0"}, 20},
+        {{"ch1", "square", "1051", "2.0", "0"}, 19},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.signal[1] + " " + c.signal[2]);
+        Signal(c.signal);
+        EXPECT_EQ(AutoSetupScale(MarkScale()), "5.000000e-01");
+        EXPECT_EQ(I16At(SettingsPayload(), kRecord0TimeDivAt), c.timeDiv);
+    }
+}
+
+TEST_F(AutoSetupE2eTest, ClippedSquareEndsAtOneVoltPerDiv)
+{
+    Signal({"ch1", "square", "1000", "3.0", "1.5"});
+    EXPECT_EQ(AutoSetupScale(MarkScale()), "1.000000e+00");
+}
+
+TEST_F(AutoSetupE2eTest, NoSignalFallsBackToCh1AndKeepsTheTriggerSource)
+{
+    Signal({"ch1", "off"});
+    Signal({"ch2", "off"});
+    const std::optional<int16_t> trigSource = I16At(SettingsPayload(), kTrigSourceAt);
+    const std::string marked = MarkScale();
+    EXPECT_NE(AutoSetupScale(marked), marked);
+    const std::string payload = SettingsPayload();
+    EXPECT_EQ(I16At(payload, kRecord0TimeDivAt), 12);
+    EXPECT_EQ(I16At(payload, kOnMaskAt), 1);
+    EXPECT_EQ(I16At(payload, kTrigSourceAt), trigSource);
+}
+
+}  // namespace
