@@ -16,6 +16,7 @@
 #include "acquisition/ysystem.h"
 #include "core/fpga_bus.h"
 #include "core/fpga_sequences.h"
+#include "core/sys_run_info_layout.h"
 #include "core/sys_run_state.h"
 #include "framework/prompt_messages.h"
 #include "framework/task_table.h"
@@ -79,8 +80,8 @@ void PrepareCalibrationPass(const AcquisitionServices& s, int ch)
         s.vertical.AdjustChPos(one, 0);
         s.vertical.StepChScale(one, 0);
     }
-    s.horizontal.SetTrigPos(kRecord0, kCentreTrigPos);
-    s.horizontal.SetCenterRefPos(kRecord0, kCentreTrigPos);
+    s.horizontal.SetTrigPos(kRecord0, horizontal_field::kCentreSample);
+    s.horizontal.SetCenterRefPos(kRecord0, horizontal_field::kCentreSample);
     s.horizontal.ApplyTrigDelay(kRecord0, 0);
     s.horizontal.StepTimebase(kRecord0, 0);
     s.trigger.SetLevel(ch, 0, 0);

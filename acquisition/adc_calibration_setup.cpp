@@ -5,6 +5,7 @@
 #include "acquisition/xsystem.h"
 #include "acquisition/ysystem.h"
 #include "core/fpga_sequences.h"
+#include "core/sys_run_info_layout.h"
 #include "core/sys_run_state.h"
 #include "framework/keo_draw.h"
 #include "framework/task_manager.h"
@@ -48,8 +49,8 @@ void SetUpTimebase(const AcquisitionServices& s, int index)
 {
     s.horizontal.SetTimebaseIndex(kRecord0, index);
     s.horizontal.SetAcqTimebaseIndex(kRecord0, index);
-    s.horizontal.SetTrigPos(kRecord0, kCentreTrigPos);
-    s.horizontal.SetCenterRefPos(kRecord0, kCentreTrigPos);
+    s.horizontal.SetTrigPos(kRecord0, horizontal_field::kCentreSample);
+    s.horizontal.SetCenterRefPos(kRecord0, horizontal_field::kCentreSample);
 }
 
 void SetPageItem(const AcquisitionServices& s, int32_t page, uint16_t item, uint64_t value)

@@ -12,7 +12,6 @@ inline constexpr int kRecord0 = 0;
 inline constexpr int kDcCoupling = 0;
 inline constexpr int kAcCoupling = 1;
 inline constexpr int kCentrePosition = 127;
-inline constexpr int64_t kCentreTrigPos = 35'000'000;
 inline constexpr int kEdgeTrigger = 0;
 inline constexpr int kSweepAuto = 0;
 inline constexpr uint16_t kSweepRegister = 72;

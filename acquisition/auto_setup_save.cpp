@@ -45,7 +45,6 @@ constexpr int16_t kLowestSearchScale = 7;
 constexpr int16_t kNoSignalAcqScale = 6;
 constexpr int kWindowCentre = 233;
 constexpr int kWindowHeight = 400;
-constexpr int64_t kCentreTrigPos = 35'000'000;
 constexpr int32_t kDeactivatedForAutoSetup = 2;
 constexpr int32_t kChannelEventKind = 2;
 constexpr int32_t kAcqSetItemEventKind = 3;
@@ -101,7 +100,7 @@ void SaveAndNeutraliseChannel(AutoSetupContext& ctx, int ch)
 void CentreRecord(const AutoSetupContext& ctx, int record)
 {
     Xsystem& horizontal = ctx.Res->horizontal;
-    horizontal.SetTrigPos(record, kCentreTrigPos);
+    horizontal.SetTrigPos(record, horizontal_field::kCentreSample);
     horizontal.SetHorizOffset(record, 0.0);
     horizontal.ApplyTrigDelay(record, 0);
     horizontal.SetTimebaseIndex(record, kSearchTimebase);

@@ -29,7 +29,6 @@ constexpr uint16_t kSweepRegister = 72;
 constexpr uint16_t kSweepOneFrame = 2;
 constexpr int kCentrePosition = 127;
 constexpr int kLevelAEndCode = -25;
-constexpr int64_t kCentreTrigPos = 35'000'000;
 constexpr int64_t kEndSettleMs = 1000;
 
 // The pop-up: picture 149 with its title, its text and the progress bar, which fills 40 steps.
@@ -219,7 +218,7 @@ void RestoreAfterSelfCali(const AcquisitionServices& services, const SelfCaliUti
         services.trigger.SetLevel(ch, 0, kLevelAEndCode);
         services.trigger.SetLevel(ch, 1, 0);
     }
-    horizontal.SetTrigPos(0, kCentreTrigPos);
+    horizontal.SetTrigPos(0, horizontal_field::kCentreSample);
     horizontal.ApplyTrigDelay(0, 0);
     horizontal.StepTimebase(0, 0);
     services.core.ClearNewFrame();

@@ -9,6 +9,7 @@
 #include "acquisition/trigger_ctrl.h"
 #include "acquisition/xsystem.h"
 #include "acquisition/ysystem.h"
+#include "core/sys_run_info_layout.h"
 #include "core/sys_run_state.h"
 #include "framework/prompt_messages.h"
 #include "pages/system_page.h"
@@ -26,7 +27,6 @@ constexpr int kSourcePositionHigh = 228;
 
 constexpr int kLastScreenPixel = 699;
 constexpr int kCentrePixel = 350;
-constexpr int64_t kMemoryCentre = 35000000;
 constexpr int kPretriggerPushKey = 75;
 // Trigger and centre reference position units per pixel of the reply.
 constexpr int64_t kPositionUnitsPerPixel = 10;
@@ -122,7 +122,7 @@ void OnTimebasePosition(const uint16_t index[2], const char* parameter)
         const int pixels = std::clamp(*wanted, 0, kLastScreenPixel) - kCentrePixel;
         if (*source == 0 || *source == 1 || *source == 3) {
             services.horizontal.SetHorizOffset(0, 0.0);
-            services.horizontal.SetTrigPos(0, kMemoryCentre);
+            services.horizontal.SetTrigPos(0, horizontal_field::kCentreSample);
             services.horizontal.ApplyTrigDelay(0, pixels);
         } else {
             services.state.SetActiveCh(static_cast<int16_t>(*source));

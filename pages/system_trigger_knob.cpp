@@ -12,6 +12,7 @@
 #include "acquisition/xsystem.h"
 #include "acquisition/ysystem.h"
 #include "core/fpga_bus.h"
+#include "core/sys_run_info_layout.h"
 #include "core/sys_run_state.h"
 #include "framework/prompt_messages.h"
 #include "pages/page_event.h"
@@ -39,7 +40,6 @@ constexpr int kHighestOnScreen = 227;
 
 // The peak-detector capture: a fast time base around the memory centre.
 constexpr int kPeakTimebase = 23;
-constexpr int64_t kMemoryCentre = 35'000'000;
 constexpr int kPeakPolls = 2000;
 constexpr int64_t kPollMs = 1;
 constexpr int64_t kRestartSettleMs = 20;
@@ -139,8 +139,8 @@ void LevelFromPeakDetector(const AcquisitionServices& s, int ch)
                            s.horizontal.GetTrigPos(record)};
 
     s.horizontal.SetTimebaseIndex(kept.record, kPeakTimebase);
-    s.horizontal.SetTrigPos(kept.record, kMemoryCentre);
-    s.horizontal.SetCenterRefPos(kept.record, kMemoryCentre);
+    s.horizontal.SetTrigPos(kept.record, horizontal_field::kCentreSample);
+    s.horizontal.SetCenterRefPos(kept.record, horizontal_field::kCentreSample);
     SetAcquireItem(s, kDepthItem, kShortestDepth);
     if (multiScope)
         SetAcquireItem(s, kAcquireModeItem, 0);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "e2e/scopeapp_fixture.h"
+#include "e2e/shared_scopeapp_test.h"
 
 namespace {
 
@@ -31,36 +32,18 @@ constexpr size_t kRecord0TimeDivAt = 5033;
 // CH1's volts/div before a run, so that a changed reply tells the run has ended.
 constexpr const char* kMarkerScale = "CHANnel1:SCALe 0.02";
 
-class AutoSetupE2eTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite()
+class AutoSetupE2eTest : public SharedScopeAppTest<AutoSetupE2eTest> {
+public:
+    // Probes at 1X on a first start; CH1 a 1 kHz sine of 2 Vpp, CH2 silent.
+    static void Prepare(ScopeAppInstance& scope)
     {
-        scope_ = std::make_unique<ScopeAppInstance>();
-        if (!scope_->Prepared())
-            return;
-        // Probes at 1X on a first start; CH1 a 1 kHz sine of 2 Vpp, CH2 silent.
-        std::string eeprom(512, '\xFF');
-        eeprom[98] = 3;
-        eeprom[123] = 3;
-        std::ofstream(scope_->Root() / "sim" / "eeprom.bin", std::ios::binary) << eeprom;
-        scope_->WriteBoardJson(
+        WriteFirstStartEeprom(scope);
+        scope.WriteBoardJson(
             R"("signals": {"ch1": {"shape": "sine", "frequency": 1000, "amplitude": 2.0, "offset": 0},)"
             R"( "ch2": {"shape": "off"}})");
-        if (!scope_->Start())
-            return;
-        client_ = std::make_unique<ScpiTcpClient>(scope_->ConnectScpi());
-    }
-    static void TearDownTestSuite()
-    {
-        client_.reset();
-        scope_.reset();
-    }
-    void SetUp() override
-    {
-        ASSERT_TRUE(scope_->Prepared());
-        ASSERT_TRUE(client_ && client_->Connected()) << scope_->Stderr();
     }
 
+protected:
     static void Send(const std::string& command) { ASSERT_TRUE(client_->Send(command + "\n")) << command; }
     static void Signal(const std::vector<std::string>& words)
     {
@@ -124,8 +107,6 @@ protected:
         return static_cast<int16_t>(static_cast<uint8_t>(payload[at]) | static_cast<uint8_t>(payload[at + 1]) << 8);
     }
 
-    inline static std::unique_ptr<ScopeAppInstance> scope_;
-    inline static std::unique_ptr<ScpiTcpClient> client_;
 };
 
 // The cases share the instance and run in this order.

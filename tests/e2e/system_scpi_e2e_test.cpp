@@ -7,6 +7,7 @@
 #include <charconv>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <optional>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "e2e/scopeapp_fixture.h"
+#include "e2e/shared_scopeapp_test.h"
 
 namespace {
 
@@ -78,35 +80,14 @@ void PrepareFirstStart(const ScopeAppInstance& scope)
     std::filesystem::create_directories(scope.WorkDir() / "Data");
     std::ofstream(scope.WorkDir() / "Data" / "Information", std::ios::binary) << "[MODEL] ABC123\n[SOFTWARE] 1.2.3\n";
     std::ofstream(scope.WorkDir() / "SN.txt", std::ios::binary) << "[SERIAL] ABC123456\n";
-    std::string eeprom(512, '\xFF');
-    eeprom[98] = 3;
-    eeprom[123] = 3;
-    std::ofstream(scope.Root() / "sim" / "eeprom.bin", std::ios::binary) << eeprom;
+    WriteFirstStartEeprom(scope);
 }
 
-class SystemScpiE2eTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite()
-    {
-        scope_ = std::make_unique<ScopeAppInstance>();
-        if (!scope_->Prepared())
-            return;
-        PrepareFirstStart(*scope_);
-        if (!scope_->Start())
-            return;
-        client_ = std::make_unique<ScpiTcpClient>(scope_->ConnectScpi());
-    }
-    static void TearDownTestSuite()
-    {
-        client_.reset();
-        scope_.reset();
-    }
-    void SetUp() override
-    {
-        ASSERT_TRUE(scope_->Prepared());
-        ASSERT_TRUE(client_ && client_->Connected()) << scope_->Stderr();
-    }
+class SystemScpiE2eTest : public SharedScopeAppTest<SystemScpiE2eTest> {
+public:
+    static void Prepare(ScopeAppInstance& scope) { PrepareFirstStart(scope); }
 
+protected:
     // A setter: nothing comes back.
     static void Send(std::string_view command) { ASSERT_TRUE(client_->Send(std::string(command) + "\n")) << command; }
     // A command that posts a key: the main loop takes it in its next passes.
@@ -188,8 +169,6 @@ protected:
                                     static_cast<uint8_t>(payload[kRecord0TimeDivOffset + 1]) << 8);
     }
 
-    inline static std::unique_ptr<ScopeAppInstance> scope_;
-    inline static std::unique_ptr<ScpiTcpClient> client_;
 };
 
 TEST_F(SystemScpiE2eTest, IdentityAndStatusQueries)
@@ -476,10 +455,17 @@ TEST_F(SystemScpiE2eTest, SettingsTravelAsOneBlockAndComeBack)
 
 TEST_F(SystemScpiE2eTest, LevelAutoSetFindsTheSquareAndKeepsTheTimebase)
 {
-    Send("TRIGger:LEVel:ASETup");
-    const std::string level = AskLine("TRIGger:POSition?", kLongJobMs);
-    ASSERT_TRUE(level.ends_with("\r\n")) << Hex(level);
-    EXPECT_NEAR(ParseWhole(std::string_view(level).substr(0, level.size() - 2)).value_or(-1000), 37, 1) << level;
+    Post("TRIGger:LEVel:ASETup");
+    // The main loop runs the auto-set when it takes the key; a query may come first.
+    std::string level;
+    int code = -1000;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kLongJobMs);
+    while (std::abs(code - 37) > 1 && std::chrono::steady_clock::now() < deadline) {
+        level = AskLine("TRIGger:POSition?", kLongJobMs);
+        ASSERT_TRUE(level.ends_with("\r\n")) << Hex(level);
+        code = ParseWhole(std::string_view(level).substr(0, level.size() - 2)).value_or(-1000);
+    }
+    EXPECT_NEAR(code, 37, 1) << level;
     EXPECT_EQ(Record0TimeDiv(), 12);
 
     // Without frames the auto-set gives up and puts the time base back.

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/placeholder_page.h"
 #include "system_page_fixture.h"
 
 namespace {
@@ -31,7 +32,7 @@ constexpr uint16_t kTimebaseScpi = 277;
 constexpr uint16_t kNoHint = 9;
 
 // Keeps the key record of every event, as the help page reads it.
-class KeyEventRecorder final : public task {
+class KeyEventRecorder final : public PlaceholderPage {
 public:
     struct Key {
         int32_t kind;
@@ -40,17 +41,7 @@ public:
         friend bool operator==(const Key&, const Key&) = default;
     };
 
-    void SetDefault() override {}
-    void Init() override {}
-    void SaveLoadSetup(TaskMessage*) override {}
-    int32_t OnMessage(TaskMessage*) override { return 0; }
-    void DataProcess() override {}
-    void DrawOverlay() override {}
-    void Deactivate(int32_t) override {}
     void HandleEvent(TaskEvent* ev, uint32_t) override { keys.push_back({ev->kind, ev->code, ev->count}); }
-    void Leave(TaskMessage*) override {}
-    void Notify(TaskMessage*, int32_t) override {}
-    int32_t PreFilter(TaskMessage*, uint32_t) override { return 0; }
 
     std::vector<Key> keys;
 };

@@ -1,0 +1,48 @@
+#pragma once
+// A test suite that shares one scopeapp and one SCPI client among its cases, started once
+// after Suite::Prepare has written what the start reads.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "e2e/scopeapp_fixture.h"
+
+// A first start with the EEPROM blank but for the two probe ids, so both channels read 1X.
+inline void WriteFirstStartEeprom(const ScopeAppInstance& scope)
+{
+    std::string eeprom(512, '\xFF');
+    eeprom[98] = 3;
+    eeprom[123] = 3;
+    std::ofstream(scope.Root() / "sim" / "eeprom.bin", std::ios::binary) << eeprom;
+}
+
+template <typename Suite>
+class SharedScopeAppTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        scope_ = std::make_unique<ScopeAppInstance>();
+        if (!scope_->Prepared())
+            return;
+        Suite::Prepare(*scope_);
+        if (!scope_->Start())
+            return;
+        client_ = std::make_unique<ScpiTcpClient>(scope_->ConnectScpi());
+    }
+    static void TearDownTestSuite()
+    {
+        client_.reset();
+        scope_.reset();
+    }
+    void SetUp() override
+    {
+        ASSERT_TRUE(scope_->Prepared());
+        ASSERT_TRUE(client_ && client_->Connected()) << scope_->Stderr();
+    }
+
+    inline static std::unique_ptr<ScopeAppInstance> scope_;
+    inline static std::unique_ptr<ScpiTcpClient> client_;
+};
