@@ -50,8 +50,6 @@ public:
     explicit AdcCalibrationScenario(const std::string& boardJson) : rig(boardJson)
     {
         EXPECT_TRUE(rig.startError.empty()) << rig.startError;
-        // BoardPath keeps the root of the process's first board; this board has its own file.
-        rig.state.BindCaliData(rig.cali.get(), calFile.string());
         rig.StartUp();
     }
 

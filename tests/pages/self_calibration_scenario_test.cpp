@@ -89,17 +89,7 @@ public:
         EXPECT_EQ(rig.startError, "");
         for (const SimInput input : {SimInput::Ch1, SimInput::Ch2, SimInput::Ext})
             SetSignal(input, SimSignal{});
-        truthFile = ReadBytes(BoardPathFor(BoardKind::Simulated, rig.root.Path(), kCaliDataFile));
-        // The program settles its board root once per process, so the second instrument of a
-        // test binary still reads the first one's folder: make it, and remove it afterwards.
-        for (fs::path folder = calFile.parent_path(); !fs::exists(folder); folder = folder.parent_path())
-            madeFolder_ = folder;
-        fs::create_directories(calFile.parent_path());
-    }
-    ~Bench()
-    {
-        if (!madeFolder_.empty())
-            fs::remove_all(madeFolder_);
+        truthFile = ReadBytes(calFile);
     }
     Bench(const Bench&) = delete;
     Bench& operator=(const Bench&) = delete;
@@ -149,12 +139,9 @@ public:
     }
 
     InstrumentRig rig;
-    const fs::path calFile = BoardPath(kCaliDataFile);
+    const fs::path calFile = BoardPathFor(BoardKind::Simulated, rig.root.Path(), kCaliDataFile);
     std::vector<uint8_t> truthFile;  // what the board's truth gives
     std::vector<uint8_t> loaded;
-
-private:
-    fs::path madeFolder_;
 };
 
 class SelfCalibrationScenarioTest : public ::testing::Test, protected Bench {};

@@ -6,14 +6,10 @@
 
 #include <cstdint>
 #include <cstring>
-#include <filesystem>
-#include <string>
 #include <utility>
 #include <vector>
 
 #include "app/instrument_rig.h"
-#include "platform/cali_data_layout.h"
-#include "platform/sim/cali_file_generator.h"
 #include "event_recording_page.h"
 
 struct QueuedEvent {
@@ -39,12 +35,6 @@ protected:
     SystemPageTest()
     {
         EXPECT_EQ(rig_.startError, "");
-        // Calibrated as the simulated board's truth, so that sensitive ranges show centred
-        // traces; the file of this rig's own board root.
-        const std::filesystem::path caliFile = BoardPathFor(BoardKind::Simulated, rig_.root.Path(), kCaliDataFile);
-        std::string error;
-        EXPECT_TRUE(EnsureCalibrationFile(caliFile, CalTruth(CalTruthConfig{}), error)) << error;
-        rig_.state.BindCaliData(rig_.cali.get(), caliFile.string());
         rig_.StartUp();
         // The knob moves the level the edge trigger uses, as the trigger page selects it.
         SysMutexLock lock(_SysMutex());
