@@ -8,6 +8,7 @@
 #include "core/sys_run_info_layout.h"
 #include "core/sys_run_state.h"
 #include "framework/keo_draw.h"
+#include "framework/page_event.h"
 #include "framework/task_manager.h"
 #include "framework/task_table.h"
 
@@ -55,11 +56,7 @@ void SetUpTimebase(const AcquisitionServices& s, int index)
 
 void SetPageItem(const AcquisitionServices& s, int32_t page, uint16_t item, uint64_t value)
 {
-    TaskEvent event{};
-    event.kind = kItemEventKind;
-    event.eventCode = item;
-    event.eventValue = value;
-    s.tasks.SendEvent(page, &event, 0);
+    SendPageEvent(s.tasks, page, kItemEventKind, item, value);
 }
 
 void SetAcquisition(const AcquisitionServices& s, int mode, int depthCode)

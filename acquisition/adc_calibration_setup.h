@@ -4,6 +4,9 @@
 
 #include <cstdint>
 
+#include "acquisition/dso_settings.h"
+#include "acquisition/vertical_tables.h"
+
 struct AcquisitionServices;
 
 namespace adc_cali {
@@ -11,9 +14,7 @@ namespace adc_cali {
 inline constexpr int kRecord0 = 0;
 inline constexpr int kDcCoupling = 0;
 inline constexpr int kAcCoupling = 1;
-inline constexpr int kCentrePosition = 127;
 inline constexpr int kEdgeTrigger = 0;
-inline constexpr int kSweepAuto = 0;
 inline constexpr uint16_t kSweepRegister = 72;
 
 // The volts/div index (current and acquired) and the position, written to the record only.

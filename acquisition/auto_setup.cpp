@@ -61,10 +61,10 @@ void NoteStartingPoint(AutoSetupContext& ctx)
 void StartSearching(AutoSetupContext& ctx)
 {
     const AcquisitionServices& res = *ctx.Res;
-    ctx.ShownCount = kChannelCount;
-    res.trigger.SetSweep(kAutoSweep);
+    ctx.ShownCount = kInputChannels;
+    res.trigger.SetSweep(kSweepAuto);
     res.bus.WriteReg(dso_reg::kSweep, kSingleFrameSweep);
-    for (int ch = 0; ch < kChannelCount; ++ch)
+    for (int ch = 0; ch < kInputChannels; ++ch)
         res.vertical.SetChOnOff(ch, 1);
     res.horizontal.StepTimebase(0, 0);
 }
@@ -101,7 +101,7 @@ void MeasureFrequencies(AutoSetupContext& ctx)
         sequences.MeasureChannelsAlt(1, 0, freq, status);
     else
         sequences.MeasureChannels(0, ctx.TrigCh, freq, status);
-    for (size_t ch = 0; ch < kChannelCount; ++ch) {
+    for (size_t ch = 0; ch < kInputChannels; ++ch) {
         ctx.Freq[ch] = freq[ch];
         ctx.FreqStatus[ch] = status[ch];
     }
@@ -117,7 +117,7 @@ double FrequencyOf(const AutoSetupContext& ctx, int ch)
 void KeepChannelsWithSignal(AutoSetupContext& ctx, int noSignalBits)
 {
     ctx.ShownCount = 0;
-    for (int ch = 0; ch < kChannelCount; ++ch)
+    for (int ch = 0; ch < kInputChannels; ++ch)
         if (HasSignal(noSignalBits, ch))
             ++ctx.ShownCount;
     const int other = 1 - ctx.TrigCh;
@@ -130,7 +130,7 @@ void ChooseTimeBaseAndLayout(AutoSetupContext& ctx)
     const AcquisitionServices& res = *ctx.Res;
     if (ctx.MultiScope != 0) {
         ctx.SettleUs = SettleUsFor(std::min(FrequencyOf(ctx, 0), FrequencyOf(ctx, 1)));
-        for (int record = 0; record < kChannelCount; ++record)
+        for (int record = 0; record < kInputChannels; ++record)
             ctx.TbIdx[static_cast<size_t>(record)] = TimebaseIndexFor(FrequencyOf(ctx, record), Measured(ctx, record));
     } else {
         ctx.SettleUs = SettleUsFor(FrequencyOf(ctx, ctx.TrigCh));
@@ -145,7 +145,7 @@ bool BothKeptOn(const AutoSetupContext& ctx) { return ctx.MultiScope != 0 && ctx
 void ShowChannels(AutoSetupContext& ctx, int noSignalBits)
 {
     const AcquisitionServices& res = *ctx.Res;
-    for (int ch = 0; ch < kChannelCount; ++ch)
+    for (int ch = 0; ch < kInputChannels; ++ch)
         res.vertical.SetChOnOff(ch, HasSignal(noSignalBits, ch) || BothKeptOn(ctx) ? 1 : 0);
     ApplyTimebase(ctx);
     res.sequences.LoadFrontEndWord(ctx.RunInfo);
@@ -164,7 +164,7 @@ bool FineSetChannel(AutoSetupContext& ctx, int ch, int high, int low)
     }
     int span = 0;
     if (high <= kBelowCentreCode || low > kAboveCentreCode) {
-        span = high <= kBelowCentreCode ? kCentreCode - low : high - kCentreCode;
+        span = high <= kBelowCentreCode ? kCentrePosition - low : high - kCentrePosition;
         ctx.WorkDiv = ctx.ShownCount == 1 ? kOneTraceWorkDiv : ctx.TargetDiv / 2.0f;
     } else {
         span = (high - low) + OffsetTerm(ctx, ch, high, low);
@@ -181,7 +181,7 @@ bool FineSetChannel(AutoSetupContext& ctx, int ch, int high, int low)
 bool FineSetVertical(AutoSetupContext& ctx, int noSignalBits)
 {
     int pending = 0;
-    for (int ch = 0; ch < kChannelCount; ++ch)
+    for (int ch = 0; ch < kInputChannels; ++ch)
         if (HasSignal(noSignalBits, ch))
             pending |= 1 << ch;
     while (pending != 0) {
@@ -189,7 +189,7 @@ bool FineSetVertical(AutoSetupContext& ctx, int noSignalBits)
         const std::optional<Peaks> peaks = WaitForPeaks(ctx);
         if (!peaks)
             return false;
-        for (int ch = 0; ch < kChannelCount; ++ch) {
+        for (int ch = 0; ch < kInputChannels; ++ch) {
             const auto slot = static_cast<size_t>(ch);
             if (InMask(pending, ch) && !FineSetChannel(ctx, ch, peaks->high[slot], peaks->low[slot]))
                 pending &= ~(1 << ch);
@@ -208,7 +208,7 @@ bool SetTriggerLevels(AutoSetupContext& ctx)
         return false;
     res.state.ClearSettledFlag();
     const uint16_t shown = res.state.GetSourceOnMask();
-    for (int ch = 0; ch < kChannelCount; ++ch) {
+    for (int ch = 0; ch < kInputChannels; ++ch) {
         const auto slot = static_cast<size_t>(ch);
         if (InMask(shown, ch))
             res.trigger.SetLevel(ch, 1, (peaks->high[slot] + peaks->low[slot]) / 2 - kTriggerLevelFromCentre);
@@ -234,7 +234,7 @@ int Complete(AutoSetupContext& ctx)
     res.core.ClearNewFrame();
     res.state.ClearSettledFlag();
     AutoSetupFinish(&ctx, 0);
-    for (int ch = 0; ch < kChannelCount; ++ch)
+    for (int ch = 0; ch < kInputChannels; ++ch)
         res.vertical.LatchChAcqSettings(ch);
     return res.prompts.Show(kPromptCompleted);
 }
@@ -242,7 +242,7 @@ int Complete(AutoSetupContext& ctx)
 int GiveUpWithoutSignal(AutoSetupContext& ctx)
 {
     const AcquisitionServices& res = *ctx.Res;
-    res.trigger.SetSweep(kAutoSweep);
+    res.trigger.SetSweep(kSweepAuto);
     res.bus.WriteReg(dso_reg::kSweep, kContinuousSweep);
     AutoSetupFinish(&ctx, 1);
     res.prompts.Show(kPromptNoSignal);
@@ -267,10 +267,10 @@ int AutoSetup(AutoSetupContext* ctx)
     TriggerOnSearchedChannel(*ctx, notedSource);
     MeasureFrequencies(*ctx);
     if (ctx->Flag18 == 0)
-        for (int ch = 0; ch < kChannelCount; ++ch)
+        for (int ch = 0; ch < kInputChannels; ++ch)
             ctx->Res->vertical.SetChCoupling(ch, ctx->SavedCoupling[static_cast<size_t>(ch)]);
     ctx->Res->sequences.LoadFrontEndWord(ctx->RunInfo);
-    ctx->ShownCount = kChannelCount;
+    ctx->ShownCount = kInputChannels;
     const SearchOutcome search = RunScaleSearch(*ctx, kBothChannels);
     if (search.timedOut)
         return -1;

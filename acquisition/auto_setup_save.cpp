@@ -18,6 +18,7 @@
 #include "core/sys_run_state.h"
 #include "framework/keo_draw.h"
 #include "framework/menu_model.h"
+#include "framework/page_event.h"
 #include "framework/task_manager.h"
 
 namespace auto_setup {
@@ -86,7 +87,7 @@ void SaveAndNeutraliseChannel(AutoSetupContext& ctx, int ch)
     vertical.SetChInvert(ch, 0);
     vertical.SetChCoupling(ch, kAcCoupling);
     vertical.SetChVernier(ch, 0);
-    vertical.SetChPos(ch, kCentreCode);
+    vertical.SetChPos(ch, kCentrePosition);
     vertical.SetChSpareValue(ch, 0);
     vertical.StepChScale(ch, 0);
     TriggerCtrl& trigger = res.trigger;
@@ -115,7 +116,7 @@ void FallBackToPlainSettings(const AutoSetupContext& ctx)
     res.state.SetSourceOnMask(kBothChannels);
     for (int record = 0; record < RecordsInUse(ctx); ++record)
         res.horizontal.SetTimebaseIndex(record, kNoSignalTimebase);
-    for (int ch = 0; ch < kChannelCount; ++ch) {
+    for (int ch = 0; ch < kInputChannels; ++ch) {
         res.vertical.SetChBwLimit(ch, 0);
         res.vertical.SetChCoupling(ch, ctx.SavedCoupling[static_cast<size_t>(ch)]);
         res.vertical.SetChAcqScaleIndex(ch, kNoSignalAcqScale);
@@ -131,12 +132,10 @@ void FallBackToPlainSettings(const AutoSetupContext& ctx)
 void NotifyShownChannels(const AutoSetupContext& ctx)
 {
     const uint16_t shown = ctx.Res->state.GetSourceOnMask();
-    for (int ch = 0; ch < kChannelCount; ++ch) {
+    for (int ch = 0; ch < kInputChannels; ++ch) {
         if (!InMask(shown, ch))
             continue;
-        TaskEvent event{};
-        event.kind = kChannelEventKind;
-        ctx.Res->tasks.SendEvent(kChannelPage[static_cast<size_t>(ch)], &event, 0);
+        SendPageEvent(ctx.Res->tasks, kChannelPage[static_cast<size_t>(ch)], kChannelEventKind, 0, 0);
     }
 }
 
@@ -182,19 +181,19 @@ int AutoSetupSave(AutoSetupContext* ctx)
     ctx->SavedDepth = static_cast<uint16_t>(state.GetMemDepth());
     state.SetMemDepth(kSearchDepthCode);
     res.trigger.SetType(kEdgeType);
-    res.trigger.SetSweep(kAutoSweep);
+    res.trigger.SetSweep(kSweepAuto);
     if (ctx->Flag18 == 0)
         Store(std::span<uint8_t>(ctx->RunInfo->bytes), state_field::kTrigCoupling, int16_t{0});
     ctx->SavedTrigSrc = ChannelTriggerSource(*ctx);
     state.SetSourceOnMask(kBothChannels);
     for (int record = 0; record < RecordsInUse(*ctx); ++record)
         res.horizontal.SetTimebaseIndex(record, kSearchTimebase);
-    for (int ch = 0; ch < kChannelCount; ++ch)
+    for (int ch = 0; ch < kInputChannels; ++ch)
         SaveAndNeutraliseChannel(*ctx, ch);
     for (int record = 0; record < RecordsInUse(*ctx); ++record)
         CentreRecord(*ctx, record);
     SetPageItem(*ctx, kTriggerPage, kTrigTypeItem, kEdgeType);
-    SetPageItem(*ctx, kTriggerPage, kTrigSweepItem, kAutoSweep);
+    SetPageItem(*ctx, kTriggerPage, kTrigSweepItem, kSweepAuto);
     SetPageItem(*ctx, kTriggerPage, kTrigCouplingItem, res.trigger.GetCoupling());
     SetPageItem(*ctx, kAcquirePage, kAcqModeItem, kSearchAcqMode);
     SetPageItem(*ctx, kAcquirePage, kAcqDepthItem, kSearchDepthCode);
@@ -208,10 +207,7 @@ void AutoSetupFinish(AutoSetupContext* ctx, int mode)
         return;
     const AcquisitionServices& res = *ctx->Res;
     if (ctx->OptAcqSet == 0 && ctx->SavedAcqMode != 0) {
-        TaskEvent setItem{};
-        setItem.kind = kAcqSetItemEventKind;
-        setItem.eventCode = kAcqModeItem;
-        res.tasks.SendEvent(kAcquirePage, &setItem, 0);
+        SendPageEvent(res.tasks, kAcquirePage, kAcqSetItemEventKind, kAcqModeItem, 0);
         ctx->SavedAcqMode = 0;
     }
     res.state.SetAcqMode(ctx->SavedAcqMode);
@@ -239,7 +235,7 @@ void AutoSetupRestoreCh(AutoSetupContext* ctx)
     if (ctx == nullptr || ctx->Res == nullptr || (ctx->Res->state.GetAutoSetOptions() & kKeepChannelSettings) == 0)
         return;
     Ysystem& vertical = ctx->Res->vertical;
-    for (int ch = 0; ch < kChannelCount; ++ch) {
+    for (int ch = 0; ch < kInputChannels; ++ch) {
         const auto slot = static_cast<size_t>(ch);
         vertical.SetChCoupling(ch, ctx->SavedCoupling[slot]);
         vertical.SetChBwLimit(ch, ctx->SavedBwLimit[slot]);

@@ -57,7 +57,7 @@ public:
     }
 
 private:
-    std::array<std::array<int, kMaxChannelIndex + 1>, kChannelCount> visits_{};
+    std::array<std::array<int, kMaxChannelIndex + 1>, kInputChannels> visits_{};
 };
 
 void NoteNoSignal(AutoSetupContext& ctx, int ch, int& noSignalBits)
@@ -87,7 +87,7 @@ SearchOutcome SearchPasses(AutoSetupContext& ctx, int mask)
     FpgaBus& bus = ctx.Res->bus;
     while (mask != 0) {
         bus.StopAcquire();
-        for (int ch = 0; ch < kChannelCount; ++ch)
+        for (int ch = 0; ch < kInputChannels; ++ch)
             if (InMask(mask, ch))
                 ApplyScale(ctx, ch);
         ctx.Res->clock.SleepFor(ctx.MultiScope != 0 ? kMultiScopeSearchSettleMs : kSearchSettleMs);
@@ -98,7 +98,7 @@ SearchOutcome SearchPasses(AutoSetupContext& ctx, int mask)
             outcome.timedOut = true;
             return outcome;
         }
-        for (int ch = 0; ch < kChannelCount; ++ch) {
+        for (int ch = 0; ch < kInputChannels; ++ch) {
             if (!InMask(mask, ch))
                 continue;
             const auto slot = static_cast<size_t>(ch);
@@ -164,7 +164,7 @@ std::optional<Peaks> WaitForPeaks(const AutoSetupContext& ctx)
         if (high < 0 || low < 0)
             return std::nullopt;
         Peaks peaks;
-        for (int ch = 0; ch < kChannelCount; ++ch) {
+        for (int ch = 0; ch < kInputChannels; ++ch) {
             peaks.high[static_cast<size_t>(ch)] = ByteOf(high, ch);
             peaks.low[static_cast<size_t>(ch)] = ByteOf(low, ch);
         }
@@ -177,7 +177,7 @@ int OffsetTerm(const AutoSetupContext& ctx, int ch, int high, int low)
 {
     if (ctx.Res->vertical.GetChCoupling(ch) == kAcCoupling)
         return 0;
-    return std::abs((high + low) / 2 - kCentreCode);
+    return std::abs((high + low) / 2 - kCentrePosition);
 }
 
 float SpanVolts(const AutoSetupContext& ctx, int ch, int codes)

@@ -10,15 +10,15 @@
 #include "acquisition/acquisition_services.h"
 #include "acquisition/auto_setup.h"
 #include "acquisition/auto_setup_context.h"
+#include "acquisition/dso_settings.h"
+#include "acquisition/source_kind.h"
+#include "acquisition/vertical_tables.h"
 
 namespace auto_setup {
 
-inline constexpr int kChannelCount = 2;
 inline constexpr int kBothChannels = 3;
-inline constexpr int16_t kCentreCode = 127;
 inline constexpr int16_t kAcCoupling = 1;
 inline constexpr int16_t kGroundCoupling = 2;
-inline constexpr int kAutoSweep = 0;
 // A signal that reaches past these codes leaves the screen.
 inline constexpr int kScreenTopCode = 226;
 inline constexpr int kScreenBottomCode = 28;
@@ -30,8 +30,8 @@ inline int NoSignalBit(int ch) { return kAutoNoSignalCh1 << ch; }
 
 // The largest and smallest ADC code of each channel since the last restart.
 struct Peaks {
-    std::array<int, kChannelCount> high{};
-    std::array<int, kChannelCount> low{};
+    std::array<int, kInputChannels> high{};
+    std::array<int, kInputChannels> low{};
 };
 
 // Waits for the frame the last restart asked for (register 846 = 3 under MultiScope, else
@@ -59,7 +59,7 @@ SearchOutcome RunScaleSearch(AutoSetupContext& ctx, int mask);
 
 // Page ids and the items auto set-up sets on them; an item of a page not registered (or
 // without a menu) stays as it is.
-inline constexpr std::array<int32_t, kChannelCount> kChannelPage{6, 7};
+inline constexpr std::array<int32_t, kInputChannels> kChannelPage{6, 7};
 inline constexpr int32_t kTriggerPage = 8;
 inline constexpr int32_t kAcquirePage = 9;
 inline constexpr int32_t kDisplayPage = 10;

@@ -2,6 +2,7 @@
 
 #include "acquisition/hw_cmd_queue.h"
 #include "acquisition/trigger_ctrl.h"
+#include "acquisition/vertical_tables.h"
 #include "acquisition/xsystem.h"
 #include "acquisition/ysystem.h"
 #include "core/fpga_bus.h"
@@ -22,7 +23,6 @@ constexpr int kPersistenceDso = 11;
 constexpr uint16_t kSweepDsoBit = 2;
 // Sources that XY mode switches off: the two references and the math trace.
 constexpr int kXyHiddenSources[] = {6, 7, 3};
-constexpr int kCentrePosition = 127;
 
 void ClearZoomWindowFlag(const HwCmdContext& ctx)
 {

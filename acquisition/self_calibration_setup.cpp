@@ -10,6 +10,7 @@
 #include "acquisition/self_calibration_constants.h"
 #include "acquisition/self_calibration_steps.h"
 #include "acquisition/trigger_ctrl.h"
+#include "acquisition/vertical_tables.h"
 #include "acquisition/xsystem.h"
 #include "acquisition/ysystem.h"
 #include "core/fpga_bus.h"
@@ -17,6 +18,7 @@
 #include "core/sys_run_info_layout.h"
 #include "core/sys_run_state.h"
 #include "framework/keo_draw.h"
+#include "framework/page_event.h"
 #include "framework/task.h"
 #include "framework/task_manager.h"
 #include "platform/clock.h"
@@ -27,9 +29,9 @@ constexpr int kEndIndex = 12;
 constexpr int kSetUpTimebaseIndex = 12;
 constexpr uint16_t kSweepRegister = 72;
 constexpr uint16_t kSweepOneFrame = 2;
-constexpr int kCentrePosition = 127;
 constexpr int kLevelAEndCode = -25;
 constexpr int64_t kEndSettleMs = 1000;
+constexpr int32_t kSetItemEventKind = 3;
 
 // The pop-up: picture 149 with its title, its text and the progress bar, which fills 40 steps.
 constexpr uint32_t kPopupPicture = 149;
@@ -75,11 +77,7 @@ void SetPageItem(TaskManager& tasks, int32_t pageId, const PageItem& item)
 
 void SendSetItem(TaskManager& tasks, int32_t pageId, const PageItem& item)
 {
-    TaskEvent event{};
-    event.kind = 3;
-    event.eventCode = static_cast<uint16_t>(item.item);
-    event.eventValue = item.value;
-    tasks.SendEvent(pageId, &event, 0);
+    SendPageEvent(tasks, pageId, kSetItemEventKind, static_cast<uint16_t>(item.item), item.value);
 }
 
 void SetUpChannels(const AcquisitionServices& services)

@@ -5,6 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 
+// The position of a trace on the screen's centre row, where ADC code 127 also lands.
+inline constexpr int kCentrePosition = 127;
+
 // 1-2-5 steps from 100 uV to 500 MV a division.
 inline constexpr std::array<float, 39> kVoltsPerDiv{
     100e-6f, 200e-6f, 500e-6f, 1e-3f, 2e-3f, 5e-3f, 1e-2f, 2e-2f, 5e-2f, 0.1f, 0.2f, 0.5f, 1.0f,

@@ -1,5 +1,6 @@
 // The vertical records: accessors, probe and vernier arithmetic, labels and latching.
 
+#include "acquisition/source_kind.h"
 #include "acquisition/ysystem.h"
 
 #include <algorithm>
@@ -22,7 +23,6 @@ namespace vr = vertical_record;
 namespace {
 
 constexpr uint16_t kInvertRegister = 204;
-constexpr int kMathSource = 3;
 constexpr int kPassFailSource = 8;
 constexpr uint16_t kPassFailExtraBits = 0x600;
 constexpr int kLastSelectableSource = 7;

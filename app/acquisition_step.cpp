@@ -1,3 +1,5 @@
+#include "acquisition/dso_settings.h"
+#include "acquisition/source_kind.h"
 #include "app/acquisition_step.h"
 
 #include "acquisition/dso_core.h"
@@ -14,13 +16,11 @@
 
 namespace {
 
-constexpr int kChannels = 2;
 constexpr int kFramePoints = 7000;
 constexpr uint64_t kFuncBitA = 0x10;
 constexpr uint64_t kFuncBitB = 0x400;
 constexpr uint16_t kChannelBits = 0xF;
 constexpr uint16_t kBothChannels = 0x3;
-constexpr int16_t kSingleSweep = 2;
 constexpr int16_t kDirectWaveType = 2;
 constexpr int16_t kLastFixedTriggerType = 11;
 constexpr uint16_t kRunStopKey = 91;
@@ -73,7 +73,7 @@ bool ReadPendingFrames(const Instrument& parts, int16_t status, uint16_t onMask,
         ReadDeep(core);
     }
 
-    for (int ch = 0; ch < kChannels; ++ch)
+    for (int ch = 0; ch < kInputChannels; ++ch)
         if ((onMask & pending & ChannelBit(ch)) != 0)
             core.ReadDisplayFrame(ch, kFramePoints);
     core.ClearDoneMask();
@@ -107,7 +107,7 @@ int16_t RunAcquisitionStep(const Instrument& parts, const MainLoopServices& serv
     if ((functions & kFuncBitA) != 0 && (functions & kFuncBitB) != 0)
         pending = onMask & kChannelBits;
 
-    if (state.GetTrigSweep() == kSingleSweep && status == run_status::kTriged) {
+    if (state.GetTrigSweep() == kSweepSingle && status == run_status::kTriged) {
         SendSingleSweepEnded(parts.tasks);
         parts.system.InitSystemKeyEvents();
         pending |= kBothChannels;
@@ -119,7 +119,7 @@ int16_t RunAcquisitionStep(const Instrument& parts, const MainLoopServices& serv
 
     bool readChannels = true;
     if (waveType == kDirectWaveType) {
-        for (int ch = 0; ch < kChannels; ++ch) {
+        for (int ch = 0; ch < kInputChannels; ++ch) {
             if ((onMask & ChannelBit(ch)) == 0)
                 continue;
             if ((pending & ChannelBit(ch)) != 0)

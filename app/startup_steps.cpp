@@ -1,3 +1,4 @@
+#include "acquisition/source_kind.h"
 #include "app/startup_steps.h"
 
 #include <unistd.h>
@@ -35,7 +36,6 @@ constexpr uint16_t kRepairCaliParam = 22;
 constexpr uint16_t kSelectedChannelParam = 94;
 constexpr int kStartupAdcPhase = 4;
 constexpr uint16_t kChannelBits = 0xF;
-constexpr int kChannels = 2;
 constexpr int kRecord0 = 0;
 constexpr int kRecord1 = 1;
 constexpr int kBacklightOff = 0;
@@ -142,7 +142,7 @@ void ApplyChannelOnMask(const Instrument& parts)
     uint16_t mask = parts.state.GetSourceOnMask();
     if ((mask & kChannelBits) == 0)
         mask = 1;
-    for (int ch = 0; ch < kChannels; ++ch)
+    for (int ch = 0; ch < kInputChannels; ++ch)
         parts.vertical.SetChOnOff(ch, (mask >> ch) & 1);
 }
 
@@ -160,7 +160,7 @@ void ReapplyHardware(const Instrument& parts)
     parts.bus.ResetAcquire();
     parts.horizontal.StepTimebase(kRecord0, 0);
     const uint16_t mask = parts.state.GetSourceOnMask();
-    for (int ch = 0; ch < kChannels; ++ch) {
+    for (int ch = 0; ch < kInputChannels; ++ch) {
         if (((mask >> ch) & 1) == 0)
             continue;
         parts.vertical.SetChOnOff(ch, 1);

@@ -7,6 +7,7 @@
 #include "acquisition/adc_calibration_setup.h"
 #include "acquisition/dso_buffers.h"
 #include "acquisition/dso_core.h"
+#include "acquisition/source_kind.h"
 #include "acquisition/ysystem.h"
 #include "core/sys_run_state.h"
 #include "core/unit_scaling.h"
@@ -56,7 +57,7 @@ void TaskForSystem::RunPhaseMatchEvent(TaskEvent* reply)
 
 float TaskForSystem::MeasureAmplitude(int32_t ch)
 {
-    if (ch != 0 && ch != 1)
+    if (!IsChannel(ch))
         return 0.0f;
     // The measure page owns the amplitude once it answers (it writes the channel into the
     // reply); until then the same value comes from the channel's frame here.

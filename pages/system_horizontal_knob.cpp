@@ -10,7 +10,7 @@
 #include "core/sys_run_info_layout.h"
 #include "core/sys_run_state.h"
 #include "framework/task_table.h"
-#include "pages/page_event.h"
+#include "framework/page_event.h"
 #include "pages/system_codes.h"
 #include "platform/clock.h"
 
@@ -22,7 +22,6 @@ namespace key = system_key;
 constexpr int16_t kStatusWait = 8;
 constexpr int16_t kStatusStamped = 9;
 
-constexpr int kMathSource = 3;
 // From this time/div index on the screen fills slowly, point by point.
 constexpr int kSlowTimebase = 26;
 // With auto sweep at or above this index a running position change is treated as auto mode.

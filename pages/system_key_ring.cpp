@@ -1,12 +1,14 @@
 #include <cassert>
 
 #include "acquisition/dso_core.h"
+#include "acquisition/dso_settings.h"
+#include "acquisition/source_kind.h"
 #include "acquisition/xsystem.h"
 #include "acquisition/ysystem.h"
 #include "core/fpga_bus.h"
 #include "core/sys_mutex.h"
 #include "core/sys_run_state.h"
-#include "pages/page_event.h"
+#include "framework/page_event.h"
 #include "pages/system_codes.h"
 #include "pages/system_page.h"
 #include "platform/clock.h"
@@ -17,10 +19,7 @@ namespace key = system_key;
 
 constexpr int16_t kTimeStampedStatus = 9;
 constexpr int16_t kWaitStatus = 8;
-constexpr int16_t kNormalSweep = 1;
-constexpr int16_t kSingleSweep = 2;
 constexpr int16_t kZoomAcqMode = 3;
-constexpr int kChannels = 2;
 constexpr int64_t kMsPerSecond = 1000;
 constexpr int64_t kUsPerMs = 1000;
 
@@ -157,11 +156,11 @@ int32_t TaskForSystem::ProcessSystemKeyEvents()
     }
 
     const int16_t sweepNow = state.GetTrigSweep();
-    if (scaleChanged && sweepNow != kNormalSweep && sweepNow != kSingleSweep) {
+    if (scaleChanged && sweepNow != kSweepNormal && sweepNow != kSweepSingle) {
         DsoCore& core = services_.core;
         const uint16_t onMask = state.GetSourceOnMask();
         const uint32_t fetchMask = core.GetQueryFetchMask();
-        for (int ch = 0; ch < kChannels; ++ch) {
+        for (int ch = 0; ch < kInputChannels; ++ch) {
             const uint32_t bit = 1u << ch;
             if ((onMask & bit) != 0 && (fetchMask & bit) != 0) {
                 core.ClearChCopy(ch);

@@ -1,3 +1,5 @@
+#include "acquisition/source_kind.h"
+#include "acquisition/vertical_tables.h"
 #include "pages/system_page.h"
 
 #include <array>
@@ -10,7 +12,7 @@
 #include "core/sys_run_info_layout.h"
 #include "core/sys_run_state.h"
 #include "pages/factory_info.h"
-#include "pages/page_event.h"
+#include "framework/page_event.h"
 #include "pages/system_codes.h"
 #include "platform/clock.h"
 
@@ -47,11 +49,9 @@ constexpr std::array kDefaultRows{
     ParamRecord::U8(93, 1),                  ParamRecord::U8(94, 0),
     ParamRecord::End()};
 
-constexpr int kChannels = 2;
 constexpr int kSlowTimebaseIndex = 25;  // above it the trigger sweep starts in auto
 constexpr int kThirdSource = 2;
 constexpr int kThirdSourceScaleIndex = 16;
-constexpr int kCentrePosition = 127;
 constexpr uint16_t kCh1OnMask = 1;
 
 // Bits of the LED frame the navigation LEDs use, and where the web status reply wants them.
@@ -82,7 +82,7 @@ void TaskForSystem::SetDefault()
     for (uint16_t id = kFirstClearedParam; id <= kLastClearedParam; ++id)
         params.PutU8(id, 0);
     params.PutList(kDefaultRows);
-    for (int record = 0; record < kChannels; ++record) {
+    for (int record = 0; record < kInputChannels; ++record) {
         params.PutU32(kTrigPosParam[static_cast<size_t>(record)], static_cast<uint32_t>(horizontal_field::kCentreSample));
         services_.horizontal.SetHorizOffset(record, 0.0);
     }
@@ -105,7 +105,7 @@ void TaskForSystem::Init()
     // Set before the channels switch on too, so the LED frame each switch sends shows the
     // stored sources rather than what the record held before.
     services_.state.SetSourceOnMask(on);
-    for (int c = 0; c < kChannels; ++c) {
+    for (int c = 0; c < kInputChannels; ++c) {
         const auto ch = static_cast<size_t>(c);
         // A stored index outside its table (a blank EEPROM reads 0xFF) is not applied.
         const int t = params.GetU8(static_cast<uint16_t>(kTimebaseParam + c));

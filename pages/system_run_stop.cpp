@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "acquisition/dso_core.h"
+#include "acquisition/dso_settings.h"
 #include "acquisition/trigger_ctrl.h"
 #include "acquisition/xsystem.h"
 #include "acquisition/ysystem.h"
@@ -12,7 +13,7 @@
 #include "core/sys_run_state.h"
 #include "framework/keo_draw.h"
 #include "framework/prompt_messages.h"
-#include "pages/page_event.h"
+#include "framework/page_event.h"
 #include "pages/system_codes.h"
 #include "pages/system_page.h"
 #include "platform/clock.h"
@@ -22,8 +23,6 @@ namespace {
 namespace key = system_key;
 
 constexpr const char* kRoutineName = "RunStop";
-constexpr int16_t kSweepNormal = 1;
-constexpr int16_t kSweepSingle = 2;
 constexpr int16_t kPatternTrigType = 11;
 constexpr int16_t kWaveTypeNormal = 1;
 constexpr int16_t kWaveTypeSlow = 3;

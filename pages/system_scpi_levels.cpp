@@ -6,6 +6,7 @@
 
 #include "acquisition/source_kind.h"
 #include "acquisition/trigger_ctrl.h"
+#include "acquisition/vertical_tables.h"
 #include "acquisition/ysystem.h"
 #include "core/front_panel.h"
 #include "core/sys_run_state.h"
@@ -20,7 +21,6 @@ constexpr int kExtSource = 5;
 constexpr double kExtVoltsPerCode = 0.006103515625;
 constexpr int kExtCodeLimit = 1166;
 constexpr float kCodesPerDivision = 25.0f;
-constexpr int kCentrePosition = 127;
 constexpr uint16_t kLevelAutoSetKey = 82;
 constexpr int kTriggerPage = 8;
 

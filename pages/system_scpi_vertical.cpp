@@ -4,6 +4,7 @@
 #include <cmath>
 #include <optional>
 
+#include "acquisition/vertical_tables.h"
 #include "acquisition/ysystem.h"
 #include "core/sys_run_state.h"
 #include "pages/system_page.h"
@@ -14,7 +15,6 @@
 
 namespace {
 
-constexpr int kCentrePosition = 127;
 constexpr double kCodesPerDivision = 25.0;
 constexpr int kPositionPushKey = 72;
 constexpr double kQuotientDecimals = 1e9;

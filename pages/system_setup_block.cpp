@@ -3,7 +3,9 @@
 #include <span>
 #include <string_view>
 
+#include "acquisition/dso_settings.h"
 #include "acquisition/horizontal_record.h"
+#include "acquisition/source_kind.h"
 #include "acquisition/trigger_ctrl.h"
 #include "acquisition/vertical_record.h"
 #include "acquisition/xsystem.h"
@@ -22,8 +24,6 @@ namespace vr = vertical_record;
 namespace hf = horizontal_field;
 
 constexpr std::string_view kTagName = "SYSTEM";
-constexpr int16_t kSingleSweep = 2;
-constexpr int kChannels = 2;
 
 // A stored value that the instrument uses to address a table, with its allowed range.
 struct IndexRange {
@@ -137,7 +137,7 @@ void TaskForSystem::SaveLoadSetup(TaskMessage* msg)
     state.SetUDiskPresent(uDiskPresent);
 
     const bool stopped = state.GetRunStatus(0) == run_status::kStop;
-    if (state.GetTrigSweep() == kSingleSweep && !stopped) {
+    if (state.GetTrigSweep() == kSweepSingle && !stopped) {
         services_.panel.PostKeyEvent(system_key::kSingle, 0);
     } else if (stopped) {
         // The next pass starts and stops again, so the hardware takes the loaded settings.
@@ -153,7 +153,7 @@ void TaskForSystem::ReapplyAfterSetupLoad()
     services_.horizontal.ApplyWindowTimebase(0, 0);
     services_.trigger.StepLevel(0);
     const uint16_t onMask = services_.state.GetSourceOnMask();
-    for (int ch = 0; ch < kChannels; ++ch) {
+    for (int ch = 0; ch < kInputChannels; ++ch) {
         services_.vertical.SetChOnOff(ch, (onMask >> ch) & 1);
         services_.vertical.StepChScale(ch, 0);
     }

@@ -7,6 +7,8 @@
 #include <cstdint>
 
 #include "acquisition/dso_core.h"
+#include "acquisition/dso_settings.h"
+#include "acquisition/source_kind.h"
 #include "acquisition/trigger_ctrl.h"
 #include "acquisition/vertical_tables.h"
 #include "acquisition/xsystem.h"
@@ -15,7 +17,7 @@
 #include "core/sys_run_info_layout.h"
 #include "core/sys_run_state.h"
 #include "framework/prompt_messages.h"
-#include "pages/page_event.h"
+#include "framework/page_event.h"
 #include "pages/system_codes.h"
 #include "pages/system_page.h"
 #include "platform/clock.h"
@@ -27,11 +29,9 @@ namespace key = system_key;
 constexpr int kAcLineSource = 4;
 constexpr int kExtSource = 5;
 constexpr int kLevel1 = 1;
-constexpr int kCentre = 127;
 constexpr int kInvertedCentre = 128;
 constexpr int16_t kTrigChannelOffPrompt = 153;
 constexpr int16_t kCouplingAc = 1;
-constexpr int16_t kSweepAuto = 0;
 
 constexpr size_t kFrameSamples = 7000;
 // Codes outside this band lie off the screen: the signal clips.
@@ -50,8 +50,6 @@ constexpr uint16_t kAcquireModeItem = 0;
 constexpr uint16_t kDepthItem = 2;
 constexpr uint64_t kPeakDetectMode = 1;
 constexpr uint64_t kShortestDepth = 1;
-
-bool IsChannel(int source) { return source == 0 || source == 1; }
 
 bool HandledByLevelStep(int16_t type) { return type >= 3 && type <= 5; }
 bool HandledByTriggerPage(int16_t type) { return type == 6 || type == 9 || type == 13 || type == 14; }
@@ -81,13 +79,13 @@ void LevelFromHeldFrame(const AcquisitionServices& s, int ch)
 
     const auto [low, high] = std::ranges::minmax_element(samples);
     const int position = s.vertical.GetChPos(ch);
-    int level = position - kCentre;  // the zero line of a clipped signal
+    int level = position - kCentrePosition;  // the zero line of a clipped signal
     if (*low >= kLowestOnScreen && *high <= kHighestOnScreen) {
         // A frame taken at other vertical settings is rescaled to the present ones.
         const double ratio = static_cast<double>(VoltsPerDivAt(s.vertical.GetChAcqScaleIndex(ch))) /
                              static_cast<double>(VoltsPerDivAt(s.vertical.GetChScaleIndex(ch)));
         const double middle = (static_cast<double>(*high) + static_cast<double>(*low)) / 2.0;
-        level = static_cast<int>(position + (middle - s.vertical.GetChAcqPos(ch)) * ratio - kCentre);
+        level = static_cast<int>(position + (middle - s.vertical.GetChAcqPos(ch)) * ratio - kCentrePosition);
     }
     SetLevel1(s, ch, level);
 }
@@ -160,13 +158,13 @@ void LevelFromPeakDetector(const AcquisitionServices& s, int ch)
         const int position = s.vertical.GetChPos(ch);
         // The most sensitive range doubles the codes digitally: the detector sees half the swing.
         if (s.vertical.GetChAcqScaleIndex(ch) == kDoubledIndex) {
-            const int centre = (position - kCentre) / 2 + kCentre;
+            const int centre = (position - kCentrePosition) / 2 + kCentrePosition;
             high = position + 2 * (high - centre);
             low = position + 2 * (low - centre);
         }
         const int middle = (high + low) / 2;
         const bool inverted = (s.vertical.GetChInvert(ch) & 0xFF) == 1;
-        SetLevel1(s, ch, inverted ? kInvertedCentre - middle : middle - kCentre);
+        SetLevel1(s, ch, inverted ? kInvertedCentre - middle : middle - kCentrePosition);
     }
     RestoreCapture(s, kept);
 }

@@ -3,12 +3,15 @@
 // stopped, slow or in special modes it is applied at once.
 
 #include "acquisition/dso_core.h"
+#include "acquisition/dso_settings.h"
+#include "acquisition/source_kind.h"
 #include "acquisition/trigger_ctrl.h"
+#include "acquisition/vertical_tables.h"
 #include "acquisition/xsystem.h"
 #include "acquisition/ysystem.h"
 #include "core/sys_run_info_layout.h"
 #include "core/sys_run_state.h"
-#include "pages/page_event.h"
+#include "framework/page_event.h"
 #include "pages/system_codes.h"
 #include "pages/system_page.h"
 
@@ -19,20 +22,16 @@ namespace sf = state_field;
 
 constexpr int16_t kWait = 8;
 constexpr int16_t kTimeStamped = 9;
-constexpr int kMathSource = 3;
-constexpr int kCentre = 127;
 // Time/div indexes: below the first a running acquisition defers its changes to the ring;
 // from the second on an auto sweep rolls.
 constexpr int kFirstSlowTimebase = 23;
 constexpr int kFirstRollTimebase = 26;
-constexpr int16_t kSweepAuto = 0;
 // The channel page toggles coarse/fine on this event.
 constexpr uint16_t kVernierToggleEvent = 2;
 // Trigger couplings whose level does not follow the trace.
 constexpr int16_t kCouplingAc = 1;
 constexpr int16_t kCouplingLfReject = 3;
 
-bool IsChannel(int source) { return source == 0 || source == 1; }
 int32_t ChannelPage(int source) { return source == 0 ? task_id::kCh1 : task_id::kCh2; }
 
 // What the knob decisions read on entry.
@@ -95,23 +94,23 @@ void CentreChannel(TaskForSystem& page, const AcquisitionServices& s, const Knob
     const bool levelFollows = FeedsTrigger(s, ch) && coupling != kCouplingAc && coupling != kCouplingLfReject;
     if (levelFollows) {
         s.trigger.SetSource(ch);
-        s.trigger.StepLevel(kCentre - s.vertical.GetChPos(ch));
+        s.trigger.StepLevel(kCentrePosition - s.vertical.GetChPos(ch));
     }
 
     const auto source = static_cast<int16_t>(ch);
     if (StoppedOrScanning(c.status)) {
-        s.vertical.SetChPos(ch, kCentre);
+        s.vertical.SetChPos(ch, kCentrePosition);
         s.vertical.AdjustChPos(ch, 0);
     } else if (c.status == run_status::kReady || c.status == kWait) {
         s.state.SetRunStatus(0, kWait);
-        s.vertical.SetChPos(ch, kCentre);
+        s.vertical.SetChPos(ch, kCentrePosition);
         s.vertical.AdjustChPos(ch, 0);
         s.state.SetRunStatus(0, run_status::kReady);
         page.PostSystemKeyEvent(key::kPositionPush, source, 0, run_status::kReady);
         page.PostSystemKeyEvent(key::kTimebaseLeft, source, 0, run_status::kReady);
     } else {
         s.state.SetRunStatus(0, kWait);
-        s.vertical.SetChPos(ch, kCentre);
+        s.vertical.SetChPos(ch, kCentrePosition);
         s.state.SetRunStatus(0, run_status::kArmed);
         page.PostSystemKeyEvent(key::kPositionPush, source, 0, run_status::kArmed);
     }
@@ -188,7 +187,7 @@ void TaskForSystem::VerticalKnob(int32_t code, int32_t count)
     }
     case key::kPositionPush:
         if (!IsChannel(c.source)) {
-            s.vertical.SetChPos(c.source, kCentre);
+            s.vertical.SetChPos(c.source, kCentrePosition);
             break;
         }
         CentreChannel(*this, s, c);

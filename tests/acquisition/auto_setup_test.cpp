@@ -11,6 +11,7 @@
 #include "acquisition/auto_setup.h"
 #include "acquisition/auto_setup_tables.h"
 #include "auto_setup_rig.h"
+#include "support/periodic_signal.h"
 
 namespace {
 
@@ -171,16 +172,6 @@ TEST(AutoSetupRun, RefusesAContextWithoutItsRecords)
     EXPECT_EQ(AutoScaleSearch(&setup.ctx, 3), -1);
 }
 
-SimSignal Wave(SignalShape shape, double hz, double vpp, double offset = 0.0)
-{
-    SimSignal signal;
-    signal.shape = shape;
-    signal.frequency = hz;
-    signal.amplitude = vpp;
-    signal.offset = offset;
-    return signal;
-}
-
 TEST(AutoSetupRun, SetsScaleTimeBaseAndPositionFromTheSignals)
 {
     struct Case {
@@ -198,14 +189,14 @@ TEST(AutoSetupRun, SetsScaleTimeBaseAndPositionFromTheSignals)
     };
     const SimSignal off;
     const std::vector<Case> cases = {
-        {"1 kHz sine", Wave(SignalShape::Sine, 1000, 2.0), off, 12, 59, 20, 11, {127, 127}, 1, 59, {0, 0}},
-        {"1.1 kHz sine", Wave(SignalShape::Sine, 1100, 2.0), off, 12, 59, 19, 11, {127, 127}, 1, 59, {1, 0}},
-        {"1050 Hz square", Wave(SignalShape::Square, 1050, 2.0), off, 12, 59, 20, 11, {127, 127}, 1, 59, {0, 0}},
-        {"1051 Hz square", Wave(SignalShape::Square, 1051, 2.0), off, 12, 59, 19, 11, {127, 127}, 1, 59, {0, 0}},
-        {"0-3 V square from 20 mV/div", Wave(SignalShape::Square, 1000, 3.0, 1.5), off, 7, 59, 20, 12, {127, 127}, 1,
+        {"1 kHz sine", PeriodicSignal(SignalShape::Sine, 1000, 2.0), off, 12, 59, 20, 11, {127, 127}, 1, 59, {0, 0}},
+        {"1.1 kHz sine", PeriodicSignal(SignalShape::Sine, 1100, 2.0), off, 12, 59, 19, 11, {127, 127}, 1, 59, {1, 0}},
+        {"1050 Hz square", PeriodicSignal(SignalShape::Square, 1050, 2.0), off, 12, 59, 20, 11, {127, 127}, 1, 59, {0, 0}},
+        {"1051 Hz square", PeriodicSignal(SignalShape::Square, 1051, 2.0), off, 12, 59, 19, 11, {127, 127}, 1, 59, {0, 0}},
+        {"0-3 V square from 20 mV/div", PeriodicSignal(SignalShape::Square, 1000, 3.0, 1.5), off, 7, 59, 20, 12, {127, 127}, 1,
          59, {0, 0}},
         // 1.6 V over the 4 divisions each of two traces takes: 400 mV/div, below the 500 mV step.
-        {"two channels", Wave(SignalShape::Sine, 1000, 1.6), Wave(SignalShape::Sine, 1000, 1.6), 12, 59, 20, 11,
+        {"two channels", PeriodicSignal(SignalShape::Sine, 1000, 1.6), PeriodicSignal(SignalShape::Sine, 1000, 1.6), 12, 59, 20, 11,
          {177, 77}, 3, 59, {1, 1}},
         {"no signal", off, off, 12, -1, 12, -1, {127, 127}, 1, 16, {1, 1}},
     };

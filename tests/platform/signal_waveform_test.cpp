@@ -8,18 +8,9 @@
 #include <optional>
 
 #include "platform/sim/signal_waveform.h"
+#include "support/periodic_signal.h"
 
 namespace {
-
-SimSignal Signal(SignalShape shape, double hz, double vpp, double offset = 0.0)
-{
-    SimSignal signal;
-    signal.shape = shape;
-    signal.frequency = hz;
-    signal.amplitude = vpp;
-    signal.offset = offset;
-    return signal;
-}
 
 SimSignal With(SimSignal signal, double SimSignal::*key, double value)
 {
@@ -35,21 +26,21 @@ TEST(WaveformTest, ValuesAtInstants)
         SimTime t;
         double volts;
     };
-    const SimSignal square = Signal(SignalShape::Square, 1000, 3.0, 1.5);
+    const SimSignal square = PeriodicSignal(SignalShape::Square, 1000, 3.0, 1.5);
     const Case cases[] = {
-        {"sine rises through its mean at 0", Signal(SignalShape::Sine, 1000, 2.0, 0.5), 0, 0.5},
-        {"sine peak a quarter period on", Signal(SignalShape::Sine, 1000, 2.0, 0.5), 250000, 1.5},
-        {"phase 90 puts the peak at 0", With(Signal(SignalShape::Sine, 1000, 2.0), &SimSignal::phaseDeg, 90), 0, 1.0},
-        {"triangle trough three quarters on", Signal(SignalShape::Triangle, 1000, 2.0), 750000, -1.0},
+        {"sine rises through its mean at 0", PeriodicSignal(SignalShape::Sine, 1000, 2.0, 0.5), 0, 0.5},
+        {"sine peak a quarter period on", PeriodicSignal(SignalShape::Sine, 1000, 2.0, 0.5), 250000, 1.5},
+        {"phase 90 puts the peak at 0", With(PeriodicSignal(SignalShape::Sine, 1000, 2.0), &SimSignal::phaseDeg, 90), 0, 1.0},
+        {"triangle trough three quarters on", PeriodicSignal(SignalShape::Triangle, 1000, 2.0), 750000, -1.0},
         {"the probe square is high at first", square, 100000, 3.0},
         {"and low in its second half", square, 700000, 0.0},
         {"halfway up its 10 ns edge", square, 0, 1.5},
         {"the offset is the mean: a 25 % square", With(square, &SimSignal::duty, 0.25), 100000, 1.5 + 0.75 * 3.0},
         {"a 200 ns pulse is high within its width",
-         With(Signal(SignalShape::Pulse, 1000, 1.0), &SimSignal::widthNs, 200), 100, 1.0 - 200e-6},
-        {"and low after it", With(Signal(SignalShape::Pulse, 1000, 1.0), &SimSignal::widthNs, 200), 300, -200e-6},
-        {"DC", Signal(SignalShape::Dc, 0, 0, -1.25), 123456, -1.25},
-        {"off is 0 V whatever its offset", Signal(SignalShape::Off, 0, 0, 2.0), 0, 0.0},
+         With(PeriodicSignal(SignalShape::Pulse, 1000, 1.0), &SimSignal::widthNs, 200), 100, 1.0 - 200e-6},
+        {"and low after it", With(PeriodicSignal(SignalShape::Pulse, 1000, 1.0), &SimSignal::widthNs, 200), 300, -200e-6},
+        {"DC", PeriodicSignal(SignalShape::Dc, 0, 0, -1.25), 123456, -1.25},
+        {"off is 0 V whatever its offset", PeriodicSignal(SignalShape::Off, 0, 0, 2.0), 0, 0.0},
     };
     for (const Case& c : cases)
         EXPECT_NEAR(Waveform(c.signal).Value(c.t), c.volts, 1e-9) << c.what;
@@ -65,8 +56,8 @@ TEST(WaveformTest, CrossingsOfALevel)
         SimTime from;
         std::optional<SimTime> at;
     };
-    const SimSignal sine = Signal(SignalShape::Sine, 1000, 2.0);
-    const SimSignal square = With(Signal(SignalShape::Square, 1000, 1.0), &SimSignal::edgeNs, 0);
+    const SimSignal sine = PeriodicSignal(SignalShape::Sine, 1000, 2.0);
+    const SimSignal square = With(PeriodicSignal(SignalShape::Square, 1000, 1.0), &SimSignal::edgeNs, 0);
     const Case cases[] = {
         {"sine up through 3/4", sine, 0.75, true, 0, 1e6 / 12},
         {"sine down through 3/4", sine, 0.75, false, 0, 5e6 / 12},
@@ -75,8 +66,8 @@ TEST(WaveformTest, CrossingsOfALevel)
         {"nor one at the trough", sine, 0.0, true, 0, std::nullopt},
         {"square rises at its period start", square, 0.5, true, 1, 1e6},
         {"and falls at its duty", square, 0.9, false, 0, 5e5},
-        {"triangle up through 1/2", Signal(SignalShape::Triangle, 500, 1.0), 0.5, true, 10, 2e6},
-        {"DC never crosses", Signal(SignalShape::Dc, 0, 0, 1.0), 0.5, true, 0, std::nullopt},
+        {"triangle up through 1/2", PeriodicSignal(SignalShape::Triangle, 500, 1.0), 0.5, true, 10, 2e6},
+        {"DC never crosses", PeriodicSignal(SignalShape::Dc, 0, 0, 1.0), 0.5, true, 0, std::nullopt},
     };
     for (const Case& c : cases) {
         const std::optional<SimTime> at = Waveform(c.signal).NextUnitCrossing(c.unitLevel, c.rising, c.from);
@@ -96,16 +87,16 @@ TEST(WaveformTest, ExtremesOverAnInterval)
         SimTime to;
         UnitRange range;
     };
-    const SimSignal sine = Signal(SignalShape::Sine, 1000, 2.0);
+    const SimSignal sine = PeriodicSignal(SignalShape::Sine, 1000, 2.0);
     const Case cases[] = {
         {"a whole period spans everything", sine, 12345, 12345 + 1e6, {0.0, 1.0}},
         {"across the peak", sine, 200000, 300000, {0.5 + 0.5 * std::sin(2 * std::numbers::pi * 0.2), 1.0}},
         {"a falling stretch between its ends", sine, 300000, 400000,
          {0.5 + 0.5 * std::sin(2 * std::numbers::pi * 0.4), 0.5 + 0.5 * std::sin(2 * std::numbers::pi * 0.3)}},
         {"across the trough", sine, 700000, 800000, {0.0, 0.5 + 0.5 * std::sin(2 * std::numbers::pi * 0.7)}},
-        {"square plateau", Signal(SignalShape::Square, 1000, 1.0), 100000, 200000, {1.0, 1.0}},
-        {"square edge", Signal(SignalShape::Square, 1000, 1.0), 400000, 600000, {0.0, 1.0}},
-        {"a level", Signal(SignalShape::Dc, 0, 0, 3.0), 0, 1e9, {0.0, 0.0}},
+        {"square plateau", PeriodicSignal(SignalShape::Square, 1000, 1.0), 100000, 200000, {1.0, 1.0}},
+        {"square edge", PeriodicSignal(SignalShape::Square, 1000, 1.0), 400000, 600000, {0.0, 1.0}},
+        {"a level", PeriodicSignal(SignalShape::Dc, 0, 0, 3.0), 0, 1e9, {0.0, 0.0}},
     };
     for (const Case& c : cases) {
         const UnitRange range = Waveform(c.signal).UnitExtremes(c.from, c.to);
@@ -116,17 +107,17 @@ TEST(WaveformTest, ExtremesOverAnInterval)
 
 TEST(WaveformTest, PeriodStartsWithinAGate)
 {
-    const Waveform khz(Signal(SignalShape::Sine, 1000, 1.0));
+    const Waveform khz(PeriodicSignal(SignalShape::Sine, 1000, 1.0));
     EXPECT_EQ(khz.PeriodStartsIn(0, 50e6), 50);
     EXPECT_EQ(khz.PeriodStartsIn(500000, 1500000), 1);
     EXPECT_EQ(khz.PeriodStartsIn(1, 1e6), 0);
-    EXPECT_EQ(Waveform(Signal(SignalShape::Sine, 1051, 1.0)).PeriodStartsIn(0, 1e9), 1051);
-    EXPECT_EQ(Waveform(Signal(SignalShape::Sine, 1000, 0.0)).PeriodStartsIn(0, 1e9), 0);  // a flat line
+    EXPECT_EQ(Waveform(PeriodicSignal(SignalShape::Sine, 1051, 1.0)).PeriodStartsIn(0, 1e9), 1051);
+    EXPECT_EQ(Waveform(PeriodicSignal(SignalShape::Sine, 1000, 0.0)).PeriodStartsIn(0, 1e9), 0);  // a flat line
 }
 
 TEST(WaveformTest, GlitchSpikesEveryNthPeriodAndShowsInTheExtremesOnly)
 {
-    const SimSignal sine = With(Signal(SignalShape::Sine, 1000, 2.0), &SimSignal::glitchEvery, 3);
+    const SimSignal sine = With(PeriodicSignal(SignalShape::Sine, 1000, 2.0), &SimSignal::glitchEvery, 3);
     const Waveform glitchy(sine);
     struct Case {
         const char* what;
@@ -153,7 +144,7 @@ TEST(WaveformTest, GlitchSpikesEveryNthPeriodAndShowsInTheExtremesOnly)
 
 TEST(WaveformTest, FastSignalsKeepTheirPhaseAfterHoursOfRunning)
 {
-    const Waveform fast(Signal(SignalShape::Sine, 100e6, 2.0));
+    const Waveform fast(PeriodicSignal(SignalShape::Sine, 100e6, 2.0));
     // Ten hours on, a peak of a 100 MHz sine still falls a quarter period after its start.
     const SimTime start = 36e12L;
     EXPECT_NEAR(fast.Value(start + 2.5L), 1.0, 1e-6);

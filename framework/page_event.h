@@ -1,5 +1,5 @@
 #pragma once
-// An event from the SYSTEM page to another page: a kind, an item or event code and a value.
+// An event to another page: a kind, an item or event code and a value.
 
 #include <cstdint>
 
