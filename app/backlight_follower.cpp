@@ -2,8 +2,8 @@
 
 #include <mutex>
 
-#include "core/sys_mutex.h"
-#include "core/sys_run_state.h"
+#include "core/state/sys_mutex.h"
+#include "core/state/sys_run_state.h"
 #include "platform/backlight.h"
 #include "platform/clock.h"
 

@@ -1,9 +1,9 @@
 #include <array>
 
 #include "app/periodic_jobs.h"
-#include "core/fpga_sequences.h"
-#include "core/sys_run_state.h"
-#include "core/unit_scaling.h"
+#include "core/fpga/fpga_sequences.h"
+#include "core/state/sys_run_state.h"
+#include "core/text/unit_scaling.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "app/font_loader.h"
 
 #include "app/detached_thread.h"
-#include "core/startup_words.h"
-#include "framework/font_store.h"
+#include "core/state/startup_words.h"
+#include "framework/fonts/font_store.h"
 #include "platform/clock.h"
 
 namespace {

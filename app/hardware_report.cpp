@@ -1,7 +1,7 @@
 #include "app/hardware_report.h"
 
-#include "core/fpga_bus.h"
-#include "framework/draw.h"
+#include "core/fpga/fpga_bus.h"
+#include "framework/draw/draw.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 #include "app/instrument_temp_measurement.h"
 
-#include "acquisition/dso_core.h"
-#include "acquisition/xsystem.h"
-#include "acquisition/ysystem.h"
-#include "core/fpga_bus.h"
-#include "core/sys_run_state.h"
-#include "framework/sys_tools.h"
+#include "acquisition/capture/dso_core.h"
+#include "acquisition/horizontal/xsystem.h"
+#include "acquisition/vertical/ysystem.h"
+#include "core/fpga/fpga_bus.h"
+#include "core/state/sys_run_state.h"
+#include "framework/menu/sys_tools.h"
 
 namespace {
 

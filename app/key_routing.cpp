@@ -1,11 +1,11 @@
 #include "app/key_routing.h"
 
-#include "core/front_panel.h"
-#include "core/sys_run_state.h"
-#include "framework/menu_keys.h"
-#include "framework/prompt_messages.h"
-#include "framework/task_manager.h"
-#include "framework/task_table.h"
+#include "core/panel/front_panel.h"
+#include "core/state/sys_run_state.h"
+#include "framework/menu/menu_keys.h"
+#include "framework/prompts/prompt_messages.h"
+#include "framework/tasks/task_manager.h"
+#include "framework/tasks/task_table.h"
 
 namespace {
 

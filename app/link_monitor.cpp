@@ -8,10 +8,10 @@
 #include <iterator>
 #include <mutex>
 
-#include "core/front_panel.h"
-#include "core/sys_mutex.h"
-#include "core/sys_run_state.h"
-#include "framework/scpi.h"
+#include "core/panel/front_panel.h"
+#include "core/state/sys_mutex.h"
+#include "core/state/sys_run_state.h"
+#include "framework/scpi/scpi.h"
 #include "platform/clock.h"
 #include "platform/link_query.h"
 

@@ -2,15 +2,15 @@
 
 #include <mutex>
 
-#include "acquisition/dso_core.h"
-#include "acquisition/xsystem.h"
-#include "acquisition/ysystem.h"
+#include "acquisition/capture/dso_core.h"
+#include "acquisition/horizontal/xsystem.h"
+#include "acquisition/vertical/ysystem.h"
 #include "app/acquisition_step.h"
 #include "app/key_routing.h"
-#include "core/sys_mutex.h"
-#include "core/sys_run_state.h"
-#include "framework/keo_draw.h"
-#include "framework/task_manager.h"
+#include "core/state/sys_mutex.h"
+#include "core/state/sys_run_state.h"
+#include "framework/draw/keo_draw.h"
+#include "framework/tasks/task_manager.h"
 #include "platform/clock.h"
 #include "remote/utility_tick.h"
 

@@ -2,7 +2,7 @@
 
 #include <span>
 
-#include "core/key_map.h"
+#include "core/panel/key_map.h"
 
 std::vector<PanelKeyName> PanelKeyNames()
 {

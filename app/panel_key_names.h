@@ -3,6 +3,6 @@
 
 #include <vector>
 
-#include "platform/sim/sim_panel.h"
+#include "platform/sim/panel/sim_panel.h"
 
 std::vector<PanelKeyName> PanelKeyNames();

@@ -1,9 +1,9 @@
 #include "app/periodic_jobs.h"
 
-#include "core/fpga_bus.h"
-#include "core/front_panel.h"
-#include "core/sys_run_state.h"
-#include "framework/scpi.h"
+#include "core/fpga/fpga_bus.h"
+#include "core/panel/front_panel.h"
+#include "core/state/sys_run_state.h"
+#include "framework/scpi/scpi.h"
 #include "platform/clock.h"
 #include "remote/usb_device_state.h"
 

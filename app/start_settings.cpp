@@ -4,9 +4,9 @@
 #include <fstream>
 #include <string>
 
-#include "core/param_store.h"
-#include "core/system_printf.h"
-#include "framework/task_table.h"
+#include "core/store/param_store.h"
+#include "core/text/system_printf.h"
+#include "framework/tasks/task_table.h"
 #include "platform/atomic_file.h"
 
 namespace {

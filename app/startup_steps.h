@@ -8,7 +8,7 @@
 
 #include "app/instrument.h"
 #include "app/start_settings.h"
-#include "core/sys_mutex.h"
+#include "core/state/sys_mutex.h"
 
 using SysMutexLock = std::unique_lock<SysMutex>;
 

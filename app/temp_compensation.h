@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "framework/temperature_diagnostics_source.h"
+#include "framework/draw/temperature_diagnostics_source.h"
 
 class CaliData;
 class Clock;

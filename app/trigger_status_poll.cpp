@@ -1,6 +1,6 @@
 #include "app/periodic_jobs.h"
-#include "core/fpga_bus.h"
-#include "core/sys_run_state.h"
+#include "core/fpga/fpga_bus.h"
+#include "core/state/sys_run_state.h"
 
 namespace {
 

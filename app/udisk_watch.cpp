@@ -7,12 +7,12 @@
 #include <string>
 #include <string_view>
 
-#include "core/sys_mutex.h"
-#include "core/sys_run_state.h"
-#include "core/system_printf.h"
-#include "framework/prompt_messages.h"
-#include "framework/task_manager.h"
-#include "framework/task_table.h"
+#include "core/state/sys_mutex.h"
+#include "core/state/sys_run_state.h"
+#include "core/text/system_printf.h"
+#include "framework/prompts/prompt_messages.h"
+#include "framework/tasks/task_manager.h"
+#include "framework/tasks/task_table.h"
 #include "platform/block_devices.h"
 #include "platform/uevent_source.h"
 

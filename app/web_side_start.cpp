@@ -2,9 +2,9 @@
 
 #include <mutex>
 
-#include "core/sys_mutex.h"
-#include "core/sys_run_state.h"
-#include "core/system_printf.h"
+#include "core/state/sys_mutex.h"
+#include "core/state/sys_run_state.h"
+#include "core/text/system_printf.h"
 
 bool StartWebSide(SysRunState& state, SysMutex& mutex, CommandRunner& runner, const std::function<void()>& startWebServers)
 {

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <thread>
 
-#include "framework/scpi.h"
+#include "framework/scpi/scpi.h"
 #include "remote/tcp_scpi_server.h"
 
 namespace {

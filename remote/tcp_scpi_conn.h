@@ -8,7 +8,7 @@
 #include <memory>
 #include <span>
 
-#include "framework/scpi_stream_framer.h"
+#include "framework/scpi/scpi_stream_framer.h"
 #include "platform/unique_fd.h"
 
 class TcpScpiServer;

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <thread>
 
-#include "core/never_destroyed.h"
+#include "core/util/never_destroyed.h"
 #include "platform/clock.h"
 #include "remote/tcp_scpi_conn.h"
 

@@ -1,7 +1,7 @@
 #include "remote/utility_tick.h"
 
-#include "framework/task_manager.h"
-#include "framework/task_table.h"
+#include "framework/tasks/task_manager.h"
+#include "framework/tasks/task_table.h"
 
 namespace {
 constexpr int32_t kTickKind = 4;

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <utility>
 
-#include "framework/test_screen_tables.h"
+#include "framework/draw/test_screen_tables.h"
 #include "tools/art_shapes.h"
 #include "tools/picture_art.h"
 #include "tools/picture_style.h"

@@ -1,7 +1,7 @@
 // Input widgets: the knob-list panel and its buttons, the list dialog, the message box, the
 // number pad, the prompt icons and the progress bar.
 
-#include "framework/number_pad_layout.h"
+#include "framework/draw/number_pad_layout.h"
 #include "tools/art_shapes.h"
 #include "tools/picture_art.h"
 #include "tools/picture_style.h"

@@ -3,8 +3,8 @@
 #include <cassert>
 #include <cstdint>
 
-#include "core/le_bytes.h"
-#include "framework/bmp_layout.h"
+#include "core/util/le_bytes.h"
+#include "framework/draw/bmp_layout.h"
 #include "platform/atomic_file.h"
 
 std::string EncodeBmp24(int width, int height, std::span<const uint32_t> pixels)

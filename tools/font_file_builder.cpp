@@ -3,7 +3,7 @@
 #include <limits>
 #include <span>
 
-#include "framework/font_format.h"
+#include "framework/fonts/font_format.h"
 #include "tools/font_charset.h"
 
 namespace {

@@ -1,5 +1,5 @@
 #pragma once
-// Rendered glyphs laid out as one font size's pair of files (framework/font_format.h).
+// Rendered glyphs laid out as one font size's pair of files (framework/fonts/font_format.h).
 
 #include <cstddef>
 #include <cstdint>

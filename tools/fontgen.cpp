@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "framework/font_format.h"
+#include "framework/fonts/font_format.h"
 #include "platform/atomic_file.h"
 #include "tools/font_charset.h"
 #include "tools/font_file_builder.h"

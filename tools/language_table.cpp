@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "core/language_list.h"
+#include "core/text/language_list.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string_view>
 
-#include "framework/menu_block.h"
+#include "framework/menu/menu_block.h"
 #include "tools/utf16_lines.h"
 
 namespace {

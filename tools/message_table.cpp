@@ -1,6 +1,6 @@
 #include "tools/message_table.h"
 
-#include "framework/prompt_table.h"
+#include "framework/prompts/prompt_table.h"
 #include "tools/utf16_lines.h"
 
 namespace {

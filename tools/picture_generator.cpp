@@ -8,8 +8,8 @@
 #include <map>
 #include <string>
 
-#include "framework/bmp_layout.h"
-#include "framework/screen_picture_catalog.h"
+#include "framework/draw/bmp_layout.h"
+#include "framework/draw/screen_picture_catalog.h"
 #include "tools/bmp_writer.h"
 #include "tools/picture_art.h"
 

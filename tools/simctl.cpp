@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "platform/clock.h"
-#include "platform/sim/control_protocol.h"
+#include "platform/sim/control/control_protocol.h"
 #include "platform/unique_fd.h"
 #include "platform/unix_socket.h"
 

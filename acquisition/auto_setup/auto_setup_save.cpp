@@ -4,22 +4,22 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "acquisition/auto_setup.h"
-#include "acquisition/auto_setup_steps.h"
-#include "acquisition/dso_core.h"
-#include "acquisition/dso_registers.h"
-#include "acquisition/trigger_ctrl.h"
-#include "acquisition/xsystem.h"
-#include "acquisition/ysystem.h"
-#include "core/fpga_bus.h"
-#include "core/fpga_sequences.h"
-#include "core/front_panel.h"
-#include "core/sys_run_info_layout.h"
-#include "core/sys_run_state.h"
-#include "framework/keo_draw.h"
-#include "framework/menu_model.h"
-#include "framework/page_event.h"
-#include "framework/task_manager.h"
+#include "auto_setup.h"
+#include "auto_setup_steps.h"
+#include "acquisition/capture/dso_core.h"
+#include "acquisition/capture/dso_registers.h"
+#include "acquisition/trigger/trigger_ctrl.h"
+#include "acquisition/horizontal/xsystem.h"
+#include "acquisition/vertical/ysystem.h"
+#include "core/fpga/fpga_bus.h"
+#include "core/fpga/fpga_sequences.h"
+#include "core/panel/front_panel.h"
+#include "core/state/sys_run_info_layout.h"
+#include "core/state/sys_run_state.h"
+#include "framework/draw/keo_draw.h"
+#include "framework/menu/menu_model.h"
+#include "framework/tasks/page_event.h"
+#include "framework/tasks/task_manager.h"
 
 namespace auto_setup {
 

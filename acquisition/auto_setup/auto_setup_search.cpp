@@ -4,13 +4,13 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "acquisition/auto_setup.h"
-#include "acquisition/auto_setup_steps.h"
-#include "acquisition/auto_setup_tables.h"
-#include "acquisition/dso_registers.h"
-#include "acquisition/vertical_tables.h"
-#include "acquisition/ysystem.h"
-#include "core/fpga_bus.h"
+#include "auto_setup.h"
+#include "auto_setup_steps.h"
+#include "auto_setup_tables.h"
+#include "acquisition/capture/dso_registers.h"
+#include "acquisition/vertical/vertical_tables.h"
+#include "acquisition/vertical/ysystem.h"
+#include "core/fpga/fpga_bus.h"
 #include "platform/clock.h"
 
 namespace auto_setup {

@@ -7,12 +7,12 @@
 #include <cstdint>
 #include <optional>
 
-#include "acquisition/acquisition_services.h"
-#include "acquisition/auto_setup.h"
-#include "acquisition/auto_setup_context.h"
-#include "acquisition/dso_settings.h"
-#include "acquisition/source_kind.h"
-#include "acquisition/vertical_tables.h"
+#include "acquisition/services/acquisition_services.h"
+#include "auto_setup.h"
+#include "auto_setup_context.h"
+#include "acquisition/capture/dso_settings.h"
+#include "acquisition/services/source_kind.h"
+#include "acquisition/vertical/vertical_tables.h"
 
 namespace auto_setup {
 

@@ -1,4 +1,4 @@
-#include "acquisition/auto_setup_tables.h"
+#include "auto_setup_tables.h"
 
 #include <cmath>
 

@@ -6,8 +6,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "acquisition/adc_calibration.h"
-#include "framework/keo_draw.h"
+#include "adc_calibration.h"
+#include "framework/draw/keo_draw.h"
 
 namespace {
 

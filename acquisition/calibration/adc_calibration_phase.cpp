@@ -3,18 +3,18 @@
 
 #include <array>
 
-#include "acquisition/acquisition_control.h"
-#include "acquisition/acquisition_services.h"
-#include "acquisition/adc_calibration.h"
-#include "acquisition/adc_calibration_setup.h"
-#include "acquisition/trigger_ctrl.h"
-#include "acquisition/xsystem.h"
-#include "acquisition/ysystem.h"
-#include "core/fpga_bus.h"
-#include "core/fpga_sequences.h"
-#include "core/param_store.h"
-#include "core/sys_run_state.h"
-#include "framework/keo_draw.h"
+#include "acquisition/services/acquisition_control.h"
+#include "acquisition/services/acquisition_services.h"
+#include "adc_calibration.h"
+#include "adc_calibration_setup.h"
+#include "acquisition/trigger/trigger_ctrl.h"
+#include "acquisition/horizontal/xsystem.h"
+#include "acquisition/vertical/ysystem.h"
+#include "core/fpga/fpga_bus.h"
+#include "core/fpga/fpga_sequences.h"
+#include "core/store/param_store.h"
+#include "core/state/sys_run_state.h"
+#include "framework/draw/keo_draw.h"
 #include "platform/clock.h"
 
 namespace {

@@ -1,16 +1,16 @@
-#include "acquisition/adc_calibration_setup.h"
+#include "adc_calibration_setup.h"
 
-#include "acquisition/acquisition_services.h"
-#include "acquisition/trigger_ctrl.h"
-#include "acquisition/xsystem.h"
-#include "acquisition/ysystem.h"
-#include "core/fpga_sequences.h"
-#include "core/sys_run_info_layout.h"
-#include "core/sys_run_state.h"
-#include "framework/keo_draw.h"
-#include "framework/page_event.h"
-#include "framework/task_manager.h"
-#include "framework/task_table.h"
+#include "acquisition/services/acquisition_services.h"
+#include "acquisition/trigger/trigger_ctrl.h"
+#include "acquisition/horizontal/xsystem.h"
+#include "acquisition/vertical/ysystem.h"
+#include "core/fpga/fpga_sequences.h"
+#include "core/state/sys_run_info_layout.h"
+#include "core/state/sys_run_state.h"
+#include "framework/draw/keo_draw.h"
+#include "framework/tasks/page_event.h"
+#include "framework/tasks/task_manager.h"
+#include "framework/tasks/task_table.h"
 
 namespace adc_cali {
 

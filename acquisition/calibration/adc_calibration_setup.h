@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "acquisition/dso_settings.h"
-#include "acquisition/vertical_tables.h"
+#include "acquisition/capture/dso_settings.h"
+#include "acquisition/vertical/vertical_tables.h"
 
 struct AcquisitionServices;
 

@@ -1,15 +1,15 @@
-#include "acquisition/self_calibration_hardware.h"
+#include "self_calibration_hardware.h"
 
 #include <array>
 
-#include "acquisition/dso_core.h"
-#include "acquisition/dso_registers.h"
-#include "acquisition/self_calibration_constants.h"
-#include "acquisition/trigger_ctrl.h"
-#include "acquisition/ysystem.h"
-#include "core/fpga_bus.h"
-#include "core/front_panel.h"
-#include "core/sys_run_state.h"
+#include "acquisition/capture/dso_core.h"
+#include "acquisition/capture/dso_registers.h"
+#include "self_calibration_constants.h"
+#include "acquisition/trigger/trigger_ctrl.h"
+#include "acquisition/vertical/ysystem.h"
+#include "core/fpga/fpga_bus.h"
+#include "core/panel/front_panel.h"
+#include "core/state/sys_run_state.h"
 #include "platform/clock.h"
 
 namespace {

@@ -1,9 +1,9 @@
-#include "acquisition/self_calibration_search.h"
+#include "self_calibration_search.h"
 
 #include <cstdio>
 #include <cstdlib>
 
-#include "acquisition/self_calibration_constants.h"
+#include "self_calibration_constants.h"
 
 namespace {
 

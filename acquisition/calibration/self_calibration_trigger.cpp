@@ -4,15 +4,15 @@
 #include <array>
 #include <cstdio>
 
-#include "acquisition/acquisition_services.h"
-#include "acquisition/self_calibration.h"
-#include "acquisition/self_calibration_constants.h"
-#include "acquisition/self_calibration_hardware.h"
-#include "acquisition/self_calibration_search.h"
-#include "acquisition/self_calibration_steps.h"
-#include "acquisition/trigger_ctrl.h"
-#include "core/fpga_bus.h"
-#include "core/fpga_sequences.h"
+#include "acquisition/services/acquisition_services.h"
+#include "self_calibration.h"
+#include "self_calibration_constants.h"
+#include "self_calibration_hardware.h"
+#include "self_calibration_search.h"
+#include "self_calibration_steps.h"
+#include "acquisition/trigger/trigger_ctrl.h"
+#include "core/fpga/fpga_bus.h"
+#include "core/fpga/fpga_sequences.h"
 #include "platform/clock.h"
 
 namespace {

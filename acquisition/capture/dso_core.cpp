@@ -1,7 +1,7 @@
-#include "acquisition/dso_core.h"
+#include "dso_core.h"
 
-#include "acquisition/dso_settings.h"
-#include "core/fpga_bus.h"
+#include "dso_settings.h"
+#include "core/fpga/fpga_bus.h"
 
 void DsoCore::SetNewFrame() { newFrame_ = 1; }
 

@@ -10,10 +10,10 @@
 #include <memory>
 #include <span>
 
-#include "acquisition/dso_buffers.h"
-#include "acquisition/measure_samples.h"
-#include "acquisition/trace_builder.h"
-#include "framework/trace_buffer_source.h"
+#include "dso_buffers.h"
+#include "measure_samples.h"
+#include "acquisition/traces/trace_builder.h"
+#include "framework/draw/trace_buffer_source.h"
 
 class DsoSettings;
 class FpgaBus;

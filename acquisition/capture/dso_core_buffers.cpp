@@ -4,11 +4,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "acquisition/dso_core.h"
-#include "acquisition/dso_settings.h"
-#include "acquisition/trace_transform.h"
-#include "acquisition/vertical_tables.h"
-#include "core/fpga_bus.h"
+#include "dso_core.h"
+#include "dso_settings.h"
+#include "acquisition/traces/trace_transform.h"
+#include "acquisition/vertical/vertical_tables.h"
+#include "core/fpga/fpga_bus.h"
 
 namespace {
 

@@ -4,11 +4,11 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "acquisition/code_doubling.h"
-#include "acquisition/dso_core.h"
-#include "acquisition/dso_registers.h"
-#include "acquisition/dso_settings.h"
-#include "core/fpga_bus.h"
+#include "acquisition/vertical/code_doubling.h"
+#include "dso_core.h"
+#include "dso_registers.h"
+#include "dso_settings.h"
+#include "core/fpga/fpga_bus.h"
 
 namespace {
 

@@ -6,12 +6,12 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "acquisition/dso_core.h"
-#include "acquisition/dso_registers.h"
-#include "acquisition/dso_settings.h"
-#include "acquisition/horizontal_tables.h"
-#include "core/fpga_bus.h"
-#include "core/time_base_table.h"
+#include "dso_core.h"
+#include "dso_registers.h"
+#include "dso_settings.h"
+#include "acquisition/horizontal/horizontal_tables.h"
+#include "core/fpga/fpga_bus.h"
+#include "core/state/time_base_table.h"
 
 namespace {
 

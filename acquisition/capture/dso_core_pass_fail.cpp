@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "acquisition/dso_core.h"
-#include "acquisition/dso_settings.h"
+#include "dso_core.h"
+#include "dso_settings.h"
 
 namespace {
 

@@ -6,12 +6,12 @@
 #include <cstdio>
 #include <limits>
 
-#include "acquisition/code_doubling.h"
-#include "acquisition/dso_core.h"
-#include "acquisition/dso_registers.h"
-#include "acquisition/dso_settings.h"
-#include "acquisition/poll_pacer.h"
-#include "core/fpga_bus.h"
+#include "acquisition/vertical/code_doubling.h"
+#include "dso_core.h"
+#include "dso_registers.h"
+#include "dso_settings.h"
+#include "poll_pacer.h"
+#include "core/fpga/fpga_bus.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <numeric>
 
-#include "acquisition/dso_core.h"
-#include "acquisition/dso_registers.h"
-#include "acquisition/dso_settings.h"
-#include "core/fpga_bus.h"
+#include "dso_core.h"
+#include "dso_registers.h"
+#include "dso_settings.h"
+#include "core/fpga/fpga_bus.h"
 
 namespace {
 

@@ -3,14 +3,14 @@
 
 #include <algorithm>
 
-#include "acquisition/dso_core.h"
-#include "acquisition/dso_settings.h"
-#include "acquisition/measure_samples.h"
-#include "acquisition/source_kind.h"
-#include "acquisition/trace_builder.h"
-#include "acquisition/trace_lowpass.h"
-#include "acquisition/vertical_tables.h"
-#include "core/time_base_table.h"
+#include "dso_core.h"
+#include "dso_settings.h"
+#include "measure_samples.h"
+#include "acquisition/services/source_kind.h"
+#include "acquisition/traces/trace_builder.h"
+#include "acquisition/traces/trace_lowpass.h"
+#include "acquisition/vertical/vertical_tables.h"
+#include "core/state/time_base_table.h"
 
 namespace {
 

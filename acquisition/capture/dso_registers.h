@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "core/fpga_registers.h"
+#include "core/fpga/fpga_registers.h"
 
 namespace dso_reg {
 

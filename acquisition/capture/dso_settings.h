@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <span>
 
-#include "acquisition/horizontal_record.h"
-#include "acquisition/vertical_record.h"
-#include "core/sys_run_info_layout.h"
-#include "core/sys_run_state.h"
+#include "acquisition/horizontal/horizontal_record.h"
+#include "acquisition/vertical/vertical_record.h"
+#include "core/state/sys_run_info_layout.h"
+#include "core/state/sys_run_state.h"
 
 // Vertical coupling code of a grounded channel, and the invert bits the core reads.
 inline constexpr int16_t kGroundCoupling = 2;

@@ -1,9 +1,9 @@
-#include "acquisition/measure_samples.h"
+#include "measure_samples.h"
 
 #include <algorithm>
 #include <cstdio>
 
-#include "acquisition/trace_columns.h"
+#include "acquisition/traces/trace_columns.h"
 
 namespace {
 

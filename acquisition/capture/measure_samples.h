@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <span>
 
-#include "acquisition/dso_buffers.h"
-#include "acquisition/trace_builder.h"
+#include "dso_buffers.h"
+#include "acquisition/traces/trace_builder.h"
 
 struct MeasureView {
     bool holdsFrame = false;

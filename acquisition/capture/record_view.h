@@ -3,7 +3,7 @@
 
 #include <span>
 
-#include "core/sys_run_info.h"
+#include "core/state/sys_run_info.h"
 
 class RecordView {
 public:

@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-#include "core/sys_run_info_layout.h"
+#include "core/state/sys_run_info_layout.h"
 
 namespace horizontal_field {
 

@@ -1,8 +1,8 @@
-#include "acquisition/horizontal_tables.h"
+#include "horizontal_tables.h"
 
 #include <cmath>
 
-#include "core/time_base_table.h"
+#include "core/state/time_base_table.h"
 
 namespace horizontal {
 

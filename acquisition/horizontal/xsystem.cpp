@@ -1,15 +1,15 @@
-#include "acquisition/xsystem.h"
+#include "xsystem.h"
 
 #include <cmath>
 
-#include "acquisition/horizontal_record.h"
-#include "acquisition/horizontal_tables.h"
-#include "acquisition/xsystem_detail.h"
-#include "core/fpga_bus.h"
-#include "core/param_store.h"
-#include "core/sys_run_state.h"
-#include "core/unit_scaling.h"
-#include "framework/prompt_messages.h"
+#include "horizontal_record.h"
+#include "horizontal_tables.h"
+#include "xsystem_detail.h"
+#include "core/fpga/fpga_bus.h"
+#include "core/store/param_store.h"
+#include "core/state/sys_run_state.h"
+#include "core/text/unit_scaling.h"
+#include "framework/prompts/prompt_messages.h"
 #include "platform/clock.h"
 
 namespace hf = horizontal_field;

@@ -13,11 +13,11 @@
 #include <optional>
 #include <span>
 
-#include "acquisition/horizontal_control.h"
-#include "core/sem_lock.h"
-#include "core/sys_run_info.h"
-#include "framework/horizontal_readout.h"
-#include "framework/zoom_span_source.h"
+#include "horizontal_control.h"
+#include "core/fpga/sem_lock.h"
+#include "core/state/sys_run_info.h"
+#include "framework/draw/horizontal_readout.h"
+#include "framework/draw/zoom_span_source.h"
 
 class BusTriggerTiming;
 class Clock;

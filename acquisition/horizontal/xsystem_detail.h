@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "acquisition/source_kind.h"
+#include "acquisition/services/source_kind.h"
 
 namespace xsystem_detail {
 

@@ -4,15 +4,15 @@
 #include <algorithm>
 #include <cmath>
 
-#include "acquisition/bus_trigger_timing.h"
-#include "acquisition/dso_core.h"
-#include "acquisition/fixed_point_timing.h"
-#include "acquisition/horizontal_record.h"
-#include "acquisition/horizontal_tables.h"
-#include "acquisition/xsystem.h"
-#include "acquisition/xsystem_detail.h"
-#include "core/fpga_bus.h"
-#include "core/sys_run_state.h"
+#include "acquisition/trigger/bus_trigger_timing.h"
+#include "acquisition/capture/dso_core.h"
+#include "fixed_point_timing.h"
+#include "horizontal_record.h"
+#include "horizontal_tables.h"
+#include "xsystem.h"
+#include "xsystem_detail.h"
+#include "core/fpga/fpga_bus.h"
+#include "core/state/sys_run_state.h"
 
 namespace hf = horizontal_field;
 namespace sf = state_field;

@@ -5,16 +5,16 @@
 #include <cmath>
 #include <cstdio>
 
-#include "acquisition/dso_core.h"
-#include "acquisition/horizontal_record.h"
-#include "acquisition/horizontal_tables.h"
-#include "acquisition/vertical_refresh.h"
-#include "acquisition/xsystem.h"
-#include "acquisition/xsystem_detail.h"
-#include "core/decade_math.h"
-#include "core/fpga_bus.h"
-#include "core/fpga_sequences.h"
-#include "core/sys_run_state.h"
+#include "acquisition/capture/dso_core.h"
+#include "horizontal_record.h"
+#include "horizontal_tables.h"
+#include "acquisition/vertical/vertical_refresh.h"
+#include "xsystem.h"
+#include "xsystem_detail.h"
+#include "core/util/decade_math.h"
+#include "core/fpga/fpga_bus.h"
+#include "core/fpga/fpga_sequences.h"
+#include "core/state/sys_run_state.h"
 
 namespace hf = horizontal_field;
 using namespace horizontal;

@@ -3,17 +3,17 @@
 #include <algorithm>
 #include <cmath>
 
-#include "acquisition/dso_core.h"
-#include "acquisition/horizontal_record.h"
-#include "acquisition/horizontal_tables.h"
-#include "acquisition/vertical_refresh.h"
-#include "acquisition/xsystem.h"
-#include "acquisition/xsystem_detail.h"
-#include "core/decade_math.h"
-#include "core/fpga_bus.h"
-#include "core/param_store.h"
-#include "core/sys_run_state.h"
-#include "core/time_base_table.h"
+#include "acquisition/capture/dso_core.h"
+#include "horizontal_record.h"
+#include "horizontal_tables.h"
+#include "acquisition/vertical/vertical_refresh.h"
+#include "xsystem.h"
+#include "xsystem_detail.h"
+#include "core/util/decade_math.h"
+#include "core/fpga/fpga_bus.h"
+#include "core/store/param_store.h"
+#include "core/state/sys_run_state.h"
+#include "core/state/time_base_table.h"
 
 namespace hf = horizontal_field;
 namespace sf = state_field;

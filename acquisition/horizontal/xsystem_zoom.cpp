@@ -6,14 +6,14 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "acquisition/dso_core.h"
-#include "acquisition/horizontal_record.h"
-#include "acquisition/horizontal_tables.h"
-#include "acquisition/xsystem.h"
-#include "acquisition/xsystem_detail.h"
-#include "core/fpga_bus.h"
-#include "core/sys_run_state.h"
-#include "core/time_base_table.h"
+#include "acquisition/capture/dso_core.h"
+#include "horizontal_record.h"
+#include "horizontal_tables.h"
+#include "xsystem.h"
+#include "xsystem_detail.h"
+#include "core/fpga/fpga_bus.h"
+#include "core/state/sys_run_state.h"
+#include "core/state/time_base_table.h"
 
 namespace hf = horizontal_field;
 using namespace horizontal;

@@ -1,12 +1,12 @@
 // Commands 9 to 12: acquisition type, zoom, the holdoff word and the window position.
 
-#include "acquisition/horizontal_record.h"
-#include "acquisition/hw_cmd_queue.h"
-#include "acquisition/xsystem.h"
-#include "core/fpga_bus.h"
-#include "core/sys_run_info_layout.h"
-#include "core/sys_run_state.h"
-#include "framework/keo_draw.h"
+#include "acquisition/horizontal/horizontal_record.h"
+#include "hw_cmd_queue.h"
+#include "acquisition/horizontal/xsystem.h"
+#include "core/fpga/fpga_bus.h"
+#include "core/state/sys_run_info_layout.h"
+#include "core/state/sys_run_state.h"
+#include "framework/draw/keo_draw.h"
 #include "platform/clock.h"
 
 namespace {

@@ -1,14 +1,14 @@
 // Commands 13 to 17: display type, XY, persistence, trace reset and the trigger.
 
-#include "acquisition/hw_cmd_queue.h"
-#include "acquisition/trigger_ctrl.h"
-#include "acquisition/vertical_tables.h"
-#include "acquisition/xsystem.h"
-#include "acquisition/ysystem.h"
-#include "core/fpga_bus.h"
-#include "core/sys_run_info_layout.h"
-#include "core/sys_run_state.h"
-#include "framework/keo_draw.h"
+#include "hw_cmd_queue.h"
+#include "acquisition/trigger/trigger_ctrl.h"
+#include "acquisition/vertical/vertical_tables.h"
+#include "acquisition/horizontal/xsystem.h"
+#include "acquisition/vertical/ysystem.h"
+#include "core/fpga/fpga_bus.h"
+#include "core/state/sys_run_info_layout.h"
+#include "core/state/sys_run_state.h"
+#include "framework/draw/keo_draw.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
-#include "acquisition/hw_cmd_queue.h"
+#include "hw_cmd_queue.h"
 
-#include "core/fpga_bus.h"
-#include "core/sys_run_state.h"
+#include "core/fpga/fpga_bus.h"
+#include "core/state/sys_run_state.h"
 
 namespace {
 

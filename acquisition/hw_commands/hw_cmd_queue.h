@@ -10,8 +10,8 @@
 #include <array>
 #include <cstdint>
 
-#include "acquisition/hw_command.h"
-#include "core/sys_run_info.h"
+#include "hw_command.h"
+#include "core/state/sys_run_info.h"
 
 class Clock;
 class FpgaBus;

@@ -1,12 +1,12 @@
 // Commands 0 to 7: the vertical settings of one source.
 
-#include "acquisition/hw_cmd_queue.h"
-#include "acquisition/xsystem.h"
-#include "acquisition/ysystem.h"
-#include "core/fpga_bus.h"
-#include "core/fpga_sequences.h"
-#include "core/sys_run_state.h"
-#include "framework/keo_draw.h"
+#include "hw_cmd_queue.h"
+#include "acquisition/horizontal/xsystem.h"
+#include "acquisition/vertical/ysystem.h"
+#include "core/fpga/fpga_bus.h"
+#include "core/fpga/fpga_sequences.h"
+#include "core/state/sys_run_state.h"
+#include "framework/draw/keo_draw.h"
 
 namespace {
 

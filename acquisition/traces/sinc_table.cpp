@@ -1,4 +1,4 @@
-#include "acquisition/sinc_table.h"
+#include "sinc_table.h"
 
 #include <algorithm>
 #include <cmath>

@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <span>
 
-#include "acquisition/dso_buffers.h"
-#include "acquisition/trace_transform.h"
-#include "acquisition/trace_upsample.h"
-#include "core/sys_run_state.h"
+#include "acquisition/capture/dso_buffers.h"
+#include "trace_transform.h"
+#include "trace_upsample.h"
+#include "core/state/sys_run_state.h"
 
 using TraceSpan = std::span<uint8_t, kTraceBytes>;
 

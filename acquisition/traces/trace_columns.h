@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <span>
 
-#include "acquisition/dso_buffers.h"
-#include "acquisition/trace_transform.h"
+#include "acquisition/capture/dso_buffers.h"
+#include "trace_transform.h"
 
 // Screen code of each of the 256 stored codes, clamped to [low, high] (values above `top`
 // become `high`), so that a column costs two look-ups whatever the vertical change.

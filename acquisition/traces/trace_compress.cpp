@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "acquisition/trace_builder.h"
-#include "acquisition/trace_columns.h"
+#include "trace_builder.h"
+#include "trace_columns.h"
 
 namespace {
 

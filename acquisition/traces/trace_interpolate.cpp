@@ -5,8 +5,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "acquisition/trace_builder.h"
-#include "acquisition/trace_columns.h"
+#include "trace_builder.h"
+#include "trace_columns.h"
 
 namespace {
 

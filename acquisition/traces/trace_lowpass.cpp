@@ -1,4 +1,4 @@
-#include "acquisition/trace_lowpass.h"
+#include "trace_lowpass.h"
 
 #include <algorithm>
 #include <array>
@@ -6,7 +6,7 @@
 #include <cstring>
 #include <numbers>
 
-#include "acquisition/dso_buffers.h"
+#include "acquisition/capture/dso_buffers.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "acquisition/trace_transform.h"
+#include "trace_transform.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "acquisition/vertical_tables.h"
+#include "acquisition/vertical/vertical_tables.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "acquisition/trace_upsample.h"
+#include "trace_upsample.h"
 
 #include <algorithm>
 
-#include "acquisition/sinc_table.h"
+#include "sinc_table.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 
 #include <vector>
 
-#include "acquisition/fixed_point_timing.h"
-#include "acquisition/trigger_ctrl.h"
+#include "acquisition/horizontal/fixed_point_timing.h"
+#include "trigger_ctrl.h"
 
 namespace {
 

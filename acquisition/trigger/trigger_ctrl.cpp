@@ -1,18 +1,18 @@
 // The trigger control's binding, getters, setters, MultiScope settings and the trigger DAC
 // calibration cells.
 
-#include "acquisition/trigger_ctrl.h"
+#include "trigger_ctrl.h"
 
 #include <algorithm>
 #include <optional>
 
-#include "acquisition/trigger_fields.h"
-#include "acquisition/vertical_tables.h"
-#include "acquisition/ysystem.h"
-#include "core/fpga_bus.h"
-#include "core/fpga_sequences.h"
-#include "core/param_store.h"
-#include "core/sys_run_state.h"
+#include "trigger_fields.h"
+#include "acquisition/vertical/vertical_tables.h"
+#include "acquisition/vertical/ysystem.h"
+#include "core/fpga/fpga_bus.h"
+#include "core/fpga/fpga_sequences.h"
+#include "core/store/param_store.h"
+#include "core/state/sys_run_state.h"
 
 namespace tl = trigger_level_record;
 namespace sf = state_field;

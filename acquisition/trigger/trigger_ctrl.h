@@ -11,13 +11,13 @@
 #include <functional>
 #include <span>
 
-#include "acquisition/acquisition_resources.h"
-#include "acquisition/bus_trigger_timing.h"
-#include "acquisition/bus_trigger_settings.h"
-#include "acquisition/cali_rows.h"
-#include "acquisition/trigger_level_record.h"
-#include "core/sem_lock.h"
-#include "framework/trigger_readout.h"
+#include "acquisition/services/acquisition_resources.h"
+#include "bus_trigger_timing.h"
+#include "bus_trigger_settings.h"
+#include "acquisition/vertical/cali_rows.h"
+#include "trigger_level_record.h"
+#include "core/fpga/sem_lock.h"
+#include "framework/draw/trigger_readout.h"
 
 class TriggerCtrl final : public TriggerReadout, public BusTriggerTiming {
 public:

@@ -2,14 +2,14 @@
 
 #include <algorithm>
 
-#include "acquisition/dso_core.h"
-#include "acquisition/source_kind.h"
-#include "acquisition/trigger_ctrl.h"
-#include "acquisition/trigger_fields.h"
-#include "acquisition/vertical_tables.h"
-#include "acquisition/ysystem.h"
-#include "core/fpga_bus.h"
-#include "core/sys_run_state.h"
+#include "acquisition/capture/dso_core.h"
+#include "acquisition/services/source_kind.h"
+#include "trigger_ctrl.h"
+#include "trigger_fields.h"
+#include "acquisition/vertical/vertical_tables.h"
+#include "acquisition/vertical/ysystem.h"
+#include "core/fpga/fpga_bus.h"
+#include "core/state/sys_run_state.h"
 #include "platform/clock.h"
 
 namespace tl = trigger_level_record;

@@ -3,15 +3,15 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "acquisition/source_kind.h"
-#include "acquisition/trigger_ctrl.h"
-#include "acquisition/trigger_fields.h"
-#include "acquisition/vertical_tables.h"
-#include "acquisition/ysystem.h"
-#include "core/fpga_sequences.h"
-#include "core/param_store.h"
-#include "core/sys_run_state.h"
-#include "framework/prompt_messages.h"
+#include "acquisition/services/source_kind.h"
+#include "trigger_ctrl.h"
+#include "trigger_fields.h"
+#include "acquisition/vertical/vertical_tables.h"
+#include "acquisition/vertical/ysystem.h"
+#include "core/fpga/fpga_sequences.h"
+#include "core/store/param_store.h"
+#include "core/state/sys_run_state.h"
+#include "framework/prompts/prompt_messages.h"
 #include "platform/clock.h"
 
 namespace tl = trigger_level_record;

@@ -3,7 +3,7 @@
 
 #include <cstddef>
 
-#include "core/sys_run_info_layout.h"
+#include "core/state/sys_run_info_layout.h"
 
 // Trigger couplings 1 (AC) and 3 (low-frequency reject) take the DC part off the trigger path.
 inline bool RemovesDc(int coupling) { return coupling == 1 || coupling == 3; }

@@ -6,8 +6,8 @@
 #include <array>
 #include <span>
 
-#include "acquisition/record_view.h"
-#include "core/sys_run_info_layout.h"
+#include "acquisition/capture/record_view.h"
+#include "core/state/sys_run_info_layout.h"
 
 namespace trigger_level_record {
 

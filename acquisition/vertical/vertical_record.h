@@ -5,8 +5,8 @@
 
 #include <span>
 
-#include "acquisition/record_view.h"
-#include "core/sys_run_info_layout.h"
+#include "acquisition/capture/record_view.h"
+#include "core/state/sys_run_info_layout.h"
 
 namespace vertical_record {
 

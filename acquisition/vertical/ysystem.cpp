@@ -1,21 +1,21 @@
 // The vertical records: accessors, probe and vernier arithmetic, labels and latching.
 
-#include "acquisition/source_kind.h"
-#include "acquisition/ysystem.h"
+#include "acquisition/services/source_kind.h"
+#include "ysystem.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 
-#include "acquisition/trigger_ctrl.h"
-#include "acquisition/vertical_tables.h"
-#include "core/fpga_bus.h"
-#include "core/fpga_sequences.h"
-#include "core/front_panel.h"
-#include "core/param_store.h"
-#include "core/sys_run_state.h"
-#include "framework/prompt_messages.h"
+#include "acquisition/trigger/trigger_ctrl.h"
+#include "vertical_tables.h"
+#include "core/fpga/fpga_bus.h"
+#include "core/fpga/fpga_sequences.h"
+#include "core/panel/front_panel.h"
+#include "core/store/param_store.h"
+#include "core/state/sys_run_state.h"
+#include "framework/prompts/prompt_messages.h"
 #include "platform/clock.h"
 
 namespace vr = vertical_record;

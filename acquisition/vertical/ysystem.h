@@ -12,13 +12,13 @@
 #include <cstdint>
 #include <span>
 
-#include "acquisition/acquisition_resources.h"
-#include "acquisition/cali_rows.h"
-#include "acquisition/vertical_record.h"
-#include "acquisition/vertical_refresh.h"
-#include "core/sem_lock.h"
-#include "core/unit_scaling.h"
-#include "framework/vertical_readout.h"
+#include "acquisition/services/acquisition_resources.h"
+#include "cali_rows.h"
+#include "vertical_record.h"
+#include "vertical_refresh.h"
+#include "core/fpga/sem_lock.h"
+#include "core/text/unit_scaling.h"
+#include "framework/draw/vertical_readout.h"
 
 class Ysystem final : public VerticalRefresh, public VerticalReadout {
 public:

@@ -1,8 +1,8 @@
 // The calibration rows self-calibration adjusts and the temperature offsets of the channels.
 
-#include "acquisition/vertical_tables.h"
-#include "acquisition/ysystem.h"
-#include "core/fpga_sequences.h"
+#include "vertical_tables.h"
+#include "ysystem.h"
+#include "core/fpga/fpga_sequences.h"
 #include "platform/cali_data_layout.h"
 
 namespace {

@@ -5,17 +5,17 @@
 #include <algorithm>
 #include <cmath>
 
-#include "acquisition/dso_core.h"
-#include "acquisition/horizontal_control.h"
-#include "acquisition/trigger_ctrl.h"
-#include "acquisition/trigger_fields.h"
-#include "acquisition/vertical_tables.h"
-#include "acquisition/ysystem.h"
-#include "core/fpga_bus.h"
-#include "core/fpga_sequences.h"
-#include "core/param_store.h"
-#include "core/sys_run_state.h"
-#include "framework/prompt_messages.h"
+#include "acquisition/capture/dso_core.h"
+#include "acquisition/horizontal/horizontal_control.h"
+#include "acquisition/trigger/trigger_ctrl.h"
+#include "acquisition/trigger/trigger_fields.h"
+#include "vertical_tables.h"
+#include "ysystem.h"
+#include "core/fpga/fpga_bus.h"
+#include "core/fpga/fpga_sequences.h"
+#include "core/store/param_store.h"
+#include "core/state/sys_run_state.h"
+#include "framework/prompts/prompt_messages.h"
 #include "platform/cali_data_layout.h"
 #include "platform/clock.h"
 

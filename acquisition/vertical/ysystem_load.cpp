@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "acquisition/vertical_tables.h"
-#include "acquisition/ysystem.h"
-#include "core/param_store.h"
-#include "core/sys_run_state.h"
+#include "vertical_tables.h"
+#include "ysystem.h"
+#include "core/store/param_store.h"
+#include "core/state/sys_run_state.h"
 
 namespace vr = vertical_record;
 

@@ -1,11 +1,11 @@
-#include "core/fpga_bus.h"
+#include "fpga_bus.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 
-#include "core/sys_run_state.h"
-#include "core/system_printf.h"
+#include "core/state/sys_run_state.h"
+#include "core/text/system_printf.h"
 
 namespace {
 

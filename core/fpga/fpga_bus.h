@@ -17,8 +17,8 @@
 #include <string_view>
 #include <thread>
 
-#include "core/fpga_registers.h"
-#include "core/sem_lock.h"
+#include "fpga_registers.h"
+#include "sem_lock.h"
 #include "platform/clock.h"
 #include "platform/fpga_port.h"
 

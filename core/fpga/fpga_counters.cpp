@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/fpga_sequences.h"
+#include "fpga_sequences.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "core/fpga_sequences.h"
+#include "fpga_sequences.h"
 
 #include <algorithm>
 #include <cstdio>
 
-#include "core/front_end_tables.h"
-#include "core/sys_run_info_layout.h"
-#include "core/sys_run_state.h"
+#include "front_end_tables.h"
+#include "core/state/sys_run_info_layout.h"
+#include "core/state/sys_run_state.h"
 
 namespace {
 

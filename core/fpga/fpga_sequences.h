@@ -15,8 +15,8 @@
 #include <optional>
 #include <span>
 
-#include "core/fpga_bus.h"
-#include "core/sys_run_info.h"
+#include "fpga_bus.h"
+#include "core/state/sys_run_info.h"
 
 // Values of FPGA_REG_SER_SELECT.
 inline constexpr uint16_t kSerialSelectDevice1 = 1;

@@ -1,4 +1,4 @@
-#include "core/sem_lock.h"
+#include "sem_lock.h"
 
 #include <sys/ipc.h>
 #include <sys/sem.h>

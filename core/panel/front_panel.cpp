@@ -1,10 +1,10 @@
-#include "core/front_panel.h"
+#include "front_panel.h"
 
 #include <unistd.h>
 
 #include <algorithm>
 
-#include "core/serial_port.h"
+#include "serial_port.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include <string>
 #include <string_view>
 
-#include "core/key_event_ring.h"
-#include "core/key_map.h"
+#include "key_event_ring.h"
+#include "key_map.h"
 #include "platform/board_path.h"
 #include "platform/clock.h"
 #include "platform/unique_fd.h"

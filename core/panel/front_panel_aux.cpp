@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <string_view>
 
-#include "core/front_panel.h"
-#include "core/serial_port.h"
+#include "front_panel.h"
+#include "serial_port.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include <unistd.h>
 
-#include "core/front_panel.h"
-#include "core/led_frame.h"
-#include "core/sys_run_state.h"
+#include "front_panel.h"
+#include "led_frame.h"
+#include "core/state/sys_run_state.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "core/key_event_ring.h"
+#include "key_event_ring.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "core/key_map.h"
+#include "key_map.h"
 
 int KeyMapRowOf(int code)
 {

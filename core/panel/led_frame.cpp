@@ -1,4 +1,4 @@
-#include "core/led_frame.h"
+#include "led_frame.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "core/serial_port.h"
+#include "serial_port.h"
 
 #include <fcntl.h>
 

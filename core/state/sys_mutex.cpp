@@ -1,4 +1,4 @@
-#include "core/sys_mutex.h"
+#include "sys_mutex.h"
 
 void SysMutex::lock()
 {

@@ -1,9 +1,9 @@
-#include "core/sys_run_info.h"
+#include "sys_run_info.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "core/sys_run_info_layout.h"
+#include "sys_run_info_layout.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "core/sys_run_state.h"
+#include "sys_run_state.h"
 
 #include <array>
 
-#include "core/sys_run_info_layout.h"
+#include "sys_run_info_layout.h"
 
 namespace sf = state_field;
 namespace hf = horizontal_field;

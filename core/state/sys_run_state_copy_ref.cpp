@@ -4,9 +4,9 @@
 #include <cstring>
 #include <limits>
 
-#include "core/sys_run_info_layout.h"
-#include "core/sys_run_state.h"
-#include "core/time_base_table.h"
+#include "sys_run_info_layout.h"
+#include "sys_run_state.h"
+#include "time_base_table.h"
 
 namespace sf = state_field;
 namespace hf = horizontal_field;

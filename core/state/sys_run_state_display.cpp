@@ -2,9 +2,9 @@
 
 #include <array>
 
-#include "core/sys_run_info_layout.h"
-#include "core/sys_run_state.h"
-#include "core/wall_clock.h"
+#include "sys_run_info_layout.h"
+#include "sys_run_state.h"
+#include "core/util/wall_clock.h"
 #include "platform/clock.h"
 
 namespace sf = state_field;

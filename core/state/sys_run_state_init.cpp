@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "core/param_store.h"
-#include "core/sys_run_info_layout.h"
-#include "core/sys_run_state.h"
+#include "core/store/param_store.h"
+#include "sys_run_info_layout.h"
+#include "sys_run_state.h"
 
 namespace sf = state_field;
 

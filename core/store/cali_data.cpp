@@ -1,4 +1,4 @@
-#include "core/cali_data.h"
+#include "cali_data.h"
 
 #include "platform/le_bytes.h"
 

@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "core/cali_data.h"
+#include "cali_data.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "core/param_store.h"
+#include "param_store.h"
 
 #include <cstdio>
 

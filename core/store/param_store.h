@@ -10,7 +10,7 @@
 #include <span>
 #include <string>
 
-#include "core/settings_image.h"
+#include "settings_image.h"
 
 class I2cEeprom;
 struct ParamLayout;

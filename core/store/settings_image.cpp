@@ -1,4 +1,4 @@
-#include "core/settings_image.h"
+#include "settings_image.h"
 
 #include <fcntl.h>
 #include <unistd.h>

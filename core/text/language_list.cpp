@@ -1,4 +1,4 @@
-#include "core/language_list.h"
+#include "language_list.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

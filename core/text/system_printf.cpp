@@ -1,4 +1,4 @@
-#include "core/system_printf.h"
+#include "system_printf.h"
 
 #include <array>
 #include <atomic>

@@ -1,4 +1,4 @@
-#include "core/text_helpers.h"
+#include "text_helpers.h"
 
 #include <algorithm>
 #include <filesystem>

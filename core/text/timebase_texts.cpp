@@ -1,9 +1,9 @@
-#include "core/timebase_texts.h"
+#include "timebase_texts.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "core/time_base_table.h"
+#include "core/state/time_base_table.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "core/unit_scaling.h"
+#include "unit_scaling.h"
 
 #include <array>
 #include <cmath>

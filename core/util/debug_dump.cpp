@@ -1,4 +1,4 @@
-#include "core/debug_dump.h"
+#include "debug_dump.h"
 
 #include <algorithm>
 #include <cstdio>

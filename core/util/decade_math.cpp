@@ -1,4 +1,4 @@
-#include "core/decade_math.h"
+#include "decade_math.h"
 
 #include <algorithm>
 #include <array>

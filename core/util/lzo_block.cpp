@@ -1,4 +1,4 @@
-#include "core/lzo_block.h"
+#include "lzo_block.h"
 
 #include <array>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "core/path_helpers.h"
+#include "path_helpers.h"
 
 #include <filesystem>
 #include <fstream>

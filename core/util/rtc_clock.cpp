@@ -1,8 +1,8 @@
-#include "core/rtc_clock.h"
+#include "rtc_clock.h"
 
 #include <array>
 
-#include "core/system_printf.h"
+#include "core/text/system_printf.h"
 
 namespace {
 

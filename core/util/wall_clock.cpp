@@ -1,4 +1,4 @@
-#include "core/wall_clock.h"
+#include "wall_clock.h"
 
 #include <chrono>
 #include <utility>

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-#include "framework/pixel_surface.h"
+#include "pixel_surface.h"
 
 class FontStore;
 class ImageCache;

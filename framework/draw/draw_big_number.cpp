@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "framework/draw.h"
-#include "framework/font_store.h"
-#include "framework/glyph_painter.h"
-#include "framework/pixel_blend.h"
+#include "draw.h"
+#include "framework/fonts/font_store.h"
+#include "framework/fonts/glyph_painter.h"
+#include "pixel_blend.h"
 
 namespace {
 

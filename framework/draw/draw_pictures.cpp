@@ -5,10 +5,10 @@
 #include <fstream>
 #include <vector>
 
-#include "framework/bmp_layout.h"
-#include "framework/draw.h"
-#include "framework/image_cache.h"
-#include "framework/pixel_blend.h"
+#include "bmp_layout.h"
+#include "draw.h"
+#include "image_cache.h"
+#include "pixel_blend.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Bindings, single pixels, straight lines and filled areas.
 
-#include "framework/draw.h"
-#include "framework/pixel_blend.h"
+#include "draw.h"
+#include "pixel_blend.h"
 
 int Draw::SetFontStore(FontStore* store)
 {

@@ -1,8 +1,8 @@
 // Text on a line: measuring, fitting and drawing 8-bit and UTF-16 texts, and the capture banner.
 
-#include "framework/draw.h"
-#include "framework/font_store.h"
-#include "framework/glyph_painter.h"
+#include "draw.h"
+#include "framework/fonts/font_store.h"
+#include "framework/fonts/glyph_painter.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 
 #include <limits>
 
-#include "core/language_list.h"
-#include "core/sys_run_state.h"
-#include "framework/draw.h"
-#include "framework/glyph_painter.h"
+#include "core/text/language_list.h"
+#include "core/state/sys_run_state.h"
+#include "draw.h"
+#include "framework/fonts/glyph_painter.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
-#include "framework/image_cache.h"
+#include "image_cache.h"
 
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <vector>
 
-#include "framework/bmp_layout.h"
-#include "framework/bmp_reader.h"
+#include "bmp_layout.h"
+#include "bmp_reader.h"
 
 namespace {
 

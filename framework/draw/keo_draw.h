@@ -13,10 +13,10 @@
 #include <utility>
 #include <vector>
 
-#include "core/sem_lock.h"
-#include "framework/draw.h"
-#include "framework/keo_screen_inputs.h"
-#include "framework/keo_view_state.h"
+#include "core/fpga/sem_lock.h"
+#include "draw.h"
+#include "keo_screen_inputs.h"
+#include "keo_view_state.h"
 #include "platform/framebuffer.h"
 
 class FftDisplayRecordProvider;

@@ -3,16 +3,16 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/sys_run_state.h"
-#include "core/timebase_texts.h"
-#include "core/unit_scaling.h"
-#include "framework/font_store.h"
-#include "framework/horizontal_readout.h"
-#include "framework/keo_draw.h"
-#include "framework/readout_layout.h"
-#include "framework/readout_texts.h"
-#include "framework/sys_tools.h"
-#include "framework/vertical_readout.h"
+#include "core/state/sys_run_state.h"
+#include "core/text/timebase_texts.h"
+#include "core/text/unit_scaling.h"
+#include "framework/fonts/font_store.h"
+#include "horizontal_readout.h"
+#include "keo_draw.h"
+#include "readout_layout.h"
+#include "readout_texts.h"
+#include "framework/menu/sys_tools.h"
+#include "vertical_readout.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "framework/keo_draw.h"
+#include "keo_draw.h"
 
 namespace {
 

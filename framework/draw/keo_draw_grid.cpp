@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "framework/fft_display_record_provider.h"
-#include "framework/keo_draw.h"
+#include "fft_display_record_provider.h"
+#include "keo_draw.h"
 
 namespace {
 

@@ -5,13 +5,13 @@
 #include <cstring>
 #include <string>
 
-#include "core/le_bytes.h"
-#include "framework/font_store.h"
-#include "framework/keo_draw.h"
-#include "framework/number_pad_layout.h"
-#include "framework/readout_layout.h"
-#include "framework/sys_tools.h"
-#include "framework/widget_records.h"
+#include "core/util/le_bytes.h"
+#include "framework/fonts/font_store.h"
+#include "keo_draw.h"
+#include "number_pad_layout.h"
+#include "readout_layout.h"
+#include "framework/menu/sys_tools.h"
+#include "widget_records.h"
 
 namespace {
 

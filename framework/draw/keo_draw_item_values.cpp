@@ -5,11 +5,11 @@
 #include <cmath>
 #include <cstring>
 
-#include "core/unit_scaling.h"
-#include "framework/keo_draw.h"
-#include "framework/menu_value_text.h"
-#include "framework/readout_texts.h"
-#include "framework/sys_tools.h"
+#include "core/text/unit_scaling.h"
+#include "keo_draw.h"
+#include "framework/menu/menu_value_text.h"
+#include "readout_texts.h"
+#include "framework/menu/sys_tools.h"
 
 namespace {
 

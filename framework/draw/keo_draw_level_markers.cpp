@@ -5,14 +5,14 @@
 #include <cmath>
 #include <cstring>
 
-#include "core/sys_run_state.h"
-#include "core/unit_scaling.h"
-#include "framework/keo_draw.h"
-#include "framework/readout_layout.h"
-#include "framework/readout_texts.h"
-#include "framework/sys_tools.h"
-#include "framework/trigger_readout.h"
-#include "framework/vertical_readout.h"
+#include "core/state/sys_run_state.h"
+#include "core/text/unit_scaling.h"
+#include "keo_draw.h"
+#include "readout_layout.h"
+#include "readout_texts.h"
+#include "framework/menu/sys_tools.h"
+#include "trigger_readout.h"
+#include "vertical_readout.h"
 
 namespace {
 

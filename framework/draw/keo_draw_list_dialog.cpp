@@ -4,9 +4,9 @@
 #include <cstring>
 #include <string>
 
-#include "framework/keo_draw.h"
-#include "framework/readout_layout.h"
-#include "framework/readout_texts.h"
+#include "keo_draw.h"
+#include "readout_layout.h"
+#include "readout_texts.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 // The marker table: position markers of the sources and trigger-position markers at the
 // graticule edges, and the readout of the horizontal position that the latter go with.
 
-#include "core/sys_run_state.h"
-#include "framework/horizontal_readout.h"
-#include "framework/keo_draw.h"
-#include "framework/readout_layout.h"
-#include "framework/readout_texts.h"
-#include "framework/vertical_readout.h"
+#include "core/state/sys_run_state.h"
+#include "horizontal_readout.h"
+#include "keo_draw.h"
+#include "readout_layout.h"
+#include "readout_texts.h"
+#include "vertical_readout.h"
 
 namespace {
 

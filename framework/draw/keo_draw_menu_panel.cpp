@@ -3,11 +3,11 @@
 
 #include <array>
 
-#include "core/sys_run_state.h"
-#include "framework/keo_draw.h"
-#include "framework/menu_model.h"
-#include "framework/menu_value_text.h"
-#include "framework/readout_layout.h"
+#include "core/state/sys_run_state.h"
+#include "keo_draw.h"
+#include "framework/menu/menu_model.h"
+#include "framework/menu/menu_value_text.h"
+#include "readout_layout.h"
 
 namespace {
 

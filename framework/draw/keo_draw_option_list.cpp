@@ -3,13 +3,13 @@
 
 #include <algorithm>
 
-#include "core/front_panel.h"
-#include "core/le_bytes.h"
-#include "core/sys_run_state.h"
-#include "framework/keo_draw.h"
-#include "framework/menu_model.h"
-#include "framework/readout_layout.h"
-#include "framework/widget_records.h"
+#include "core/panel/front_panel.h"
+#include "core/util/le_bytes.h"
+#include "core/state/sys_run_state.h"
+#include "keo_draw.h"
+#include "framework/menu/menu_model.h"
+#include "readout_layout.h"
+#include "widget_records.h"
 
 namespace {
 

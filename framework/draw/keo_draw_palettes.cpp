@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <array>
 
-#include "framework/image_cache.h"
-#include "framework/keo_draw.h"
+#include "image_cache.h"
+#include "keo_draw.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <functional>
 #include <span>
 
-#include "core/sys_run_state.h"
-#include "framework/keo_draw.h"
+#include "core/state/sys_run_state.h"
+#include "keo_draw.h"
 
 namespace {
 

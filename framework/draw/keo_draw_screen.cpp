@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "core/sys_run_state.h"
-#include "framework/keo_draw.h"
-#include "framework/prompt_messages.h"
-#include "framework/task.h"
-#include "framework/task_manager.h"
+#include "core/state/sys_run_state.h"
+#include "keo_draw.h"
+#include "framework/prompts/prompt_messages.h"
+#include "framework/tasks/task.h"
+#include "framework/tasks/task_manager.h"
 #include "platform/clock.h"
 
 namespace {

@@ -6,11 +6,11 @@
 #include <cstdio>
 #include <string>
 
-#include "core/sys_run_info_layout.h"
-#include "core/sys_run_state.h"
-#include "framework/keo_draw.h"
-#include "framework/prompt_messages.h"
-#include "framework/temperature_diagnostics_source.h"
+#include "core/state/sys_run_info_layout.h"
+#include "core/state/sys_run_state.h"
+#include "keo_draw.h"
+#include "framework/prompts/prompt_messages.h"
+#include "temperature_diagnostics_source.h"
 #include "platform/board_path.h"
 
 namespace {

@@ -1,14 +1,14 @@
 // The top bar: run status, time base, memory depth and sample rate, the memory overview bar,
 // and the frequency-counter box.
 
-#include "core/sys_run_state.h"
-#include "core/timebase_texts.h"
-#include "core/unit_scaling.h"
-#include "framework/horizontal_readout.h"
-#include "framework/keo_draw.h"
-#include "framework/readout_layout.h"
-#include "framework/readout_texts.h"
-#include "framework/trigger_readout.h"
+#include "core/state/sys_run_state.h"
+#include "core/text/timebase_texts.h"
+#include "core/text/unit_scaling.h"
+#include "horizontal_readout.h"
+#include "keo_draw.h"
+#include "readout_layout.h"
+#include "readout_texts.h"
+#include "trigger_readout.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "core/sys_run_state.h"
-#include "framework/keo_draw.h"
-#include "framework/trace_buffer_source.h"
+#include "core/state/sys_run_state.h"
+#include "keo_draw.h"
+#include "trace_buffer_source.h"
 
 namespace {
 

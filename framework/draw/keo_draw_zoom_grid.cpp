@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "framework/keo_draw.h"
-#include "framework/zoom_span_source.h"
+#include "keo_draw.h"
+#include "zoom_span_source.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "framework/readout_layout.h"
+#include "readout_layout.h"
 
 #include <string>
 

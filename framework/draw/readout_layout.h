@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "framework/draw.h"
+#include "draw.h"
 
 namespace readout {
 

@@ -1,11 +1,11 @@
-#include "framework/readout_texts.h"
+#include "readout_texts.h"
 
 #include <array>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
 
-#include "core/unit_scaling.h"
+#include "core/text/unit_scaling.h"
 
 namespace readout_text {
 

@@ -8,7 +8,7 @@
 #include <array>
 #include <cstddef>
 
-#include "framework/picture_catalog_entry.h"
+#include "picture_catalog_entry.h"
 
 inline constexpr size_t kScreenPictureCount = 344;
 

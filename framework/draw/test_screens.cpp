@@ -1,9 +1,9 @@
-#include "framework/test_screens.h"
+#include "test_screens.h"
 
-#include "core/front_panel.h"
-#include "core/sys_run_state.h"
-#include "framework/keo_draw.h"
-#include "framework/prompt_messages.h"
+#include "core/panel/front_panel.h"
+#include "core/state/sys_run_state.h"
+#include "keo_draw.h"
+#include "framework/prompts/prompt_messages.h"
 #include "platform/clock.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <span>
 
-#include "framework/test_screen_tables.h"
+#include "test_screen_tables.h"
 
 class Clock;
 class FrontPanel;

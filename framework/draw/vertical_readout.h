@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "core/unit_scaling.h"
+#include "core/text/unit_scaling.h"
 
 class VerticalReadout {
 public:

@@ -1,6 +1,6 @@
-#include "framework/font_face.h"
+#include "font_face.h"
 
-#include "framework/font_format.h"
+#include "font_format.h"
 
 std::optional<FontGlyph> FontFace::Find(uint32_t code) const
 {

@@ -11,7 +11,7 @@
 #include <span>
 #include <string>
 
-#include "core/le_bytes.h"
+#include "core/util/le_bytes.h"
 
 inline constexpr const char* kFontDirectory = "Data/HarmonyFont";
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-#include "framework/font_store.h"
+#include "font_store.h"
 
 namespace {
 

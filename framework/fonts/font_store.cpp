@@ -1,4 +1,4 @@
-#include "framework/font_store.h"
+#include "font_store.h"
 
 namespace {
 

@@ -14,9 +14,9 @@
 #include <mutex>
 #include <span>
 
-#include "framework/font_face.h"
-#include "framework/font_format.h"
-#include "framework/icon_glyphs.h"
+#include "font_face.h"
+#include "font_format.h"
+#include "icon_glyphs.h"
 
 class FontStore {
 public:

@@ -1,6 +1,6 @@
-#include "framework/glyph_painter.h"
+#include "glyph_painter.h"
 
-#include "framework/pixel_blend.h"
+#include "framework/draw/pixel_blend.h"
 
 namespace {
 

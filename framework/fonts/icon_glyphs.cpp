@@ -1,4 +1,4 @@
-#include "framework/icon_glyphs.h"
+#include "icon_glyphs.h"
 
 #include <initializer_list>
 #include <string_view>

@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "framework/key_arg.h"
+#include "framework/tasks/key_arg.h"
 
 inline constexpr int kMenuPageCount = 60;
 inline constexpr int kItemsPerMenuPage = 7;

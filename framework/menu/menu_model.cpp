@@ -1,8 +1,8 @@
-#include "framework/menu_model.h"
+#include "menu_model.h"
 
-#include "core/param_store.h"
-#include "framework/task.h"
-#include "framework/task_manager.h"
+#include "core/store/param_store.h"
+#include "framework/tasks/task.h"
+#include "framework/tasks/task_manager.h"
 
 int32_t MenuModel::GetPage() const
 {

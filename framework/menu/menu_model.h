@@ -8,9 +8,9 @@
 #include <span>
 #include <vector>
 
-#include "core/sem_lock.h"
-#include "framework/knob_list.h"
-#include "framework/menu_block.h"
+#include "core/fpga/sem_lock.h"
+#include "knob_list.h"
+#include "menu_block.h"
 
 class Clock;
 class ParamStore;

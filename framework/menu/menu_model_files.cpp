@@ -5,10 +5,10 @@
 #include <bit>
 #include <functional>
 
-#include "core/param_store.h"
-#include "framework/menu_model.h"
-#include "framework/menu_text_parser.h"
-#include "framework/utf16_text_file.h"
+#include "core/store/param_store.h"
+#include "menu_model.h"
+#include "menu_text_parser.h"
+#include "utf16_text_file.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "core/param_store.h"
-#include "framework/menu_keys.h"
-#include "framework/menu_model.h"
-#include "framework/menu_option_cursor.h"
+#include "core/store/param_store.h"
+#include "menu_keys.h"
+#include "menu_model.h"
+#include "menu_option_cursor.h"
 #include "platform/clock.h"
 
 namespace {

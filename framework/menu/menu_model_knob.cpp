@@ -3,9 +3,9 @@
 
 #include <algorithm>
 
-#include "framework/menu_keys.h"
-#include "framework/menu_model.h"
-#include "framework/menu_option_cursor.h"
+#include "menu_keys.h"
+#include "menu_model.h"
+#include "menu_option_cursor.h"
 
 namespace {
 

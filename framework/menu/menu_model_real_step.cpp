@@ -4,9 +4,9 @@
 #include <bit>
 #include <cmath>
 
-#include "core/decade_math.h"
-#include "framework/menu_keys.h"
-#include "framework/menu_model.h"
+#include "core/util/decade_math.h"
+#include "menu_keys.h"
+#include "menu_model.h"
 
 namespace {
 

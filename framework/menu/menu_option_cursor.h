@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "framework/key_arg.h"
+#include "framework/tasks/key_arg.h"
 
 // Options 32 and above have no mask bit, so they are never disabled.
 inline bool IsOptionDisabled(uint32_t mask, int64_t option)

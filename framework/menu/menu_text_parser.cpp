@@ -1,4 +1,4 @@
-#include "framework/menu_text_parser.h"
+#include "menu_text_parser.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -1,4 +1,4 @@
-#include "framework/sys_tools.h"
+#include "sys_tools.h"
 
 #include <dirent.h>
 #include <fcntl.h>

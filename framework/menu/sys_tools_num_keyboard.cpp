@@ -4,8 +4,8 @@
 #include <array>
 #include <charconv>
 
-#include "framework/menu_keys.h"
-#include "framework/sys_tools.h"
+#include "menu_keys.h"
+#include "sys_tools.h"
 
 namespace {
 

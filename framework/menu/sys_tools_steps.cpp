@@ -5,13 +5,13 @@
 #include <cmath>
 #include <limits>
 
-#include "core/decade_math.h"
-#include "core/unit_scaling.h"
-#include "framework/menu_keys.h"
-#include "framework/menu_model.h"
-#include "framework/sys_tools.h"
-#include "framework/task.h"
-#include "framework/task_manager.h"
+#include "core/util/decade_math.h"
+#include "core/text/unit_scaling.h"
+#include "menu_keys.h"
+#include "menu_model.h"
+#include "sys_tools.h"
+#include "framework/tasks/task.h"
+#include "framework/tasks/task_manager.h"
 #include "platform/clock.h"
 
 namespace {

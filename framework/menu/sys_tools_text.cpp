@@ -4,7 +4,7 @@
 #include <array>
 #include <cctype>
 
-#include "framework/sys_tools.h"
+#include "sys_tools.h"
 
 namespace {
 

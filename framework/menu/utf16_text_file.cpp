@@ -1,4 +1,4 @@
-#include "framework/utf16_text_file.h"
+#include "utf16_text_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,9 +1,9 @@
-#include "framework/prompt_messages.h"
+#include "prompt_messages.h"
 
 #include <cstdio>
 #include <utility>
 
-#include "framework/utf16_text_file.h"
+#include "framework/menu/utf16_text_file.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/prompt_table.h"
+#include "prompt_table.h"
 #include "platform/clock.h"
 
 struct PromptView {

@@ -1,4 +1,4 @@
-#include "framework/scpi.h"
+#include "scpi.h"
 
 #include <cstdio>
 #include <cstring>

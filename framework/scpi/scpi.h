@@ -14,12 +14,12 @@
 #include <thread>
 #include <vector>
 
-#include "framework/scpi_analysis.h"
-#include "framework/scpi_command_row.h"
-#include "framework/scpi_jobs.h"
-#include "framework/scpi_match.h"
-#include "framework/scpi_queues.h"
-#include "framework/scpi_replies.h"
+#include "scpi_analysis.h"
+#include "scpi_command_row.h"
+#include "scpi_jobs.h"
+#include "scpi_match.h"
+#include "scpi_queues.h"
+#include "scpi_replies.h"
 
 class Clock;
 

@@ -1,9 +1,9 @@
-#include "framework/scpi_analysis.h"
+#include "scpi_analysis.h"
 
 #include <algorithm>
 #include <ranges>
 
-#include "framework/scpi_match.h"
+#include "scpi_match.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "framework/scpi_command_row.h"
-#include "framework/task_table.h"
+#include "scpi_command_row.h"
+#include "framework/tasks/task_table.h"
 
 inline constexpr size_t kScpiCommandChars = 1023;
 inline constexpr size_t kScpiParameterChars = 149;

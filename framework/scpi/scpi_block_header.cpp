@@ -1,6 +1,6 @@
-#include "framework/scpi_block_header.h"
+#include "scpi_block_header.h"
 
-#include "framework/scpi_queues.h"
+#include "scpi_queues.h"
 
 namespace {
 

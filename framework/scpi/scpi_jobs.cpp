@@ -1,6 +1,6 @@
-#include "framework/scpi_jobs.h"
+#include "scpi_jobs.h"
 
-#include "core/sys_mutex.h"
+#include "core/state/sys_mutex.h"
 
 namespace {
 

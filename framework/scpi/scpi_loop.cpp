@@ -5,7 +5,7 @@
 #include <memory>
 #include <string_view>
 
-#include "framework/scpi.h"
+#include "scpi.h"
 #include "platform/clock.h"
 
 void scpi::ScpiLoopFunc()

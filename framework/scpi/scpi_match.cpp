@@ -1,8 +1,8 @@
-#include "framework/scpi_match.h"
+#include "scpi_match.h"
 
 #include <cctype>
 
-#include "framework/scpi.h"
+#include "scpi.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "framework/scpi_queues.h"
+#include "scpi_queues.h"
 
 #include <sys/ipc.h>
 #include <sys/msg.h>

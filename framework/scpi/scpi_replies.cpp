@@ -1,11 +1,11 @@
-#include "framework/scpi_replies.h"
+#include "scpi_replies.h"
 
 #include <algorithm>
 #include <chrono>
 #include <string>
 
-#include "framework/scpi.h"
-#include "framework/scpi_jobs.h"
+#include "scpi.h"
+#include "scpi_jobs.h"
 #include "platform/clock.h"
 
 namespace {

@@ -3,8 +3,8 @@
 
 #include <cstdio>
 
-#include "framework/scpi.h"
-#include "framework/scpi_block_header.h"
+#include "scpi.h"
+#include "scpi_block_header.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "framework/scpi_stream_framer.h"
+#include "scpi_stream_framer.h"
 
 #include <algorithm>
 #include <array>

@@ -9,8 +9,8 @@
 #include <span>
 #include <vector>
 
-#include "framework/scpi_block_header.h"
-#include "framework/scpi_queues.h"
+#include "scpi_block_header.h"
+#include "scpi_queues.h"
 
 class ScpiStreamFramer {
 public:

@@ -1,10 +1,10 @@
-#include "framework/settings_block.h"
+#include "settings_block.h"
 
 #include <algorithm>
 #include <string>
 
-#include "framework/sys_tools.h"
-#include "framework/task_manager.h"
+#include "framework/menu/sys_tools.h"
+#include "task_manager.h"
 
 namespace {
 

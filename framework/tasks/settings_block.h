@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "framework/task_message.h"
+#include "task_message.h"
 
 class TaskManager;
 

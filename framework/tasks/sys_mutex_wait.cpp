@@ -1,8 +1,8 @@
-#include "framework/sys_mutex_wait.h"
+#include "sys_mutex_wait.h"
 
 #include <algorithm>
 
-#include "core/sys_mutex.h"
+#include "core/state/sys_mutex.h"
 #include "platform/clock.h"
 
 namespace {

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "framework/menu_model.h"
-#include "framework/task_message.h"
-#include "framework/task_table.h"
+#include "framework/menu/menu_model.h"
+#include "task_message.h"
+#include "task_table.h"
 
 class task {
 public:

@@ -1,4 +1,4 @@
-#include "framework/task_list.h"
+#include "task_list.h"
 
 #include <algorithm>
 

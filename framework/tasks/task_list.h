@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "framework/task_table.h"
+#include "task_table.h"
 
 inline constexpr uint32_t kTaskListFocus = 1;
 

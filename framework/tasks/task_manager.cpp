@@ -1,12 +1,12 @@
 // Registration, the current page and the delivery of messages and events.
 
-#include "framework/task_manager.h"
+#include "task_manager.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "core/param_store.h"
-#include "framework/task.h"
+#include "core/store/param_store.h"
+#include "task.h"
 
 namespace {
 

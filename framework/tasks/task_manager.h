@@ -14,10 +14,10 @@
 #include <utility>
 #include <vector>
 
-#include "core/menu_value_source.h"
-#include "framework/task_list.h"
-#include "framework/task_message.h"
-#include "framework/task_table.h"
+#include "core/state/menu_value_source.h"
+#include "task_list.h"
+#include "task_message.h"
+#include "task_table.h"
 
 class Clock;
 class ParamStore;

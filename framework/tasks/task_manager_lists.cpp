@@ -4,8 +4,8 @@
 #include <array>
 #include <optional>
 
-#include "framework/task.h"
-#include "framework/task_manager.h"
+#include "task.h"
+#include "task_manager.h"
 
 namespace {
 

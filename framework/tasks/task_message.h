@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <span>
 
-#include "framework/key_arg.h"
+#include "key_arg.h"
 
 // Framework message codes.
 namespace task_code {

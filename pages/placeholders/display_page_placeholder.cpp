@@ -1,6 +1,6 @@
-#include "pages/display_page_placeholder.h"
+#include "display_page_placeholder.h"
 
-#include "framework/keo_draw.h"
+#include "framework/draw/keo_draw.h"
 
 namespace {
 

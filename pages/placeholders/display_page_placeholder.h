@@ -3,7 +3,7 @@
 // default grid and waveform brightness and the auxiliary palette, so the raster traces have
 // colours; every other operation does nothing and it offers no SCPI commands.
 
-#include "framework/placeholder_page.h"
+#include "framework/tasks/placeholder_page.h"
 
 class keo_draw;
 

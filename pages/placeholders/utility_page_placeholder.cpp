@@ -1,15 +1,15 @@
-#include "pages/utility_page_placeholder.h"
+#include "utility_page_placeholder.h"
 
 #include <array>
 #include <atomic>
 #include <string>
 #include <string_view>
 
-#include "core/sys_run_state.h"
-#include "framework/prompt_messages.h"
-#include "framework/scpi.h"
-#include "framework/scpi_command_row.h"
-#include "framework/scpi_match.h"
+#include "core/state/sys_run_state.h"
+#include "framework/prompts/prompt_messages.h"
+#include "framework/scpi/scpi.h"
+#include "framework/scpi/scpi_command_row.h"
+#include "framework/scpi/scpi_match.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "framework/draw.h"
-#include "framework/placeholder_page.h"
+#include "framework/draw/draw.h"
+#include "framework/tasks/placeholder_page.h"
 
 class PromptMessages;
 class SysRunState;

@@ -1,4 +1,4 @@
-#include "pages/factory_info.h"
+#include "factory_info.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,8 +11,8 @@
 #include <span>
 #include <utility>
 
-#include "core/fpga_bus.h"
-#include "core/sys_run_state.h"
+#include "core/fpga/fpga_bus.h"
+#include "core/state/sys_run_state.h"
 #include "platform/atomic_file.h"
 #include "platform/unique_fd.h"
 

@@ -1,6 +1,6 @@
-#include "pages/raw_frame_check.h"
+#include "raw_frame_check.h"
 
-#include "core/le_bytes.h"
+#include "core/util/le_bytes.h"
 
 namespace {
 

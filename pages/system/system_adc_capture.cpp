@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <vector>
 
-#include "core/fpga_bus.h"
-#include "core/sys_run_state.h"
-#include "framework/keo_draw.h"
-#include "pages/raw_frame_check.h"
-#include "pages/system_page.h"
+#include "core/fpga/fpga_bus.h"
+#include "core/state/sys_run_state.h"
+#include "framework/draw/keo_draw.h"
+#include "raw_frame_check.h"
+#include "system_page.h"
 #include "platform/clock.h"
 
 namespace {

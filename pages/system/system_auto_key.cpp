@@ -1,6 +1,6 @@
-#include "acquisition/auto_setup.h"
-#include "core/front_panel.h"
-#include "pages/system_page.h"
+#include "acquisition/auto_setup/auto_setup.h"
+#include "core/panel/front_panel.h"
+#include "system_page.h"
 
 void TaskForSystem::RunAutoSetKey()
 {

@@ -3,17 +3,17 @@
 
 #include <array>
 
-#include "acquisition/adc_calibration.h"
-#include "acquisition/adc_calibration_setup.h"
-#include "acquisition/dso_buffers.h"
-#include "acquisition/dso_core.h"
-#include "acquisition/source_kind.h"
-#include "acquisition/ysystem.h"
-#include "core/sys_run_state.h"
-#include "core/unit_scaling.h"
-#include "framework/task_manager.h"
-#include "framework/task_table.h"
-#include "pages/system_page.h"
+#include "acquisition/calibration/adc_calibration.h"
+#include "acquisition/calibration/adc_calibration_setup.h"
+#include "acquisition/capture/dso_buffers.h"
+#include "acquisition/capture/dso_core.h"
+#include "acquisition/services/source_kind.h"
+#include "acquisition/vertical/ysystem.h"
+#include "core/state/sys_run_state.h"
+#include "core/text/unit_scaling.h"
+#include "framework/tasks/task_manager.h"
+#include "framework/tasks/task_table.h"
+#include "system_page.h"
 
 namespace {
 

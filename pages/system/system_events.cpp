@@ -1,7 +1,7 @@
-#include "acquisition/xsystem.h"
-#include "core/sys_run_state.h"
-#include "pages/system_codes.h"
-#include "pages/system_page.h"
+#include "acquisition/horizontal/xsystem.h"
+#include "core/state/sys_run_state.h"
+#include "system_codes.h"
+#include "system_page.h"
 
 namespace {
 

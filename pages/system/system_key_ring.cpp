@@ -1,16 +1,16 @@
 #include <cassert>
 
-#include "acquisition/dso_core.h"
-#include "acquisition/dso_settings.h"
-#include "acquisition/source_kind.h"
-#include "acquisition/xsystem.h"
-#include "acquisition/ysystem.h"
-#include "core/fpga_bus.h"
-#include "core/sys_mutex.h"
-#include "core/sys_run_state.h"
-#include "framework/page_event.h"
-#include "pages/system_codes.h"
-#include "pages/system_page.h"
+#include "acquisition/capture/dso_core.h"
+#include "acquisition/capture/dso_settings.h"
+#include "acquisition/services/source_kind.h"
+#include "acquisition/horizontal/xsystem.h"
+#include "acquisition/vertical/ysystem.h"
+#include "core/fpga/fpga_bus.h"
+#include "core/state/sys_mutex.h"
+#include "core/state/sys_run_state.h"
+#include "framework/tasks/page_event.h"
+#include "system_codes.h"
+#include "system_page.h"
 #include "platform/clock.h"
 
 namespace {

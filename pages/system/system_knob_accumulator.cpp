@@ -1,4 +1,4 @@
-#include "pages/system_knob_accumulator.h"
+#include "system_knob_accumulator.h"
 
 #include <limits>
 

@@ -1,10 +1,10 @@
-#include "acquisition/dso_core.h"
-#include "acquisition/xsystem.h"
-#include "core/sys_run_state.h"
-#include "framework/prompt_messages.h"
-#include "framework/task_manager.h"
-#include "pages/system_codes.h"
-#include "pages/system_page.h"
+#include "acquisition/capture/dso_core.h"
+#include "acquisition/horizontal/xsystem.h"
+#include "core/state/sys_run_state.h"
+#include "framework/prompts/prompt_messages.h"
+#include "framework/tasks/task_manager.h"
+#include "system_codes.h"
+#include "system_page.h"
 
 namespace {
 

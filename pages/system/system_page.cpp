@@ -1,19 +1,19 @@
-#include "acquisition/source_kind.h"
-#include "acquisition/vertical_tables.h"
-#include "pages/system_page.h"
+#include "acquisition/services/source_kind.h"
+#include "acquisition/vertical/vertical_tables.h"
+#include "system_page.h"
 
 #include <array>
 
-#include "acquisition/trigger_ctrl.h"
-#include "acquisition/xsystem.h"
-#include "acquisition/ysystem.h"
-#include "core/front_panel.h"
-#include "core/param_store.h"
-#include "core/sys_run_info_layout.h"
-#include "core/sys_run_state.h"
-#include "pages/factory_info.h"
-#include "framework/page_event.h"
-#include "pages/system_codes.h"
+#include "acquisition/trigger/trigger_ctrl.h"
+#include "acquisition/horizontal/xsystem.h"
+#include "acquisition/vertical/ysystem.h"
+#include "core/panel/front_panel.h"
+#include "core/store/param_store.h"
+#include "core/state/sys_run_info_layout.h"
+#include "core/state/sys_run_state.h"
+#include "factory_info.h"
+#include "framework/tasks/page_event.h"
+#include "system_codes.h"
 #include "platform/clock.h"
 
 namespace {

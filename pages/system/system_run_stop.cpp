@@ -3,19 +3,19 @@
 
 #include <cstdio>
 
-#include "acquisition/dso_core.h"
-#include "acquisition/dso_settings.h"
-#include "acquisition/trigger_ctrl.h"
-#include "acquisition/xsystem.h"
-#include "acquisition/ysystem.h"
-#include "core/fpga_bus.h"
-#include "core/front_panel.h"
-#include "core/sys_run_state.h"
-#include "framework/keo_draw.h"
-#include "framework/prompt_messages.h"
-#include "framework/page_event.h"
-#include "pages/system_codes.h"
-#include "pages/system_page.h"
+#include "acquisition/capture/dso_core.h"
+#include "acquisition/capture/dso_settings.h"
+#include "acquisition/trigger/trigger_ctrl.h"
+#include "acquisition/horizontal/xsystem.h"
+#include "acquisition/vertical/ysystem.h"
+#include "core/fpga/fpga_bus.h"
+#include "core/panel/front_panel.h"
+#include "core/state/sys_run_state.h"
+#include "framework/draw/keo_draw.h"
+#include "framework/prompts/prompt_messages.h"
+#include "framework/tasks/page_event.h"
+#include "system_codes.h"
+#include "system_page.h"
 #include "platform/clock.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "pages/system_scpi_binding.h"
+#include "system_scpi_binding.h"
 
 #include <atomic>
 

@@ -5,8 +5,8 @@
 
 #include <array>
 
-#include "pages/system_knob_accumulator.h"
-#include "pages/system_scpi_keys.h"
+#include "system_knob_accumulator.h"
+#include "system_scpi_keys.h"
 
 class TaskForSystem;
 

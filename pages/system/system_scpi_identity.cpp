@@ -6,14 +6,14 @@
 #include <optional>
 #include <string>
 
-#include "core/front_panel.h"
-#include "core/sys_run_state.h"
-#include "framework/scpi.h"
-#include "pages/factory_info.h"
-#include "pages/system_page.h"
-#include "pages/system_scpi_handlers.h"
-#include "pages/system_scpi_parse.h"
-#include "pages/system_scpi_support.h"
+#include "core/panel/front_panel.h"
+#include "core/state/sys_run_state.h"
+#include "framework/scpi/scpi.h"
+#include "factory_info.h"
+#include "system_page.h"
+#include "system_scpi_handlers.h"
+#include "system_scpi_parse.h"
+#include "system_scpi_support.h"
 
 namespace {
 

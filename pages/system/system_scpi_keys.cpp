@@ -5,18 +5,18 @@
 #include <optional>
 #include <string>
 
-#include "core/front_panel.h"
-#include "core/sys_run_state.h"
-#include "framework/prompt_messages.h"
-#include "framework/scpi.h"
-#include "framework/test_screen_tables.h"
-#include "pages/system_page.h"
-#include "pages/system_scpi.h"
-#include "pages/system_scpi_binding.h"
-#include "pages/system_scpi_handlers.h"
-#include "pages/system_scpi_keys.h"
-#include "pages/system_scpi_keywords.h"
-#include "pages/system_scpi_support.h"
+#include "core/panel/front_panel.h"
+#include "core/state/sys_run_state.h"
+#include "framework/prompts/prompt_messages.h"
+#include "framework/scpi/scpi.h"
+#include "framework/draw/test_screen_tables.h"
+#include "system_page.h"
+#include "system_scpi.h"
+#include "system_scpi_binding.h"
+#include "system_scpi_handlers.h"
+#include "system_scpi_keys.h"
+#include "system_scpi_keywords.h"
+#include "system_scpi_support.h"
 #include "platform/clock.h"
 
 namespace {

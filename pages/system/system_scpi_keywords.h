@@ -3,8 +3,8 @@
 
 #include <optional>
 
-#include "framework/scpi.h"
-#include "framework/scpi_match.h"
+#include "framework/scpi/scpi.h"
+#include "framework/scpi/scpi_match.h"
 
 // "SYSTem:LOCK" and the key lock rows: 1 locks, 0 unlocks.
 inline constexpr ScpiKeywordRow kLockSwitchKeywords[] = {

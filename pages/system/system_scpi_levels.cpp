@@ -4,16 +4,16 @@
 #include <cmath>
 #include <optional>
 
-#include "acquisition/source_kind.h"
-#include "acquisition/trigger_ctrl.h"
-#include "acquisition/vertical_tables.h"
-#include "acquisition/ysystem.h"
-#include "core/front_panel.h"
-#include "core/sys_run_state.h"
-#include "pages/system_page.h"
-#include "pages/system_scpi_handlers.h"
-#include "pages/system_scpi_parse.h"
-#include "pages/system_scpi_support.h"
+#include "acquisition/services/source_kind.h"
+#include "acquisition/trigger/trigger_ctrl.h"
+#include "acquisition/vertical/vertical_tables.h"
+#include "acquisition/vertical/ysystem.h"
+#include "core/panel/front_panel.h"
+#include "core/state/sys_run_state.h"
+#include "system_page.h"
+#include "system_scpi_handlers.h"
+#include "system_scpi_parse.h"
+#include "system_scpi_support.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "pages/system_scpi_parse.h"
+#include "system_scpi_parse.h"
 
 #include <algorithm>
 #include <charconv>

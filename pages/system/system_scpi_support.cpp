@@ -1,13 +1,13 @@
-#include "pages/system_scpi_support.h"
+#include "system_scpi_support.h"
 
 #include <array>
 #include <cstdio>
 
-#include "core/sys_run_state.h"
-#include "framework/prompt_messages.h"
-#include "framework/scpi.h"
-#include "pages/system_page.h"
-#include "pages/system_scpi_binding.h"
+#include "core/state/sys_run_state.h"
+#include "framework/prompts/prompt_messages.h"
+#include "framework/scpi/scpi.h"
+#include "system_page.h"
+#include "system_scpi_binding.h"
 
 namespace {
 

@@ -3,11 +3,11 @@
 #include <string_view>
 #include <utility>
 
-#include "framework/scpi.h"
-#include "framework/scpi_command_row.h"
-#include "pages/system_page.h"
-#include "pages/system_scpi_handlers.h"
-#include "pages/system_scpi_keys.h"
+#include "framework/scpi/scpi.h"
+#include "framework/scpi/scpi_command_row.h"
+#include "system_page.h"
+#include "system_scpi_handlers.h"
+#include "system_scpi_keys.h"
 
 namespace {
 

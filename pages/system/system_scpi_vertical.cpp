@@ -4,14 +4,14 @@
 #include <cmath>
 #include <optional>
 
-#include "acquisition/vertical_tables.h"
-#include "acquisition/ysystem.h"
-#include "core/sys_run_state.h"
-#include "pages/system_page.h"
-#include "pages/system_scpi_handlers.h"
-#include "pages/system_scpi_keywords.h"
-#include "pages/system_scpi_parse.h"
-#include "pages/system_scpi_support.h"
+#include "acquisition/vertical/vertical_tables.h"
+#include "acquisition/vertical/ysystem.h"
+#include "core/state/sys_run_state.h"
+#include "system_page.h"
+#include "system_scpi_handlers.h"
+#include "system_scpi_keywords.h"
+#include "system_scpi_parse.h"
+#include "system_scpi_support.h"
 
 namespace {
 

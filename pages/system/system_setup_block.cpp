@@ -3,19 +3,19 @@
 #include <span>
 #include <string_view>
 
-#include "acquisition/dso_settings.h"
-#include "acquisition/horizontal_record.h"
-#include "acquisition/source_kind.h"
-#include "acquisition/trigger_ctrl.h"
-#include "acquisition/vertical_record.h"
-#include "acquisition/xsystem.h"
-#include "acquisition/ysystem.h"
-#include "core/front_panel.h"
-#include "core/sys_run_info_layout.h"
-#include "core/sys_run_state.h"
-#include "framework/settings_block.h"
-#include "pages/system_codes.h"
-#include "pages/system_page.h"
+#include "acquisition/capture/dso_settings.h"
+#include "acquisition/horizontal/horizontal_record.h"
+#include "acquisition/services/source_kind.h"
+#include "acquisition/trigger/trigger_ctrl.h"
+#include "acquisition/vertical/vertical_record.h"
+#include "acquisition/horizontal/xsystem.h"
+#include "acquisition/vertical/ysystem.h"
+#include "core/panel/front_panel.h"
+#include "core/state/sys_run_info_layout.h"
+#include "core/state/sys_run_state.h"
+#include "framework/tasks/settings_block.h"
+#include "system_codes.h"
+#include "system_page.h"
 
 namespace {
 

@@ -2,18 +2,18 @@
 // at a fast time base the hardware change waits in the ring for a safe point of the main loop;
 // stopped, slow or in special modes it is applied at once.
 
-#include "acquisition/dso_core.h"
-#include "acquisition/dso_settings.h"
-#include "acquisition/source_kind.h"
-#include "acquisition/trigger_ctrl.h"
-#include "acquisition/vertical_tables.h"
-#include "acquisition/xsystem.h"
-#include "acquisition/ysystem.h"
-#include "core/sys_run_info_layout.h"
-#include "core/sys_run_state.h"
-#include "framework/page_event.h"
-#include "pages/system_codes.h"
-#include "pages/system_page.h"
+#include "acquisition/capture/dso_core.h"
+#include "acquisition/capture/dso_settings.h"
+#include "acquisition/services/source_kind.h"
+#include "acquisition/trigger/trigger_ctrl.h"
+#include "acquisition/vertical/vertical_tables.h"
+#include "acquisition/horizontal/xsystem.h"
+#include "acquisition/vertical/ysystem.h"
+#include "core/state/sys_run_info_layout.h"
+#include "core/state/sys_run_state.h"
+#include "framework/tasks/page_event.h"
+#include "system_codes.h"
+#include "system_page.h"
 
 namespace {
 

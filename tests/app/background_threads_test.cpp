@@ -7,9 +7,9 @@
 #include "app/udisk_watch.h"
 #include "app/web_side_start.h"
 #include "background_thread_fakes.h"
-#include "core/sys_mutex.h"
-#include "core/sys_run_info.h"
-#include "core/sys_run_state.h"
+#include "core/state/sys_mutex.h"
+#include "core/state/sys_run_info.h"
+#include "core/state/sys_run_state.h"
 #include "platform/clock.h"
 #include "support/temp_dir.h"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/hardware_report.h"
-#include "core/fpga_sequences_rig.h"
+#include "support/fpga_sequences_rig.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "app/instrument_rig.h"
+#include "support/instrument_rig.h"
 
 namespace {
 

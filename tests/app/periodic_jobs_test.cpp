@@ -9,11 +9,11 @@
 #include <string>
 
 #include "app/periodic_jobs.h"
-#include "core/fpga_sequences_rig.h"
-#include "core/front_panel.h"
-#include "core/sys_run_info_layout.h"
-#include "core/sys_run_state.h"
-#include "framework/scpi.h"
+#include "support/fpga_sequences_rig.h"
+#include "core/panel/front_panel.h"
+#include "core/state/sys_run_info_layout.h"
+#include "core/state/sys_run_state.h"
+#include "framework/scpi/scpi.h"
 #include "remote/usb_device_state.h"
 #include "support/scpi_queues.h"
 #include "support/temp_dir.h"

@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <utility>
 
-#include "app/instrument_rig.h"
-#include "framework/build_picture_catalog.h"
-#include "remote/menu_test_page.h"
+#include "support/instrument_rig.h"
+#include "support/build_picture_catalog.h"
+#include "support/menu_test_page.h"
 #include "support/text_colour.h"
 
 namespace {

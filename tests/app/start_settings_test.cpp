@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "app/start_settings.h"
-#include "core/param_store.h"
-#include "core/system_printf.h"
-#include "platform/sim/sim_eeprom.h"
+#include "core/store/param_store.h"
+#include "core/text/system_printf.h"
+#include "platform/sim/devices/sim_eeprom.h"
 #include "support/temp_dir.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <string>
 
-#include "app/instrument_rig.h"
+#include "support/instrument_rig.h"
 
 namespace {
 

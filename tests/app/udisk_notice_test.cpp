@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/instrument_rig.h"
+#include "support/instrument_rig.h"
 #include "app/udisk_watch.h"
 
 TEST(UDiskNotice, TellsOnlyOfChanges)

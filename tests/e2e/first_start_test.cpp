@@ -3,7 +3,7 @@
 #include <fstream>
 
 #include "e2e/scopeapp_fixture.h"
-#include "platform/sim/control_protocol.h"
+#include "platform/sim/control/control_protocol.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include <gtest/gtest.h>
 
 #include "app/panel_key_names.h"
-#include "core/front_panel.h"
-#include "core/le_bytes.h"
-#include "core/sys_run_state.h"
-#include "platform/sim/sim_board.h"
+#include "core/panel/front_panel.h"
+#include "core/util/le_bytes.h"
+#include "core/state/sys_run_state.h"
+#include "platform/sim/control/sim_board.h"
 #include "support/run_simctl.h"
 #include "support/temp_dir.h"
 

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <thread>
 
-#include "platform/sim/control_protocol.h"
+#include "platform/sim/control/control_protocol.h"
 #include "platform/unix_socket.h"
 #include "support/scpi_queues.h"
 

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "e2e/child_process.h"
+#include "support/child_process.h"
 #include "support/private_sem_key.h"
 #include "support/scpi_tcp_client.h"
 

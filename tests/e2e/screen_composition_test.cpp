@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "e2e/scopeapp_fixture.h"
-#include "platform/sim/screen_dump.h"
-#include "platform/sim/sim_framebuffer.h"
+#include "platform/sim/control/screen_dump.h"
+#include "platform/sim/devices/sim_framebuffer.h"
 #include "support/screen_pixels.h"
 #include "support/text_colour.h"
 

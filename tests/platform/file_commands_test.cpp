@@ -7,7 +7,7 @@
 
 #include "platform/command_runner.h"
 #include "platform/file_commands.h"
-#include "scratch_working_directory.h"
+#include "support/scratch_working_directory.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "core/never_destroyed.h"
-#include "core/sys_mutex.h"
-#include "remote/menu_test_page.h"
+#include "core/util/never_destroyed.h"
+#include "core/state/sys_mutex.h"
+#include "support/menu_test_page.h"
 #include "remote/scpi_service_rig.h"
 #include "support/private_sem_key.h"
 #include "support/scpi_queues.h"

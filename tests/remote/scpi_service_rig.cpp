@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/sys_mutex.h"
+#include "core/state/sys_mutex.h"
 #include "support/scpi_tcp_client.h"
 
 ScpiServiceRig::ScpiServiceRig(const std::filesystem::path& dir, int semKey, const std::filesystem::path& eepromFile)

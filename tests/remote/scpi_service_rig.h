@@ -7,12 +7,12 @@
 #include <filesystem>
 #include <memory>
 
-#include "core/param_store.h"
-#include "core/sem_lock.h"
-#include "framework/scpi.h"
-#include "framework/task_manager.h"
+#include "core/store/param_store.h"
+#include "core/fpga/sem_lock.h"
+#include "framework/scpi/scpi.h"
+#include "framework/tasks/task_manager.h"
 #include "platform/clock.h"
-#include "platform/sim/sim_eeprom.h"
+#include "platform/sim/devices/sim_eeprom.h"
 #include "remote/tcp_scpi_server.h"
 
 class ScpiServiceRig {

@@ -7,9 +7,9 @@
 
 #include <gtest/gtest.h>
 
-#include "core/never_destroyed.h"
-#include "framework/fake_page.h"
-#include "framework/scpi.h"
+#include "core/util/never_destroyed.h"
+#include "support/fake_page.h"
+#include "framework/scpi/scpi.h"
 #include "remote/scpi_service_rig.h"
 #include "remote/scpi_test_pages.h"
 #include "support/private_sem_key.h"

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <thread>
 
-#include "framework/scpi.h"
+#include "framework/scpi/scpi.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/scpi_command_row.h"
+#include "framework/scpi/scpi_command_row.h"
 
 extern const ScpiCommandRow kTestSystemTable[];
 extern const ScpiCommandRow kTestCh1Table[];

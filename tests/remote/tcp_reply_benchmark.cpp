@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "framework/scpi.h"
+#include "framework/scpi/scpi.h"
 #include "remote/scpi_tcp_rig.h"
 #include "support/scpi_tcp_client.h"
 

@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "framework/scpi.h"
+#include "framework/scpi/scpi.h"
 #include "remote/scpi_test_pages.h"
 #include "remote/scpi_tcp_rig.h"
 #include "support/scpi_tcp_client.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/screen_picture_catalog.h"
+#include "framework/draw/screen_picture_catalog.h"
 
 class BuildPictureCatalog {
 public:

@@ -1,4 +1,4 @@
-#include "e2e/child_process.h"
+#include "child_process.h"
 
 #include <fcntl.h>
 #include <signal.h>

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "framework/menu_block.h"
-#include "framework/task.h"
+#include "framework/menu/menu_block.h"
+#include "framework/tasks/task.h"
 
 class FakePage final : public task {
 public:

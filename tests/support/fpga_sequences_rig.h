@@ -8,12 +8,12 @@
 #include <utility>
 #include <vector>
 
-#include "core/fpga_bus.h"
-#include "core/fpga_sequences.h"
-#include "core/system_printf.h"
-#include "platform/sim/fpga_analog_side.h"
-#include "platform/sim/sim_signals.h"
-#include "platform/sim/virtual_fpga.h"
+#include "core/fpga/fpga_bus.h"
+#include "core/fpga/fpga_sequences.h"
+#include "core/text/system_printf.h"
+#include "platform/sim/fpga/fpga_analog_side.h"
+#include "platform/sim/fpga/sim_signals.h"
+#include "platform/sim/fpga/virtual_fpga.h"
 #include "support/private_sem_key.h"
 #include "support/temp_dir.h"
 

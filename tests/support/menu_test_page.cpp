@@ -1,10 +1,10 @@
-#include "remote/menu_test_page.h"
+#include "menu_test_page.h"
 
 #include <cstdlib>
 #include <string>
 
-#include "framework/scpi.h"
-#include "framework/task_manager.h"
+#include "framework/scpi/scpi.h"
+#include "framework/tasks/task_manager.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <memory>
 #include <string>
 
-#include "core/language_list.h"
-#include "framework/scpi_command_row.h"
-#include "framework/task.h"
+#include "core/text/language_list.h"
+#include "framework/scpi/scpi_command_row.h"
+#include "framework/tasks/task.h"
 
 class TaskManager;
 

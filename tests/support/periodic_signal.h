@@ -2,7 +2,7 @@
 // Simulated input signals in one line: a periodic shape with its other settings at their
 // defaults.
 
-#include "platform/sim/sim_signals.h"
+#include "platform/sim/fpga/sim_signals.h"
 
 inline SimSignal PeriodicSignal(SignalShape shape, double hz, double vpp, double offset = 0.0)
 {

@@ -17,7 +17,7 @@
 #include <string_view>
 #include <thread>
 
-#include "platform/sim/pty_pair.h"
+#include "platform/sim/panel/pty_pair.h"
 
 // Reads until `count` bytes came or the time is up.
 inline std::string ReceiveFrom(int fd, size_t count, int timeoutMs = 2000)

@@ -5,9 +5,9 @@
 #include <array>
 #include <cstring>
 
-#include "framework/horizontal_readout.h"
-#include "framework/trigger_readout.h"
-#include "framework/vertical_readout.h"
+#include "framework/draw/horizontal_readout.h"
+#include "framework/draw/trigger_readout.h"
+#include "framework/draw/vertical_readout.h"
 
 struct FakeChannel {
     int pos = 127;

@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-#include "framework/bmp_reader.h"
+#include "framework/draw/bmp_reader.h"
 #include "support/png_image.h"
 #include "support/run_simctl.h"
 

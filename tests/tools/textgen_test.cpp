@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "core/language_list.h"
-#include "e2e/child_process.h"
-#include "framework/prompt_table.h"
+#include "core/text/language_list.h"
+#include "support/child_process.h"
+#include "framework/prompts/prompt_table.h"
 #include "support/message_entries.h"
 #include "support/temp_dir.h"
 

@@ -1,4 +1,4 @@
-#include "platform/sim/board_config.h"
+#include "board_config.h"
 
 #include <arpa/inet.h>
 

@@ -1,4 +1,4 @@
-#include "platform/sim/screen_dump.h"
+#include "screen_dump.h"
 
 #include <fcntl.h>
 #include <png.h>
@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "platform/framebuffer.h"
-#include "platform/sim/control_socket.h"
-#include "platform/sim/sim_framebuffer.h"
+#include "control_socket.h"
+#include "platform/sim/devices/sim_framebuffer.h"
 #include "platform/unique_fd.h"
 
 namespace fs = std::filesystem;

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/sim/framebuffer_config.h"
+#include "platform/sim/devices/framebuffer_config.h"
 
 class ControlSocket;
 

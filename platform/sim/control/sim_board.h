@@ -7,14 +7,14 @@
 #include <string>
 
 #include "platform/board.h"
-#include "platform/sim/board_config.h"
-#include "platform/sim/control_socket.h"
-#include "platform/sim/sim_eeprom.h"
-#include "platform/sim/sim_framebuffer.h"
-#include "platform/sim/sim_link.h"
-#include "platform/sim/sim_temp_sensor.h"
-#include "platform/sim/sim_uevent_source.h"
-#include "platform/sim/virtual_fpga.h"
+#include "board_config.h"
+#include "control_socket.h"
+#include "platform/sim/devices/sim_eeprom.h"
+#include "platform/sim/devices/sim_framebuffer.h"
+#include "platform/sim/devices/sim_link.h"
+#include "platform/sim/devices/sim_temp_sensor.h"
+#include "platform/sim/devices/sim_uevent_source.h"
+#include "platform/sim/fpga/virtual_fpga.h"
 
 class SimCommandRunner;
 class SimPanel;

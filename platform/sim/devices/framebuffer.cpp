@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/sim/sim_framebuffer.h"
+#include "sim_framebuffer.h"
 
 namespace fs = std::filesystem;
 

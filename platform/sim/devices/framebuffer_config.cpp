@@ -1,4 +1,4 @@
-#include "platform/sim/framebuffer_config.h"
+#include "framebuffer_config.h"
 
 #include <string_view>
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/atomic_file.h"
-#include "platform/sim/sim_eeprom.h"
+#include "sim_eeprom.h"
 
 namespace {
 

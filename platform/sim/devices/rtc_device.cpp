@@ -1,4 +1,4 @@
-#include "platform/sim/rtc_device.h"
+#include "rtc_device.h"
 
 #include <chrono>
 #include <cstdio>
@@ -9,7 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/atomic_file.h"
-#include "platform/sim/control_socket.h"
+#include "platform/sim/control/control_socket.h"
 
 namespace {
 

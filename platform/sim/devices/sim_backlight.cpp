@@ -1,4 +1,4 @@
-#include "platform/sim/sim_backlight.h"
+#include "sim_backlight.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/clock.h"
-#include "platform/sim/sim_command_runner.h"
+#include "sim_command_runner.h"
 #include "platform/unique_fd.h"
 
 SimBacklight::SimBacklight(const std::filesystem::path& root, const Clock& clock, SimCommandRunner& runner)

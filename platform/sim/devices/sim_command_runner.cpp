@@ -1,4 +1,4 @@
-#include "platform/sim/sim_command_runner.h"
+#include "sim_command_runner.h"
 
 #include <fcntl.h>
 #include <unistd.h>

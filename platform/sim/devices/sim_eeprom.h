@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "platform/i2c_eeprom.h"
-#include "platform/sim/control_socket.h"
+#include "platform/sim/control/control_socket.h"
 #include "platform/unique_fd.h"
 
 // missing: the bus does not open; nak: every transfer fails.

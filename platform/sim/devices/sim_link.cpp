@@ -1,4 +1,4 @@
-#include "platform/sim/sim_link.h"
+#include "sim_link.h"
 
 #include <cerrno>
 #include <fstream>
@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/atomic_file.h"
-#include "platform/sim/control_socket.h"
+#include "platform/sim/control/control_socket.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/sim/sim_uevent_source.h"
+#include "sim_uevent_source.h"
 
 #include <poll.h>
 #include <sys/socket.h>

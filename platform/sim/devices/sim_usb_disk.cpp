@@ -1,4 +1,4 @@
-#include "platform/sim/sim_usb_disk.h"
+#include "sim_usb_disk.h"
 
 #include <array>
 #include <memory>
@@ -9,8 +9,8 @@
 
 #include "platform/atomic_file.h"
 #include "platform/block_devices.h"
-#include "platform/sim/control_socket.h"
-#include "platform/sim/sim_uevent_source.h"
+#include "platform/sim/control/control_socket.h"
+#include "sim_uevent_source.h"
 
 namespace fs = std::filesystem;
 

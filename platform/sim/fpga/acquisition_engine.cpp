@@ -1,10 +1,10 @@
-#include "platform/sim/acquisition_engine.h"
+#include "acquisition_engine.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "platform/sim/export_columns.h"
-#include "platform/sim/fpga_register_map.h"
+#include "export_columns.h"
+#include "fpga_register_map.h"
 
 namespace {
 

@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/sim/analog_front_end.h"
-#include "platform/sim/cal_truth.h"
-#include "platform/sim/comparator_latch.h"
-#include "platform/sim/display_raster.h"
-#include "platform/sim/fifo_readout.h"
-#include "platform/sim/frame_state_machine.h"
-#include "platform/sim/roll_scan.h"
+#include "analog_front_end.h"
+#include "cal_truth.h"
+#include "comparator_latch.h"
+#include "display_raster.h"
+#include "fifo_readout.h"
+#include "frame_state_machine.h"
+#include "roll_scan.h"
 
 class AcquisitionEngine final : public FpgaAcquisition {
 public:

@@ -1,12 +1,12 @@
 // The acquisition engine's status registers and what simctl shows of it.
 
-#include "platform/sim/acquisition_engine.h"
+#include "acquisition_engine.h"
 
 #include <cstdio>
 
-#include "platform/sim/export_columns.h"
-#include "platform/sim/fpga_register_map.h"
-#include "platform/sim/fpga_state_text.h"
+#include "export_columns.h"
+#include "fpga_register_map.h"
+#include "fpga_state_text.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "platform/sim/adc_chip_effects.h"
+#include "adc_chip_effects.h"
 
 #include <nlohmann/json.hpp>
 
-#include "platform/sim/fpga_serial_decoders.h"
+#include "fpga_serial_decoders.h"
 
 namespace {
 

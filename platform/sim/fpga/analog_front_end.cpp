@@ -1,10 +1,10 @@
-#include "platform/sim/analog_front_end.h"
+#include "analog_front_end.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 
-#include "platform/sim/fpga_register_map.h"
+#include "fpga_register_map.h"
 
 namespace {
 

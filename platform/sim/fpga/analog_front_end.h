@@ -6,11 +6,11 @@
 #include <cstdint>
 #include <optional>
 
-#include "platform/sim/adc_chip_effects.h"
-#include "platform/sim/cal_truth.h"
-#include "platform/sim/fpga_front_end_decoder.h"
-#include "platform/sim/fpga_serial_decoders.h"
-#include "platform/sim/sim_signals.h"
+#include "adc_chip_effects.h"
+#include "cal_truth.h"
+#include "fpga_front_end_decoder.h"
+#include "fpga_serial_decoders.h"
+#include "sim_signals.h"
 
 inline constexpr double kCodesPerDiv = 25.0;
 inline constexpr double kMidCode = 127.0;

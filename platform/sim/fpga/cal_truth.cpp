@@ -1,9 +1,9 @@
-#include "platform/sim/cal_truth.h"
+#include "cal_truth.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "platform/sim/frame_noise.h"
+#include "frame_noise.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/sim/cali_file_generator.h"
+#include "cali_file_generator.h"
 
 #include <cmath>
 #include <span>

@@ -1,4 +1,4 @@
-#include "platform/sim/captured_frame.h"
+#include "captured_frame.h"
 
 #include <algorithm>
 #include <cmath>

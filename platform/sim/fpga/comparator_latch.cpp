@@ -1,6 +1,6 @@
-#include "platform/sim/comparator_latch.h"
+#include "comparator_latch.h"
 
-#include "platform/sim/fpga_register_map.h"
+#include "fpga_register_map.h"
 
 void ComparatorLatch::OnWrite(const FpgaRegisterFile& registers, uint16_t reg, uint16_t previous, int64_t nowNs,
                               const std::optional<ComparatorInput>& comparator)

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "platform/sim/trigger_engine.h"
+#include "trigger_engine.h"
 
 class ComparatorLatch {
 public:

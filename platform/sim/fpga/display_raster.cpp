@@ -1,10 +1,10 @@
-#include "platform/sim/display_raster.h"
+#include "display_raster.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "platform/sim/export_columns.h"
-#include "platform/sim/fpga_register_map.h"
+#include "export_columns.h"
+#include "fpga_register_map.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include <span>
 #include <vector>
 
-#include "platform/sim/frame_state_machine.h"
+#include "frame_state_machine.h"
 
 class ExportColumns;
 

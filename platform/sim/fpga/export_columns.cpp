@@ -1,10 +1,10 @@
-#include "platform/sim/export_columns.h"
+#include "export_columns.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "platform/sim/fpga_register_map.h"
-#include "platform/sim/fpga_state_text.h"
+#include "fpga_register_map.h"
+#include "fpga_state_text.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/sim/captured_frame.h"
+#include "captured_frame.h"
 
 inline constexpr int kRasterColumns = 700;
 

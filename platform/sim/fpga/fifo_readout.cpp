@@ -1,8 +1,8 @@
-#include "platform/sim/fifo_readout.h"
+#include "fifo_readout.h"
 
 #include <algorithm>
 
-#include "platform/sim/fpga_register_map.h"
+#include "fpga_register_map.h"
 
 namespace {
 

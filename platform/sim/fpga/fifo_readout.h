@@ -11,7 +11,7 @@
 #include <span>
 #include <string>
 
-#include "platform/sim/captured_frame.h"
+#include "captured_frame.h"
 
 class FifoReadout {
 public:

@@ -1,4 +1,4 @@
-#include "platform/sim/fpga_acquisition_config.h"
+#include "fpga_acquisition_config.h"
 
 #include <cmath>
 #include <string_view>

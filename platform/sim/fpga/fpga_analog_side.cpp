@@ -1,11 +1,11 @@
-#include "platform/sim/fpga_analog_side.h"
+#include "fpga_analog_side.h"
 
 #include <memory>
 
-#include "platform/sim/acquisition_engine.h"
-#include "platform/sim/fpga_counter_model.h"
-#include "platform/sim/fpga_front_end_decoder.h"
-#include "platform/sim/fpga_serial_decoders.h"
+#include "acquisition_engine.h"
+#include "fpga_counter_model.h"
+#include "fpga_front_end_decoder.h"
+#include "fpga_serial_decoders.h"
 
 void AddAnalogSideDecoders(VirtualFpga& fpga, const SimSignals& signals, const SimAcquisitionConfig& acquisition,
                            const CalTruthConfig& truth, const AdcEffectsConfig& adcEffects)

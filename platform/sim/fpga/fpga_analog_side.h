@@ -3,8 +3,8 @@
 // ADC chips, the frequency counters on the given signals, and the acquisition engine that
 // samples them.
 
-#include "platform/sim/adc_chip_effects.h"
-#include "platform/sim/fpga_acquisition_config.h"
+#include "adc_chip_effects.h"
+#include "fpga_acquisition_config.h"
 
 class SimSignals;
 class VirtualFpga;

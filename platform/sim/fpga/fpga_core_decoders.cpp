@@ -1,8 +1,8 @@
-#include "platform/sim/fpga_core_decoders.h"
+#include "fpga_core_decoders.h"
 
 #include <cstdio>
 
-#include "platform/sim/fpga_register_map.h"
+#include "fpga_register_map.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "platform/sim/fpga_counter_model.h"
+#include "fpga_counter_model.h"
 
 #include <cmath>
 #include <utility>
 
-#include "platform/sim/fpga_register_map.h"
-#include "platform/sim/fpga_state_text.h"
-#include "platform/sim/signal_waveform.h"
+#include "fpga_register_map.h"
+#include "fpga_state_text.h"
+#include "signal_waveform.h"
 
 namespace {
 

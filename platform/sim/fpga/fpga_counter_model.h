@@ -19,8 +19,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "platform/sim/sim_signals.h"
-#include "platform/sim/virtual_fpga.h"
+#include "sim_signals.h"
+#include "virtual_fpga.h"
 
 class CounterModel final : public FpgaDecoder {
 public:

@@ -1,4 +1,4 @@
-#include "platform/sim/fpga_faults.h"
+#include "fpga_faults.h"
 
 #include <array>
 

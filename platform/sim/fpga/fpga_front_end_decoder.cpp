@@ -1,10 +1,10 @@
-#include "platform/sim/fpga_front_end_decoder.h"
+#include "fpga_front_end_decoder.h"
 
 #include <array>
 #include <cstdio>
 
-#include "platform/sim/fpga_register_map.h"
-#include "platform/sim/fpga_state_text.h"
+#include "fpga_register_map.h"
+#include "fpga_state_text.h"
 
 namespace {
 

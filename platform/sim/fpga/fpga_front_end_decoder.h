@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "platform/sim/virtual_fpga.h"
+#include "virtual_fpga.h"
 
 // What the relays of one channel are set to.
 struct ChannelFrontEnd {

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "platform/sim/virtual_fpga.h"
+#include "virtual_fpga.h"
 
 namespace fpga_reg {
 

@@ -1,8 +1,8 @@
-#include "platform/sim/fpga_time_base.h"
+#include "fpga_time_base.h"
 
 #include <algorithm>
 
-#include "platform/sim/fpga_register_map.h"
+#include "fpga_register_map.h"
 
 namespace {
 

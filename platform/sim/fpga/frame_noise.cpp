@@ -1,4 +1,4 @@
-#include "platform/sim/frame_noise.h"
+#include "frame_noise.h"
 
 #include <algorithm>
 #include <array>

@@ -1,10 +1,10 @@
-#include "platform/sim/frame_state_machine.h"
+#include "frame_state_machine.h"
 
 #include <algorithm>
 #include <cstdio>
 
-#include "platform/sim/frame_noise.h"
-#include "platform/sim/fpga_register_map.h"
+#include "frame_noise.h"
+#include "fpga_register_map.h"
 
 namespace {
 

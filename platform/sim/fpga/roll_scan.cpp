@@ -1,9 +1,9 @@
-#include "platform/sim/roll_scan.h"
+#include "roll_scan.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "platform/sim/fpga_register_map.h"
+#include "fpga_register_map.h"
 
 namespace {
 

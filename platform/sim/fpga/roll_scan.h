@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <span>
 
-#include "platform/sim/captured_frame.h"
+#include "captured_frame.h"
 
 class RollStreams {
 public:

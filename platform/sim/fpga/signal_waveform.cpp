@@ -1,4 +1,4 @@
-#include "platform/sim/signal_waveform.h"
+#include "signal_waveform.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,8 +5,8 @@
 #include <span>
 #include <string_view>
 
-#include "platform/sim/control_socket.h"
-#include "platform/sim/sim_signals.h"
+#include "platform/sim/control/control_socket.h"
+#include "sim_signals.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/sim/sim_signals.h"
+#include "sim_signals.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,11 +1,11 @@
-#include "platform/sim/trigger_engine.h"
+#include "trigger_engine.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
-#include "platform/sim/fpga_register_map.h"
-#include "platform/sim/fpga_state_text.h"
+#include "fpga_register_map.h"
+#include "fpga_state_text.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/sim/virtual_fpga.h"
+#include "virtual_fpga.h"
 
 #include <fcntl.h>
 #include <pthread.h>
@@ -11,8 +11,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/sim/fpga_core_decoders.h"
-#include "platform/sim/fpga_register_map.h"
+#include "fpga_core_decoders.h"
+#include "fpga_register_map.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <string_view>
 
 #include "platform/atomic_file.h"
-#include "platform/sim/control_socket.h"
-#include "platform/sim/virtual_fpga.h"
+#include "platform/sim/control/control_socket.h"
+#include "virtual_fpga.h"
 
 namespace {
 

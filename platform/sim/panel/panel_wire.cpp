@@ -1,4 +1,4 @@
-#include "platform/sim/panel_wire.h"
+#include "panel_wire.h"
 
 #include <cstdio>
 

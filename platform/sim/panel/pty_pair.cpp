@@ -1,4 +1,4 @@
-#include "platform/sim/pty_pair.h"
+#include "pty_pair.h"
 
 #include <fcntl.h>
 #include <stdlib.h>

@@ -1,4 +1,4 @@
-#include "platform/sim/sim_panel.h"
+#include "sim_panel.h"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "platform/clock.h"
-#include "platform/sim/control_socket.h"
-#include "platform/sim/panel_wire.h"
-#include "platform/sim/pty_pair.h"
+#include "platform/sim/control/control_socket.h"
+#include "panel_wire.h"
+#include "pty_pair.h"
 #include "platform/unique_fd.h"
 
 // A key of the program's key table, as simctl names it.

@@ -12,7 +12,7 @@
 #include <limits>
 #include <string_view>
 
-#include "platform/sim/sim_panel.h"
+#include "sim_panel.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "acquisition/auto_setup.h"
-#include "acquisition/auto_setup_tables.h"
+#include "acquisition/auto_setup/auto_setup.h"
+#include "acquisition/auto_setup/auto_setup_tables.h"
 #include "auto_setup_rig.h"
 #include "support/periodic_signal.h"
 

@@ -4,8 +4,8 @@
 #include <optional>
 #include <vector>
 
-#include "acquisition/adc_calibration.h"
-#include "framework/keo_draw.h"
+#include "acquisition/calibration/adc_calibration.h"
+#include "framework/draw/keo_draw.h"
 
 namespace {
 

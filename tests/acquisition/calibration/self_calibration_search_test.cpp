@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "acquisition/self_calibration_search.h"
+#include "acquisition/calibration/self_calibration_search.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <vector>
 
-#include "acquisition/dso_settings.h"
-#include "acquisition/horizontal_record.h"
-#include "vertical_rig.h"
+#include "acquisition/capture/dso_settings.h"
+#include "acquisition/horizontal/horizontal_record.h"
+#include "acquisition/vertical/vertical_rig.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "acquisition/code_doubling.h"
+#include "acquisition/vertical/code_doubling.h"
 #include "dso_core_rig.h"
 
 namespace {

@@ -9,9 +9,9 @@
 #include <optional>
 #include <string>
 
-#include "acquisition/dso_core.h"
-#include "acquisition/dso_settings.h"
-#include "core/fpga_sequences_rig.h"
+#include "acquisition/capture/dso_core.h"
+#include "acquisition/capture/dso_settings.h"
+#include "support/fpga_sequences_rig.h"
 
 class ScriptedStatus final : public FpgaDecoder {
 public:

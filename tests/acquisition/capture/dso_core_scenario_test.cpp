@@ -9,10 +9,10 @@
 #include <cmath>
 #include <vector>
 
-#include "acquisition/horizontal_record.h"
-#include "acquisition/xsystem.h"
-#include "core/fpga_bus.h"
-#include "vertical_rig.h"
+#include "acquisition/horizontal/horizontal_record.h"
+#include "acquisition/horizontal/xsystem.h"
+#include "core/fpga/fpga_bus.h"
+#include "acquisition/vertical/vertical_rig.h"
 
 namespace {
 

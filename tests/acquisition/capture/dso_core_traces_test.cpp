@@ -8,9 +8,9 @@
 #include <memory>
 #include <vector>
 
-#include "acquisition/dso_core.h"
-#include "acquisition/dso_settings.h"
-#include "core/fpga_bus.h"
+#include "acquisition/capture/dso_core.h"
+#include "acquisition/capture/dso_settings.h"
+#include "core/fpga/fpga_bus.h"
 #include "platform/clock.h"
 #include "support/private_sem_key.h"
 

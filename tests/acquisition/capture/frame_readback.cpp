@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <span>
 
-#include "core/fpga_bus.h"
+#include "core/fpga/fpga_bus.h"
 
 namespace {
 

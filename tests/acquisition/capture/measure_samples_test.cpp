@@ -1,4 +1,4 @@
-#include "acquisition/measure_samples.h"
+#include "acquisition/capture/measure_samples.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "acquisition/horizontal_tables.h"
+#include "acquisition/horizontal/horizontal_tables.h"
 
 #include <gtest/gtest.h>
 

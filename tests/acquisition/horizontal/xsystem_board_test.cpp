@@ -7,7 +7,7 @@
 #include <array>
 #include <memory>
 
-#include "frame_readback.h"
+#include "acquisition/capture/frame_readback.h"
 #include "xsystem_rig.h"
 
 namespace {

@@ -10,12 +10,12 @@
 #include <utility>
 #include <vector>
 
-#include "acquisition/horizontal_record.h"
-#include "acquisition/vertical_refresh.h"
-#include "acquisition/xsystem.h"
-#include "board_rig.h"
-#include "vertical_rig.h"
-#include "core/sys_run_info_layout.h"
+#include "acquisition/horizontal/horizontal_record.h"
+#include "acquisition/vertical/vertical_refresh.h"
+#include "acquisition/horizontal/xsystem.h"
+#include "support/board_rig.h"
+#include "acquisition/vertical/vertical_rig.h"
+#include "core/state/sys_run_info_layout.h"
 
 class RecordingVertical final : public VerticalRefresh {
 public:

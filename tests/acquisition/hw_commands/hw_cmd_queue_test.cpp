@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "acquisition/horizontal_record.h"
+#include "acquisition/horizontal/horizontal_record.h"
 #include "hw_cmd_rig.h"
 
 namespace {

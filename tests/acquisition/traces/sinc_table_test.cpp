@@ -1,4 +1,4 @@
-#include "acquisition/sinc_table.h"
+#include "acquisition/traces/sinc_table.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <numeric>
 #include <vector>
 
-#include "acquisition/trace_upsample.h"
+#include "acquisition/traces/trace_upsample.h"
 
 namespace {
 

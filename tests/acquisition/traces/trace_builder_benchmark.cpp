@@ -13,10 +13,10 @@
 #include <new>
 #include <vector>
 
-#include "acquisition/dso_core.h"
-#include "acquisition/dso_settings.h"
-#include "acquisition/sinc_table.h"
-#include "core/fpga_bus.h"
+#include "acquisition/capture/dso_core.h"
+#include "acquisition/capture/dso_settings.h"
+#include "acquisition/traces/sinc_table.h"
+#include "core/fpga/fpga_bus.h"
 #include "platform/clock.h"
 #include "support/private_sem_key.h"
 

@@ -4,7 +4,7 @@
 #include <array>
 #include <vector>
 
-#include "acquisition/trace_builder.h"
+#include "acquisition/traces/trace_builder.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <numbers>
 #include <vector>
 
-#include "acquisition/trace_builder.h"
+#include "acquisition/traces/trace_builder.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "acquisition/trace_lowpass.h"
+#include "acquisition/traces/trace_lowpass.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <numbers>
 #include <vector>
 
-#include "acquisition/dso_buffers.h"
+#include "acquisition/capture/dso_buffers.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "acquisition/trace_transform.h"
+#include "acquisition/traces/trace_transform.h"
 
 #include <gtest/gtest.h>
 

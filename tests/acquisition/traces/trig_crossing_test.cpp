@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "acquisition/trace_builder.h"
+#include "acquisition/traces/trace_builder.h"
 
 namespace {
 

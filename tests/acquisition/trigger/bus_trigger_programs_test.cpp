@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "acquisition/fixed_point_timing.h"
-#include "vertical_rig.h"
+#include "acquisition/horizontal/fixed_point_timing.h"
+#include "acquisition/vertical/vertical_rig.h"
 
 namespace {
 

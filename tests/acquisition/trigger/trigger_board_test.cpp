@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "frame_readback.h"
-#include "vertical_rig.h"
+#include "acquisition/capture/frame_readback.h"
+#include "acquisition/vertical/vertical_rig.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "acquisition/trigger_level_record.h"
-#include "acquisition/vertical_record.h"
-#include "vertical_rig.h"
+#include "acquisition/trigger/trigger_level_record.h"
+#include "acquisition/vertical/vertical_record.h"
+#include "acquisition/vertical/vertical_rig.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "acquisition/horizontal_control.h"
-#include "acquisition/trigger_ctrl.h"
-#include "acquisition/ysystem.h"
-#include "board_rig.h"
-#include "core/sys_run_info_layout.h"
+#include "acquisition/horizontal/horizontal_control.h"
+#include "acquisition/trigger/trigger_ctrl.h"
+#include "acquisition/vertical/ysystem.h"
+#include "support/board_rig.h"
+#include "core/state/sys_run_info_layout.h"
 
 // The calls the vertical system makes into the horizontal system, with where in the write
 // log each fell.

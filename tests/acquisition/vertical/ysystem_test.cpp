@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "acquisition/vertical_record.h"
+#include "acquisition/vertical/vertical_record.h"
 #include "vertical_rig.h"
 
 namespace {

@@ -3,9 +3,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include "core/fpga_bus.h"
-#include "core/system_printf.h"
-#include "platform/sim/virtual_fpga.h"
+#include "core/fpga/fpga_bus.h"
+#include "core/text/system_printf.h"
+#include "platform/sim/fpga/virtual_fpga.h"
 #include "support/private_sem_key.h"
 
 namespace {

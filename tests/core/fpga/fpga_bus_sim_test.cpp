@@ -10,10 +10,10 @@
 #include <thread>
 #include <vector>
 
-#include "core/fpga_bus.h"
-#include "core/sys_run_state.h"
-#include "core/system_printf.h"
-#include "platform/sim/sim_board.h"
+#include "core/fpga/fpga_bus.h"
+#include "core/state/sys_run_state.h"
+#include "core/text/system_printf.h"
+#include "platform/sim/control/sim_board.h"
 #include "support/private_sem_key.h"
 #include "support/run_simctl.h"
 #include "support/temp_dir.h"

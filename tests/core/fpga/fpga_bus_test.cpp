@@ -10,9 +10,9 @@
 #include <thread>
 #include <vector>
 
-#include "core/fpga_bus.h"
-#include "core/sys_run_state.h"
-#include "core/system_printf.h"
+#include "core/fpga/fpga_bus.h"
+#include "core/state/sys_run_state.h"
+#include "core/text/system_printf.h"
 #include "support/private_sem_key.h"
 
 namespace {

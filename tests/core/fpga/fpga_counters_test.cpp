@@ -8,7 +8,7 @@
 #include <map>
 #include <optional>
 
-#include "fpga_sequences_rig.h"
+#include "support/fpga_sequences_rig.h"
 
 namespace {
 

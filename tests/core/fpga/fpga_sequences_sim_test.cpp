@@ -8,14 +8,14 @@
 #include <memory>
 #include <sstream>
 
-#include "core/fpga_bus.h"
-#include "core/fpga_sequences.h"
-#include "core/sys_run_info_layout.h"
-#include "core/sys_run_state.h"
-#include "core/system_printf.h"
-#include "core/unit_scaling.h"
-#include "fpga_sequences_rig.h"
-#include "platform/sim/sim_board.h"
+#include "core/fpga/fpga_bus.h"
+#include "core/fpga/fpga_sequences.h"
+#include "core/state/sys_run_info_layout.h"
+#include "core/state/sys_run_state.h"
+#include "core/text/system_printf.h"
+#include "core/text/unit_scaling.h"
+#include "support/fpga_sequences_rig.h"
+#include "platform/sim/control/sim_board.h"
 #include "support/private_sem_key.h"
 #include "support/run_simctl.h"
 #include "support/temp_dir.h"

@@ -4,9 +4,9 @@
 
 #include <functional>
 
-#include "core/sys_run_info_layout.h"
-#include "core/sys_run_state.h"
-#include "fpga_sequences_rig.h"
+#include "core/state/sys_run_info_layout.h"
+#include "core/state/sys_run_state.h"
+#include "support/fpga_sequences_rig.h"
 
 namespace {
 

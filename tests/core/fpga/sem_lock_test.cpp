@@ -9,7 +9,7 @@
 #include <chrono>
 #include <thread>
 
-#include "core/sem_lock.h"
+#include "core/fpga/sem_lock.h"
 #include "support/private_sem_key.h"
 
 namespace {

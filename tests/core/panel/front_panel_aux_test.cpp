@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/front_panel.h"
+#include "core/panel/front_panel.h"
 #include "support/pty_ports.h"
 #include "support/temp_dir.h"
 

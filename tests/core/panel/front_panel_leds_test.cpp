@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include "core/front_panel.h"
-#include "core/led_frame.h"
-#include "core/le_bytes.h"
-#include "core/sys_run_state.h"
+#include "core/panel/front_panel.h"
+#include "core/panel/led_frame.h"
+#include "core/util/le_bytes.h"
+#include "core/state/sys_run_state.h"
 #include "support/pty_ports.h"
 #include "support/temp_dir.h"
 

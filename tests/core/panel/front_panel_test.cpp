@@ -1,4 +1,4 @@
-#include "core/front_panel.h"
+#include "core/panel/front_panel.h"
 
 #include <fcntl.h>
 #include <termios.h>

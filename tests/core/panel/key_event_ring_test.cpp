@@ -1,4 +1,4 @@
-#include "core/key_event_ring.h"
+#include "core/panel/key_event_ring.h"
 
 #include <atomic>
 #include <chrono>

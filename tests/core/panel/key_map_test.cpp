@@ -1,4 +1,4 @@
-#include "core/key_map.h"
+#include "core/panel/key_map.h"
 
 #include <string_view>
 

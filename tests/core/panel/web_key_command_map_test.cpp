@@ -1,4 +1,4 @@
-#include "core/web_key_command_map.h"
+#include "core/panel/web_key_command_map.h"
 
 #include <algorithm>
 #include <set>

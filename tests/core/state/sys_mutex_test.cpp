@@ -3,7 +3,7 @@
 #include <future>
 #include <mutex>
 
-#include "core/sys_mutex.h"
+#include "core/state/sys_mutex.h"
 
 namespace {
 

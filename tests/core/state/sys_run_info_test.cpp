@@ -1,4 +1,4 @@
-#include "core/sys_run_info.h"
+#include "core/state/sys_run_info.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/sys_run_info_layout.h"
+#include "core/state/sys_run_info_layout.h"
 #include "sys_run_state_fixture.h"
 
 namespace {

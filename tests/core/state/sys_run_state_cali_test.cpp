@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "core/cali_data.h"
-#include "core/startup_words.h"
+#include "core/store/cali_data.h"
+#include "core/state/startup_words.h"
 #include "platform/le_bytes.h"
-#include "platform/sim/cal_truth.h"
-#include "platform/sim/cali_file_generator.h"
+#include "platform/sim/fpga/cal_truth.h"
+#include "platform/sim/fpga/cali_file_generator.h"
 #include "support/temp_dir.h"
 #include "sys_run_state_fixture.h"
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "core/sys_run_info_layout.h"
-#include "core/sys_run_state.h"
+#include "core/state/sys_run_info_layout.h"
+#include "core/state/sys_run_state.h"
 #include "sys_run_state_fixture.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "core/sys_run_info.h"
-#include "core/sys_run_state.h"
+#include "core/state/sys_run_info.h"
+#include "core/state/sys_run_state.h"
 #include "platform/clock.h"
 
 using ByteVector = std::vector<uint8_t>;

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "core/param_store.h"
-#include "core/sys_run_info_layout.h"
-#include "core/sys_run_state.h"
-#include "platform/scratch_working_directory.h"
-#include "platform/sim/sim_eeprom.h"
+#include "core/store/param_store.h"
+#include "core/state/sys_run_info_layout.h"
+#include "core/state/sys_run_state.h"
+#include "support/scratch_working_directory.h"
+#include "platform/sim/devices/sim_eeprom.h"
 #include "sys_run_state_fixture.h"
 
 namespace {

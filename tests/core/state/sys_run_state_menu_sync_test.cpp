@@ -7,9 +7,9 @@
 #include <utility>
 #include <vector>
 
-#include "core/menu_value_source.h"
-#include "core/sys_run_info_layout.h"
-#include "core/sys_run_state.h"
+#include "core/state/menu_value_source.h"
+#include "core/state/sys_run_info_layout.h"
+#include "core/state/sys_run_state.h"
 #include "sys_run_state_fixture.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "core/sys_run_state.h"
+#include "core/state/sys_run_state.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,9 @@
 #include <thread>
 #include <vector>
 
-#include "core/rtc_clock.h"
-#include "core/sys_run_info_layout.h"
-#include "core/wall_clock.h"
+#include "core/util/rtc_clock.h"
+#include "core/state/sys_run_info_layout.h"
+#include "core/util/wall_clock.h"
 #include "sys_run_state_fixture.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "core/cali_data.h"
+#include "core/store/cali_data.h"
 #include "platform/le_bytes.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "core/param_store.h"
+#include "core/store/param_store.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/sim/sim_eeprom.h"
+#include "platform/sim/devices/sim_eeprom.h"
 #include "support/temp_dir.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "core/language_list.h"
+#include "core/text/language_list.h"
 
 #include <gtest/gtest.h>
 #include <sys/socket.h>

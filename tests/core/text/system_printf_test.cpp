@@ -1,4 +1,4 @@
-#include "core/system_printf.h"
+#include "core/text/system_printf.h"
 
 #include <csignal>
 #include <string>

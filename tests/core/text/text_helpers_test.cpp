@@ -1,4 +1,4 @@
-#include "core/text_helpers.h"
+#include "core/text/text_helpers.h"
 
 #include <filesystem>
 #include <fstream>

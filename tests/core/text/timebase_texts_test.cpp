@@ -1,4 +1,4 @@
-#include "core/timebase_texts.h"
+#include "core/text/timebase_texts.h"
 
 #include <algorithm>
 #include <string>

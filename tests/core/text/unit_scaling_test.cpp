@@ -1,4 +1,4 @@
-#include "core/unit_scaling.h"
+#include "core/text/unit_scaling.h"
 
 #include <cmath>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "core/debug_dump.h"
+#include "core/util/debug_dump.h"
 
 #include <array>
 #include <cstdint>

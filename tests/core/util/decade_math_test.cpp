@@ -1,4 +1,4 @@
-#include "core/decade_math.h"
+#include "core/util/decade_math.h"
 
 #include <cmath>
 #include <cstdint>

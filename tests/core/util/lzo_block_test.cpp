@@ -1,4 +1,4 @@
-#include "core/lzo_block.h"
+#include "core/util/lzo_block.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "core/path_helpers.h"
+#include "core/util/path_helpers.h"
 
 #include <chrono>
 #include <filesystem>

@@ -1,4 +1,4 @@
-#include "core/rtc_clock.h"
+#include "core/util/rtc_clock.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/sim/sim_board.h"
+#include "platform/sim/control/sim_board.h"
 #include "support/calendar_seconds.h"
 #include "support/run_simctl.h"
 #include "support/temp_dir.h"

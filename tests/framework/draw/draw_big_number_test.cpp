@@ -4,8 +4,8 @@
 
 #include <set>
 
-#include "framework/icon_glyphs.h"
-#include "text_fixture.h"
+#include "framework/fonts/icon_glyphs.h"
+#include "framework/fonts/text_fixture.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <fstream>
 #include <string>
 
-#include "framework/bmp_layout.h"
-#include "framework/image_cache.h"
+#include "framework/draw/bmp_layout.h"
+#include "framework/draw/image_cache.h"
 #include "guarded_layers.h"
 #include "picture_files.h"
 

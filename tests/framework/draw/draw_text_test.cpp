@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "text_fixture.h"
+#include "framework/fonts/text_fixture.h"
 
 namespace {
 

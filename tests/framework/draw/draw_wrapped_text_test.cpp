@@ -8,10 +8,10 @@
 #include <memory>
 #include <string>
 
-#include "core/sys_run_info.h"
-#include "core/sys_run_state.h"
+#include "core/state/sys_run_info.h"
+#include "core/state/sys_run_state.h"
 #include "platform/clock.h"
-#include "text_fixture.h"
+#include "framework/fonts/text_fixture.h"
 
 namespace {
 

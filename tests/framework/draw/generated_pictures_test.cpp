@@ -16,12 +16,12 @@
 #include <string>
 #include <vector>
 
-#include "core/le_bytes.h"
-#include "framework/bmp_layout.h"
-#include "framework/image_cache.h"
-#include "framework/number_pad_layout.h"
-#include "framework/screen_picture_catalog.h"
-#include "build_picture_catalog.h"
+#include "core/util/le_bytes.h"
+#include "framework/draw/bmp_layout.h"
+#include "framework/draw/image_cache.h"
+#include "framework/draw/number_pad_layout.h"
+#include "framework/draw/screen_picture_catalog.h"
+#include "support/build_picture_catalog.h"
 #include "support/temp_dir.h"
 
 extern char** environ;

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "framework/draw.h"
+#include "framework/draw/draw.h"
 
 class GuardedLayers : public Draw {
 public:

@@ -1,4 +1,4 @@
-#include "framework/image_cache.h"
+#include "framework/draw/image_cache.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "core/le_bytes.h"
-#include "framework/bmp_layout.h"
+#include "core/util/le_bytes.h"
+#include "framework/draw/bmp_layout.h"
 #include "picture_files.h"
 
 namespace {

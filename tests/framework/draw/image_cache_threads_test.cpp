@@ -5,7 +5,7 @@
 #include <thread>
 #include <vector>
 
-#include "framework/image_cache.h"
+#include "framework/draw/image_cache.h"
 #include "picture_files.h"
 
 namespace {

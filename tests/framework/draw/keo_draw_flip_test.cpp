@@ -3,7 +3,7 @@
 #include <string>
 
 #include "fake_framebuffer.h"
-#include "framework/image_cache.h"
+#include "framework/draw/image_cache.h"
 #include "keo_draw_rig.h"
 #include "picture_files.h"
 

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "framework/fft_display_record_provider.h"
+#include "framework/draw/fft_display_record_provider.h"
 #include "keo_draw_rig.h"
 
 namespace {

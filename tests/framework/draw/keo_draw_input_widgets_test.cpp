@@ -8,10 +8,10 @@
 #include <thread>
 #include <vector>
 
-#include "core/le_bytes.h"
-#include "framework/number_pad_layout.h"
-#include "framework/sys_tools.h"
-#include "framework/widget_records.h"
+#include "core/util/le_bytes.h"
+#include "framework/draw/number_pad_layout.h"
+#include "framework/menu/sys_tools.h"
+#include "framework/draw/widget_records.h"
 #include "menu_widget_rig.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <bit>
 #include <string>
 
-#include "framework/sys_tools.h"
+#include "framework/menu/sys_tools.h"
 #include "menu_widget_rig.h"
 
 namespace {

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "core/front_panel.h"
-#include "core/le_bytes.h"
-#include "framework/widget_records.h"
+#include "core/panel/front_panel.h"
+#include "core/util/le_bytes.h"
+#include "framework/draw/widget_records.h"
 #include "menu_widget_rig.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "framework/keo_draw.h"
+#include "framework/draw/keo_draw.h"
 #include "support/private_sem_key.h"
 
 struct KeoDrawRig {

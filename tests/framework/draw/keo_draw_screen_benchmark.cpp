@@ -12,14 +12,14 @@
 #include <string>
 #include <vector>
 
-#include "core/sys_run_info_layout.h"
-#include "core/sys_run_state.h"
-#include "framework/font_store.h"
-#include "framework/image_cache.h"
-#include "framework/keo_draw.h"
-#include "framework/prompt_messages.h"
-#include "platform/sim/sim_board.h"
-#include "platform/sim/sim_framebuffer.h"
+#include "core/state/sys_run_info_layout.h"
+#include "core/state/sys_run_state.h"
+#include "framework/fonts/font_store.h"
+#include "framework/draw/image_cache.h"
+#include "framework/draw/keo_draw.h"
+#include "framework/prompts/prompt_messages.h"
+#include "platform/sim/control/sim_board.h"
+#include "platform/sim/devices/sim_framebuffer.h"
 #include "support/private_sem_key.h"
 #include "support/temp_dir.h"
 

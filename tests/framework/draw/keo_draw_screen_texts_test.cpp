@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "framework/temperature_diagnostics_source.h"
+#include "framework/draw/temperature_diagnostics_source.h"
 #include "keo_screen_rig.h"
 #include "readout_rig.h"
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "core/timebase_texts.h"
+#include "core/text/timebase_texts.h"
 #include "readout_rig.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "framework/zoom_span_source.h"
+#include "framework/draw/zoom_span_source.h"
 #include "keo_screen_rig.h"
 
 namespace {

@@ -4,10 +4,10 @@
 
 #include <filesystem>
 
-#include "core/sys_run_info_layout.h"
+#include "core/state/sys_run_info_layout.h"
 #include "fake_framebuffer.h"
-#include "framework/font_store.h"
-#include "framework/prompt_messages.h"
+#include "framework/fonts/font_store.h"
+#include "framework/prompts/prompt_messages.h"
 #include "keo_trace_rig.h"
 #include "support/text_colour.h"
 

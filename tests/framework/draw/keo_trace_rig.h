@@ -6,10 +6,10 @@
 #include <cstring>
 #include <memory>
 
-#include "core/sys_run_info_layout.h"
-#include "core/sys_run_state.h"
-#include "framework/image_cache.h"
-#include "framework/trace_buffer_source.h"
+#include "core/state/sys_run_info_layout.h"
+#include "core/state/sys_run_state.h"
+#include "framework/draw/image_cache.h"
+#include "framework/draw/trace_buffer_source.h"
 #include "keo_draw_rig.h"
 #include "picture_files.h"
 #include "platform/clock.h"

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "framework/menu_model.h"
+#include "framework/menu/menu_model.h"
 #include "readout_rig.h"
 
 struct MenuWidgetRig : ReadoutRig {

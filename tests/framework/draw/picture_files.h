@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/picture_catalog_entry.h"
+#include "framework/draw/picture_catalog_entry.h"
 #include "support/temp_dir.h"
 #include "tools/bmp_writer.h"
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "framework/image_cache.h"
-#include "framework/screen_picture_catalog.h"
+#include "framework/draw/image_cache.h"
+#include "framework/draw/screen_picture_catalog.h"
 #include "tools/picture_canvas.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <string>
 
-#include "build_picture_catalog.h"
-#include "framework/image_cache.h"
+#include "support/build_picture_catalog.h"
+#include "framework/draw/image_cache.h"
 #include "keo_screen_rig.h"
 #include "support/readout_fakes.h"
 #include "support/text_colour.h"

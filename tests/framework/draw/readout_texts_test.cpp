@@ -1,4 +1,4 @@
-#include "framework/readout_texts.h"
+#include "framework/draw/readout_texts.h"
 
 #include <gtest/gtest.h>
 

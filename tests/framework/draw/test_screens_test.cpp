@@ -5,12 +5,12 @@
 
 #include <memory>
 
-#include "core/front_panel.h"
-#include "core/sys_run_state.h"
+#include "core/panel/front_panel.h"
+#include "core/state/sys_run_state.h"
 #include "fake_framebuffer.h"
-#include "framework/image_cache.h"
-#include "framework/prompt_messages.h"
-#include "framework/test_screens.h"
+#include "framework/draw/image_cache.h"
+#include "framework/prompts/prompt_messages.h"
+#include "framework/draw/test_screens.h"
 #include "keo_draw_rig.h"
 #include "picture_files.h"
 #include "platform/board_path.h"

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "framework/draw.h"
-#include "framework/font_format.h"
-#include "framework/font_store.h"
-#include "guarded_layers.h"
+#include "framework/draw/draw.h"
+#include "framework/fonts/font_format.h"
+#include "framework/fonts/font_store.h"
+#include "framework/draw/guarded_layers.h"
 #include "support/temp_dir.h"
 #include "tools/font_charset.h"
 #include "tools/glyph_raster.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <thread>
 
-#include "framework/font_face.h"
+#include "framework/fonts/font_face.h"
 #include "text_fixture.h"
 
 namespace {

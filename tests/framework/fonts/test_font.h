@@ -9,7 +9,7 @@
 #include <span>
 #include <vector>
 
-#include "framework/font_format.h"
+#include "framework/fonts/font_format.h"
 
 struct TestGlyph {
     uint16_t code;

@@ -12,8 +12,8 @@
 #include <span>
 #include <string>
 
-#include "core/language_list.h"
-#include "framework/menu_model.h"
+#include "core/text/language_list.h"
+#include "framework/menu/menu_model.h"
 
 struct ExpectedOptionCount {
     int32_t itemId;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/param_store.h"
+#include "core/store/param_store.h"
 #include "menu_rig.h"
 #include "menu_text_files.h"
 

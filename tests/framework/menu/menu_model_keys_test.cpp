@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "core/param_store.h"
-#include "framework/menu_keys.h"
+#include "core/store/param_store.h"
+#include "framework/menu/menu_keys.h"
 #include "menu_rig.h"
 #include "platform/clock.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/knob_list.h"
+#include "framework/menu/knob_list.h"
 #include "menu_rig.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <bit>
 #include <cmath>
 
-#include "core/param_store.h"
+#include "core/store/param_store.h"
 #include "menu_rig.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The core of a page's menu model: its block and the current menu page.
 
-#include "framework/menu_model.h"
+#include "framework/menu/menu_model.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "page_rig.h"
+#include "framework/tasks/page_rig.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/param_store.h"
+#include "core/store/param_store.h"
 #include "menu_rig.h"
 
 namespace {

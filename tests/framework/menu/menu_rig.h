@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "framework/menu_model.h"
-#include "page_rig.h"
+#include "framework/menu/menu_model.h"
+#include "framework/tasks/page_rig.h"
 
 struct HandlerCall {
     std::string who;  // "item<n>" or "page<n>"

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "framework/sys_tools.h"
+#include "framework/menu/sys_tools.h"
 #include "support/temp_dir.h"
 
 namespace {

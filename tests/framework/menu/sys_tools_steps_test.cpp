@@ -5,9 +5,9 @@
 #include <bit>
 #include <cmath>
 
-#include "core/param_store.h"
-#include "framework/sys_tools.h"
-#include "page_rig.h"
+#include "core/store/param_store.h"
+#include "framework/menu/sys_tools.h"
+#include "framework/tasks/page_rig.h"
 #include "platform/clock.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "framework/sys_tools.h"
+#include "framework/menu/sys_tools.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "framework/sys_tools.h"
+#include "framework/menu/sys_tools.h"
 
 namespace {
 

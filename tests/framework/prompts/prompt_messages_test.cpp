@@ -1,4 +1,4 @@
-#include "framework/prompt_messages.h"
+#include "framework/prompts/prompt_messages.h"
 
 #include <gtest/gtest.h>
 #include <sys/socket.h>

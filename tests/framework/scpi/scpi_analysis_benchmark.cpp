@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/scpi_analysis.h"
+#include "framework/scpi/scpi_analysis.h"
 
 namespace {
 

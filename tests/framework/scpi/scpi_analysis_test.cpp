@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "framework/scpi_analysis.h"
+#include "framework/scpi/scpi_analysis.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "framework/scpi.h"
+#include "framework/scpi/scpi.h"
 #include "platform/clock.h"
 #include "support/scpi_queues.h"
 #include "support/temp_dir.h"

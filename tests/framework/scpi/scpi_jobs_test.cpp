@@ -6,8 +6,8 @@
 #include <thread>
 #include <vector>
 
-#include "core/sys_mutex.h"
-#include "framework/scpi_jobs.h"
+#include "core/state/sys_mutex.h"
+#include "framework/scpi/scpi_jobs.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "framework/scpi.h"
+#include "framework/scpi/scpi.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <thread>
 
-#include "framework/scpi.h"
+#include "framework/scpi/scpi.h"
 #include "platform/clock.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/scpi_stream_framer.h"
+#include "framework/scpi/scpi_stream_framer.h"
 
 namespace {
 

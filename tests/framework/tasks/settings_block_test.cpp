@@ -1,6 +1,6 @@
 // Gathering the settings of every page into one block and loading them back.
 
-#include "framework/settings_block.h"
+#include "framework/tasks/settings_block.h"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 #include <mutex>
 #include <thread>
 
-#include "core/sys_mutex.h"
-#include "framework/sys_mutex_wait.h"
+#include "core/state/sys_mutex.h"
+#include "framework/tasks/sys_mutex_wait.h"
 #include "platform/clock.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "framework/task_manager.h"
+#include "framework/tasks/task_manager.h"
 #include "page_rig.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // Registration, switching and showing pages, and the delivery of messages and events.
 
-#include "framework/task_manager.h"
+#include "framework/tasks/task_manager.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "framework/scpi_command_row.h"
-#include "framework/settings_block.h"
+#include "framework/scpi/scpi_command_row.h"
+#include "framework/tasks/settings_block.h"
 #include "page_rig.h"
 
 namespace {

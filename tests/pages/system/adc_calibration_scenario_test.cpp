@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "acquisition/adc_calibration.h"
-#include "app/instrument_rig.h"
+#include "acquisition/calibration/adc_calibration.h"
+#include "support/instrument_rig.h"
 #include "platform/le_bytes.h"
-#include "framework/task_table.h"
+#include "framework/tasks/task_table.h"
 
 namespace {
 

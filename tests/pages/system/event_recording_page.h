@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "framework/placeholder_page.h"
+#include "framework/tasks/placeholder_page.h"
 
 struct RecordedEvent {
     int32_t kind;

@@ -1,7 +1,7 @@
 // The identity record read from the factory files and the FPGA, against a port that answers
 // chosen version words and board-id pins.
 
-#include "pages/factory_info.h"
+#include "pages/system/factory_info.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -14,10 +14,10 @@
 #include <optional>
 #include <string>
 
-#include "core/fpga_bus.h"
-#include "core/sys_run_info.h"
-#include "core/sys_run_state.h"
-#include "core/system_printf.h"
+#include "core/fpga/fpga_bus.h"
+#include "core/state/sys_run_info.h"
+#include "core/state/sys_run_state.h"
+#include "core/text/system_printf.h"
 #include "platform/command_runner.h"
 #include "platform/fpga_port.h"
 #include "support/private_sem_key.h"

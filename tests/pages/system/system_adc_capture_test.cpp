@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "pages/raw_frame_check.h"
-#include "platform/sim/fpga_faults.h"
-#include "platform/sim/sim_signals.h"
+#include "pages/system/raw_frame_check.h"
+#include "platform/sim/fpga/fpga_faults.h"
+#include "platform/sim/fpga/sim_signals.h"
 #include "system_page_fixture.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "acquisition/xsystem.h"
-#include "core/sys_run_info_layout.h"
+#include "acquisition/horizontal/xsystem.h"
+#include "core/state/sys_run_info_layout.h"
 #include "system_page_fixture.h"
 
 namespace {

@@ -7,9 +7,9 @@
 #include <ostream>
 #include <vector>
 
-#include "acquisition/horizontal_record.h"
-#include "core/sys_run_info_layout.h"
-#include "pages/system_codes.h"
+#include "acquisition/horizontal/horizontal_record.h"
+#include "core/state/sys_run_info_layout.h"
+#include "pages/system/system_codes.h"
 #include "system_page_fixture.h"
 
 namespace {

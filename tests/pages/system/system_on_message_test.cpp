@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/placeholder_page.h"
+#include "framework/tasks/placeholder_page.h"
 #include "system_page_fixture.h"
 
 namespace {

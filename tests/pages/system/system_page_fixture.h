@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/instrument_rig.h"
+#include "support/instrument_rig.h"
 #include "event_recording_page.h"
 
 struct QueuedEvent {

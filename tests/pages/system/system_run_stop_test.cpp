@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/sys_run_info_layout.h"
+#include "core/state/sys_run_info_layout.h"
 #include "system_page_fixture.h"
 
 namespace {

@@ -6,11 +6,11 @@
 #include <string>
 #include <string_view>
 
-#include "acquisition/vertical_tables.h"
-#include "framework/scpi.h"
-#include "pages/system_scpi_keywords.h"
-#include "pages/system_scpi_parse.h"
-#include "pages/system_scpi_support.h"
+#include "acquisition/vertical/vertical_tables.h"
+#include "framework/scpi/scpi.h"
+#include "pages/system/system_scpi_keywords.h"
+#include "pages/system/system_scpi_parse.h"
+#include "pages/system/system_scpi_support.h"
 
 namespace {
 

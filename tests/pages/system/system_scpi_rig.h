@@ -12,10 +12,10 @@
 #include <utility>
 #include <vector>
 
-#include "app/instrument_rig.h"
-#include "framework/scpi.h"
-#include "pages/system_page.h"
-#include "pages/system_scpi.h"
+#include "support/instrument_rig.h"
+#include "framework/scpi/scpi.h"
+#include "pages/system/system_page.h"
+#include "pages/system/system_scpi.h"
 #include "platform/clock.h"
 #include "support/scpi_queues.h"
 #include "support/temp_dir.h"

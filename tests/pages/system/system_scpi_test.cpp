@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "acquisition/trigger_ctrl.h"
-#include "acquisition/xsystem.h"
-#include "acquisition/ysystem.h"
-#include "core/front_panel.h"
-#include "core/sys_run_state.h"
-#include "framework/prompt_messages.h"
+#include "acquisition/trigger/trigger_ctrl.h"
+#include "acquisition/horizontal/xsystem.h"
+#include "acquisition/vertical/ysystem.h"
+#include "core/panel/front_panel.h"
+#include "core/state/sys_run_state.h"
+#include "framework/prompts/prompt_messages.h"
 #include "system_scpi_rig.h"
 
 namespace {

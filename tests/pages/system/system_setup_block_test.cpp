@@ -11,10 +11,10 @@
 #include <string_view>
 #include <vector>
 
-#include "acquisition/horizontal_record.h"
-#include "acquisition/vertical_record.h"
-#include "core/front_panel.h"
-#include "core/sys_run_info_layout.h"
+#include "acquisition/horizontal/horizontal_record.h"
+#include "acquisition/vertical/vertical_record.h"
+#include "core/panel/front_panel.h"
+#include "core/state/sys_run_info_layout.h"
 #include "system_page_fixture.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/sim/fpga_faults.h"
-#include "platform/sim/sim_signals.h"
+#include "platform/sim/fpga/fpga_faults.h"
+#include "platform/sim/fpga/sim_signals.h"
 #include "system_page_fixture.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/board/device_command_runner.h"
-#include "scratch_working_directory.h"
+#include "support/scratch_working_directory.h"
 
 namespace {
 

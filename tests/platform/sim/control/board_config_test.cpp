@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/sim/board_config.h"
+#include "platform/sim/control/board_config.h"
 #include "support/temp_dir.h"
 
 namespace {

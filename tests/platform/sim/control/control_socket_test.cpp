@@ -4,7 +4,7 @@
 #include <sys/stat.h>
 
 
-#include "platform/sim/control_socket.h"
+#include "platform/sim/control/control_socket.h"
 #include "support/temp_dir.h"
 #include "platform/unique_fd.h"
 #include "platform/unix_socket.h"

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/sim/screen_dump.h"
-#include "platform/sim/sim_board.h"
+#include "platform/sim/control/screen_dump.h"
+#include "platform/sim/control/sim_board.h"
 #include "support/png_image.h"
 #include "support/run_simctl.h"
 #include "support/temp_dir.h"

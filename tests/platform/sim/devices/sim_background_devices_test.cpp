@@ -6,8 +6,8 @@
 #include <iterator>
 #include <string>
 
-#include "platform/sim/sim_board.h"
-#include "platform/sim/sim_uevent_source.h"
+#include "platform/sim/control/sim_board.h"
+#include "platform/sim/devices/sim_uevent_source.h"
 #include "support/run_simctl.h"
 #include "support/temp_dir.h"
 

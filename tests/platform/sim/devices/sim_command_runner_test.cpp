@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "platform/clock.h"
-#include "platform/sim/sim_command_runner.h"
-#include "scratch_working_directory.h"
+#include "platform/sim/devices/sim_command_runner.h"
+#include "support/scratch_working_directory.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "platform/sim/sim_eeprom.h"
+#include "platform/sim/devices/sim_eeprom.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <vector>
 
-#include "platform/sim/sim_board.h"
+#include "platform/sim/control/sim_board.h"
 #include "support/run_simctl.h"
 #include "support/temp_dir.h"
 

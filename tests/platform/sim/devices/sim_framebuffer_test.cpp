@@ -7,9 +7,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/sim/board_config.h"
-#include "platform/sim/sim_board.h"
-#include "platform/sim/sim_framebuffer.h"
+#include "platform/sim/control/board_config.h"
+#include "platform/sim/control/sim_board.h"
+#include "platform/sim/devices/sim_framebuffer.h"
 #include "support/temp_dir.h"
 
 namespace {

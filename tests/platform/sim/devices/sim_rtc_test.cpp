@@ -4,9 +4,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/sim/board_config.h"
-#include "platform/sim/rtc_device.h"
-#include "platform/sim/sim_board.h"
+#include "platform/sim/control/board_config.h"
+#include "platform/sim/devices/rtc_device.h"
+#include "platform/sim/control/sim_board.h"
 #include "support/calendar_seconds.h"
 #include "support/run_simctl.h"
 #include "support/temp_dir.h"

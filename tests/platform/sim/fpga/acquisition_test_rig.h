@@ -11,10 +11,10 @@
 #include <thread>
 #include <vector>
 
-#include "platform/sim/cal_truth.h"
-#include "platform/sim/fpga_analog_side.h"
-#include "platform/sim/sim_signals.h"
-#include "platform/sim/virtual_fpga.h"
+#include "platform/sim/fpga/cal_truth.h"
+#include "platform/sim/fpga/fpga_analog_side.h"
+#include "platform/sim/fpga/sim_signals.h"
+#include "platform/sim/fpga/virtual_fpga.h"
 #include "support/temp_dir.h"
 
 // Counts the frame-complete notices of the one rig a test has.

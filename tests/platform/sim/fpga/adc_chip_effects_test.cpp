@@ -10,8 +10,8 @@
 #include <nlohmann/json.hpp>
 
 #include "acquisition_test_rig.h"
-#include "platform/sim/adc_chip_effects.h"
-#include "platform/sim/fpga_serial_decoders.h"
+#include "platform/sim/fpga/adc_chip_effects.h"
+#include "platform/sim/fpga/fpga_serial_decoders.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
-#include "platform/sim/fpga_analog_side.h"
-#include "platform/sim/sim_signals.h"
-#include "platform/sim/virtual_fpga.h"
+#include "platform/sim/fpga/fpga_analog_side.h"
+#include "platform/sim/fpga/sim_signals.h"
+#include "platform/sim/fpga/virtual_fpga.h"
 #include "support/temp_dir.h"
 
 namespace {

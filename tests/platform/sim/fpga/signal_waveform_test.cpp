@@ -7,7 +7,7 @@
 #include <numbers>
 #include <optional>
 
-#include "platform/sim/signal_waveform.h"
+#include "platform/sim/fpga/signal_waveform.h"
 #include "support/periodic_signal.h"
 
 namespace {

@@ -6,9 +6,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/sim/board_config.h"
-#include "platform/sim/sim_board.h"
-#include "platform/sim/sim_signals.h"
+#include "platform/sim/control/board_config.h"
+#include "platform/sim/control/sim_board.h"
+#include "platform/sim/fpga/sim_signals.h"
 #include "support/run_simctl.h"
 #include "support/temp_dir.h"
 

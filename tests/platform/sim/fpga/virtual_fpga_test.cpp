@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/sim/sim_board.h"
-#include "platform/sim/virtual_fpga.h"
+#include "platform/sim/control/sim_board.h"
+#include "platform/sim/fpga/virtual_fpga.h"
 #include "support/run_simctl.h"
 #include "support/temp_dir.h"
 

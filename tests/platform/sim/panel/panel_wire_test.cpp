@@ -1,4 +1,4 @@
-#include "platform/sim/panel_wire.h"
+#include "platform/sim/panel/panel_wire.h"
 
 #include <string>
 #include <vector>

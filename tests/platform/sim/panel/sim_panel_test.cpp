@@ -1,4 +1,4 @@
-#include "platform/sim/sim_panel.h"
+#include "platform/sim/panel/sim_panel.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/sim/sim_board.h"
+#include "platform/sim/control/sim_board.h"
 #include "support/pty_ports.h"
 #include "support/run_simctl.h"
 #include "support/temp_dir.h"
