@@ -4,9 +4,9 @@
 
 #include <cstdint>
 
-#include "acquisition/services/acquisition_resources.h"
-#include "acquisition/hw_commands/hw_cmd_queue.h"
 #include "acquisition/horizontal/xsystem.h"
+#include "acquisition/hw_commands/hw_cmd_queue.h"
+#include "acquisition/services/acquisition_resources.h"
 #include "app/instrument.h"
 
 class TemperatureDiagnosticsSource;

@@ -7,9 +7,9 @@
 #include <mutex>
 
 #include "app/temp_measurement.h"
-#include "core/store/cali_data.h"
 #include "core/state/sys_mutex.h"
 #include "core/state/sys_run_state.h"
+#include "core/store/cali_data.h"
 #include "platform/clock.h"
 #include "platform/temp_sensor.h"
 

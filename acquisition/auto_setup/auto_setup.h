@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "auto_setup_context.h"
+#include "acquisition/auto_setup/auto_setup_context.h"
 
 // The no-signal bits of AutoScaleSearch's result.
 inline constexpr int kAutoNoSignalCh1 = 0x100;

@@ -4,12 +4,12 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "auto_setup.h"
-#include "auto_setup_steps.h"
+#include "acquisition/auto_setup/auto_setup.h"
+#include "acquisition/auto_setup/auto_setup_steps.h"
 #include "acquisition/capture/dso_core.h"
 #include "acquisition/capture/dso_registers.h"
-#include "acquisition/trigger/trigger_ctrl.h"
 #include "acquisition/horizontal/xsystem.h"
+#include "acquisition/trigger/trigger_ctrl.h"
 #include "acquisition/vertical/ysystem.h"
 #include "core/fpga/fpga_bus.h"
 #include "core/fpga/fpga_sequences.h"

@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "auto_setup.h"
-#include "auto_setup_steps.h"
-#include "auto_setup_tables.h"
+#include "acquisition/auto_setup/auto_setup.h"
+#include "acquisition/auto_setup/auto_setup_steps.h"
+#include "acquisition/auto_setup/auto_setup_tables.h"
 #include "acquisition/capture/dso_registers.h"
 #include "acquisition/vertical/vertical_tables.h"
 #include "acquisition/vertical/ysystem.h"

@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <optional>
 
-#include "acquisition/services/acquisition_services.h"
-#include "auto_setup.h"
-#include "auto_setup_context.h"
+#include "acquisition/auto_setup/auto_setup.h"
+#include "acquisition/auto_setup/auto_setup_context.h"
 #include "acquisition/capture/dso_settings.h"
+#include "acquisition/services/acquisition_services.h"
 #include "acquisition/services/source_kind.h"
 #include "acquisition/vertical/vertical_tables.h"
 

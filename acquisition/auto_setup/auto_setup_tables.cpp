@@ -1,4 +1,4 @@
-#include "auto_setup_tables.h"
+#include "acquisition/auto_setup/auto_setup_tables.h"
 
 #include <cmath>
 

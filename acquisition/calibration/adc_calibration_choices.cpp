@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "adc_calibration.h"
+#include "acquisition/calibration/adc_calibration.h"
 #include "framework/draw/keo_draw.h"
 
 namespace {

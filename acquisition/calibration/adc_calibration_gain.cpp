@@ -5,14 +5,14 @@
 #include <array>
 #include <cstdio>
 
+#include "acquisition/calibration/adc_calibration.h"
+#include "acquisition/calibration/adc_calibration_setup.h"
+#include "acquisition/capture/dso_core.h"
+#include "acquisition/horizontal/xsystem.h"
+#include "acquisition/hw_commands/hw_cmd_queue.h"
 #include "acquisition/services/acquisition_control.h"
 #include "acquisition/services/acquisition_services.h"
-#include "adc_calibration.h"
-#include "adc_calibration_setup.h"
-#include "acquisition/capture/dso_core.h"
-#include "acquisition/hw_commands/hw_cmd_queue.h"
 #include "acquisition/trigger/trigger_ctrl.h"
-#include "acquisition/horizontal/xsystem.h"
 #include "acquisition/vertical/ysystem.h"
 #include "core/fpga/fpga_bus.h"
 #include "core/fpga/fpga_sequences.h"

@@ -3,17 +3,17 @@
 
 #include <array>
 
+#include "acquisition/calibration/adc_calibration.h"
+#include "acquisition/calibration/adc_calibration_setup.h"
+#include "acquisition/horizontal/xsystem.h"
 #include "acquisition/services/acquisition_control.h"
 #include "acquisition/services/acquisition_services.h"
-#include "adc_calibration.h"
-#include "adc_calibration_setup.h"
 #include "acquisition/trigger/trigger_ctrl.h"
-#include "acquisition/horizontal/xsystem.h"
 #include "acquisition/vertical/ysystem.h"
 #include "core/fpga/fpga_bus.h"
 #include "core/fpga/fpga_sequences.h"
-#include "core/store/param_store.h"
 #include "core/state/sys_run_state.h"
+#include "core/store/param_store.h"
 #include "framework/draw/keo_draw.h"
 #include "platform/clock.h"
 

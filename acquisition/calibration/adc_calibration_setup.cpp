@@ -1,8 +1,8 @@
-#include "adc_calibration_setup.h"
+#include "acquisition/calibration/adc_calibration_setup.h"
 
+#include "acquisition/horizontal/xsystem.h"
 #include "acquisition/services/acquisition_services.h"
 #include "acquisition/trigger/trigger_ctrl.h"
-#include "acquisition/horizontal/xsystem.h"
 #include "acquisition/vertical/ysystem.h"
 #include "core/fpga/fpga_sequences.h"
 #include "core/state/sys_run_info_layout.h"

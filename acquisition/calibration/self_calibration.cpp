@@ -1,7 +1,7 @@
 // The self-calibration sequence: set up, then from the largest volts/div step down, an input
 // check and the three offset searches per step, then the save or the way back.
 
-#include "self_calibration.h"
+#include "acquisition/calibration/self_calibration.h"
 
 #include <algorithm>
 #include <array>
@@ -9,19 +9,19 @@
 #include <cstring>
 #include <span>
 
-#include "acquisition/services/acquisition_services.h"
+#include "acquisition/calibration/self_calibration_constants.h"
+#include "acquisition/calibration/self_calibration_hardware.h"
+#include "acquisition/calibration/self_calibration_search.h"
+#include "acquisition/calibration/self_calibration_steps.h"
 #include "acquisition/capture/dso_core.h"
-#include "self_calibration_constants.h"
-#include "self_calibration_hardware.h"
-#include "self_calibration_search.h"
-#include "self_calibration_steps.h"
 #include "acquisition/horizontal/xsystem.h"
+#include "acquisition/services/acquisition_services.h"
 #include "acquisition/vertical/ysystem.h"
-#include "core/store/cali_data.h"
 #include "core/fpga/fpga_bus.h"
 #include "core/fpga/fpga_sequences.h"
 #include "core/panel/front_panel.h"
 #include "core/state/sys_run_state.h"
+#include "core/store/cali_data.h"
 #include "framework/draw/keo_draw.h"
 #include "framework/prompts/prompt_messages.h"
 #include "framework/tasks/task_manager.h"

@@ -1,10 +1,10 @@
-#include "self_calibration_hardware.h"
+#include "acquisition/calibration/self_calibration_hardware.h"
 
 #include <array>
 
+#include "acquisition/calibration/self_calibration_constants.h"
 #include "acquisition/capture/dso_core.h"
 #include "acquisition/capture/dso_registers.h"
-#include "self_calibration_constants.h"
 #include "acquisition/trigger/trigger_ctrl.h"
 #include "acquisition/vertical/ysystem.h"
 #include "core/fpga/fpga_bus.h"

@@ -3,8 +3,8 @@
 // comparator latch, the acquisition core for mid levels, and the calibration rows through the
 // vertical system and the trigger control.
 
+#include "acquisition/calibration/self_calibration_ports.h"
 #include "acquisition/services/acquisition_services.h"
-#include "self_calibration_ports.h"
 
 class SelfCaliHardware final : public CaliFrontEnd, public TriggerComparatorPort {
 public:

@@ -1,9 +1,9 @@
-#include "self_calibration_search.h"
+#include "acquisition/calibration/self_calibration_search.h"
 
 #include <cstdio>
 #include <cstdlib>
 
-#include "self_calibration_constants.h"
+#include "acquisition/calibration/self_calibration_constants.h"
 
 namespace {
 

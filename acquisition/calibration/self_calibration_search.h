@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "self_calibration_ports.h"
+#include "acquisition/calibration/self_calibration_ports.h"
 
 // Moves the offset DAC of the channels in mask (bit 0 CH1, bit 1 CH2) until their mid level
 // equals target; out gets the last DAC code of CH1 and CH2. 0, -1 on a time-out, a DAC

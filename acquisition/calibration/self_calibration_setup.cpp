@@ -4,14 +4,14 @@
 #include <array>
 #include <cstdio>
 
-#include "acquisition/services/acquisition_services.h"
+#include "acquisition/calibration/self_calibration.h"
+#include "acquisition/calibration/self_calibration_constants.h"
+#include "acquisition/calibration/self_calibration_steps.h"
 #include "acquisition/capture/dso_core.h"
-#include "self_calibration.h"
-#include "self_calibration_constants.h"
-#include "self_calibration_steps.h"
+#include "acquisition/horizontal/xsystem.h"
+#include "acquisition/services/acquisition_services.h"
 #include "acquisition/trigger/trigger_ctrl.h"
 #include "acquisition/vertical/vertical_tables.h"
-#include "acquisition/horizontal/xsystem.h"
 #include "acquisition/vertical/ysystem.h"
 #include "core/fpga/fpga_bus.h"
 #include "core/fpga/fpga_sequences.h"

@@ -4,12 +4,12 @@
 #include <array>
 #include <cstdio>
 
+#include "acquisition/calibration/self_calibration.h"
+#include "acquisition/calibration/self_calibration_constants.h"
+#include "acquisition/calibration/self_calibration_hardware.h"
+#include "acquisition/calibration/self_calibration_search.h"
+#include "acquisition/calibration/self_calibration_steps.h"
 #include "acquisition/services/acquisition_services.h"
-#include "self_calibration.h"
-#include "self_calibration_constants.h"
-#include "self_calibration_hardware.h"
-#include "self_calibration_search.h"
-#include "self_calibration_steps.h"
 #include "acquisition/trigger/trigger_ctrl.h"
 #include "core/fpga/fpga_bus.h"
 #include "core/fpga/fpga_sequences.h"

@@ -1,6 +1,6 @@
-#include "dso_core.h"
+#include "acquisition/capture/dso_core.h"
 
-#include "dso_settings.h"
+#include "acquisition/capture/dso_settings.h"
 #include "core/fpga/fpga_bus.h"
 
 void DsoCore::SetNewFrame() { newFrame_ = 1; }

@@ -10,8 +10,8 @@
 #include <memory>
 #include <span>
 
-#include "dso_buffers.h"
-#include "measure_samples.h"
+#include "acquisition/capture/dso_buffers.h"
+#include "acquisition/capture/measure_samples.h"
 #include "acquisition/traces/trace_builder.h"
 #include "framework/draw/trace_buffer_source.h"
 

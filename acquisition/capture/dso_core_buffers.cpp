@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "dso_core.h"
-#include "dso_settings.h"
+#include "acquisition/capture/dso_core.h"
+#include "acquisition/capture/dso_settings.h"
 #include "acquisition/traces/trace_transform.h"
 #include "acquisition/vertical/vertical_tables.h"
 #include "core/fpga/fpga_bus.h"

@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "acquisition/capture/dso_core.h"
+#include "acquisition/capture/dso_registers.h"
+#include "acquisition/capture/dso_settings.h"
 #include "acquisition/vertical/code_doubling.h"
-#include "dso_core.h"
-#include "dso_registers.h"
-#include "dso_settings.h"
 #include "core/fpga/fpga_bus.h"
 
 namespace {

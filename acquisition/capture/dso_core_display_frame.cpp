@@ -6,9 +6,9 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "dso_core.h"
-#include "dso_registers.h"
-#include "dso_settings.h"
+#include "acquisition/capture/dso_core.h"
+#include "acquisition/capture/dso_registers.h"
+#include "acquisition/capture/dso_settings.h"
 #include "acquisition/horizontal/horizontal_tables.h"
 #include "core/fpga/fpga_bus.h"
 #include "core/state/time_base_table.h"

@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "dso_core.h"
-#include "dso_settings.h"
+#include "acquisition/capture/dso_core.h"
+#include "acquisition/capture/dso_settings.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include <cstdio>
 #include <limits>
 
+#include "acquisition/capture/dso_core.h"
+#include "acquisition/capture/dso_registers.h"
+#include "acquisition/capture/dso_settings.h"
+#include "acquisition/capture/poll_pacer.h"
 #include "acquisition/vertical/code_doubling.h"
-#include "dso_core.h"
-#include "dso_registers.h"
-#include "dso_settings.h"
-#include "poll_pacer.h"
 #include "core/fpga/fpga_bus.h"
 
 namespace {

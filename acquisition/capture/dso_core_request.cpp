@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <numeric>
 
-#include "dso_core.h"
-#include "dso_registers.h"
-#include "dso_settings.h"
+#include "acquisition/capture/dso_core.h"
+#include "acquisition/capture/dso_registers.h"
+#include "acquisition/capture/dso_settings.h"
 #include "core/fpga/fpga_bus.h"
 
 namespace {

@@ -3,9 +3,9 @@
 
 #include <algorithm>
 
-#include "dso_core.h"
-#include "dso_registers.h"
-#include "dso_settings.h"
+#include "acquisition/capture/dso_core.h"
+#include "acquisition/capture/dso_registers.h"
+#include "acquisition/capture/dso_settings.h"
 #include "core/fpga/fpga_bus.h"
 
 namespace {

@@ -3,9 +3,9 @@
 
 #include <algorithm>
 
-#include "dso_core.h"
-#include "dso_settings.h"
-#include "measure_samples.h"
+#include "acquisition/capture/dso_core.h"
+#include "acquisition/capture/dso_settings.h"
+#include "acquisition/capture/measure_samples.h"
 #include "acquisition/services/source_kind.h"
 #include "acquisition/traces/trace_builder.h"
 #include "acquisition/traces/trace_lowpass.h"

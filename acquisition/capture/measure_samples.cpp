@@ -1,4 +1,4 @@
-#include "measure_samples.h"
+#include "acquisition/capture/measure_samples.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <span>
 
-#include "dso_buffers.h"
+#include "acquisition/capture/dso_buffers.h"
 #include "acquisition/traces/trace_builder.h"
 
 struct MeasureView {

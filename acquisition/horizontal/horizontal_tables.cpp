@@ -1,4 +1,4 @@
-#include "horizontal_tables.h"
+#include "acquisition/horizontal/horizontal_tables.h"
 
 #include <cmath>
 

@@ -1,13 +1,13 @@
-#include "xsystem.h"
+#include "acquisition/horizontal/xsystem.h"
 
 #include <cmath>
 
-#include "horizontal_record.h"
-#include "horizontal_tables.h"
-#include "xsystem_detail.h"
+#include "acquisition/horizontal/horizontal_record.h"
+#include "acquisition/horizontal/horizontal_tables.h"
+#include "acquisition/horizontal/xsystem_detail.h"
 #include "core/fpga/fpga_bus.h"
-#include "core/store/param_store.h"
 #include "core/state/sys_run_state.h"
+#include "core/store/param_store.h"
 #include "core/text/unit_scaling.h"
 #include "framework/prompts/prompt_messages.h"
 #include "platform/clock.h"

@@ -13,7 +13,7 @@
 #include <optional>
 #include <span>
 
-#include "horizontal_control.h"
+#include "acquisition/horizontal/horizontal_control.h"
 #include "core/fpga/sem_lock.h"
 #include "core/state/sys_run_info.h"
 #include "framework/draw/horizontal_readout.h"

@@ -4,13 +4,13 @@
 #include <algorithm>
 #include <cmath>
 
-#include "acquisition/trigger/bus_trigger_timing.h"
 #include "acquisition/capture/dso_core.h"
-#include "fixed_point_timing.h"
-#include "horizontal_record.h"
-#include "horizontal_tables.h"
-#include "xsystem.h"
-#include "xsystem_detail.h"
+#include "acquisition/horizontal/fixed_point_timing.h"
+#include "acquisition/horizontal/horizontal_record.h"
+#include "acquisition/horizontal/horizontal_tables.h"
+#include "acquisition/horizontal/xsystem.h"
+#include "acquisition/horizontal/xsystem_detail.h"
+#include "acquisition/trigger/bus_trigger_timing.h"
 #include "core/fpga/fpga_bus.h"
 #include "core/state/sys_run_state.h"
 

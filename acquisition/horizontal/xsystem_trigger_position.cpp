@@ -6,13 +6,13 @@
 #include <cstdio>
 
 #include "acquisition/capture/dso_core.h"
-#include "horizontal_record.h"
-#include "horizontal_tables.h"
-#include "xsystem.h"
-#include "xsystem_detail.h"
+#include "acquisition/horizontal/horizontal_record.h"
+#include "acquisition/horizontal/horizontal_tables.h"
+#include "acquisition/horizontal/xsystem.h"
+#include "acquisition/horizontal/xsystem_detail.h"
 #include "core/fpga/fpga_bus.h"
-#include "core/store/param_store.h"
 #include "core/state/sys_run_state.h"
+#include "core/store/param_store.h"
 
 namespace hf = horizontal_field;
 using namespace horizontal;

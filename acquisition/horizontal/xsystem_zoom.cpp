@@ -7,10 +7,10 @@
 #include <cstdio>
 
 #include "acquisition/capture/dso_core.h"
-#include "horizontal_record.h"
-#include "horizontal_tables.h"
-#include "xsystem.h"
-#include "xsystem_detail.h"
+#include "acquisition/horizontal/horizontal_record.h"
+#include "acquisition/horizontal/horizontal_tables.h"
+#include "acquisition/horizontal/xsystem.h"
+#include "acquisition/horizontal/xsystem_detail.h"
 #include "core/fpga/fpga_bus.h"
 #include "core/state/sys_run_state.h"
 #include "core/state/time_base_table.h"

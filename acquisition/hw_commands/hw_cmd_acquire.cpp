@@ -1,8 +1,8 @@
 // Commands 9 to 12: acquisition type, zoom, the holdoff word and the window position.
 
 #include "acquisition/horizontal/horizontal_record.h"
-#include "hw_cmd_queue.h"
 #include "acquisition/horizontal/xsystem.h"
+#include "acquisition/hw_commands/hw_cmd_queue.h"
 #include "core/fpga/fpga_bus.h"
 #include "core/state/sys_run_info_layout.h"
 #include "core/state/sys_run_state.h"

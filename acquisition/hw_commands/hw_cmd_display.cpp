@@ -1,9 +1,9 @@
 // Commands 13 to 17: display type, XY, persistence, trace reset and the trigger.
 
-#include "hw_cmd_queue.h"
+#include "acquisition/horizontal/xsystem.h"
+#include "acquisition/hw_commands/hw_cmd_queue.h"
 #include "acquisition/trigger/trigger_ctrl.h"
 #include "acquisition/vertical/vertical_tables.h"
-#include "acquisition/horizontal/xsystem.h"
 #include "acquisition/vertical/ysystem.h"
 #include "core/fpga/fpga_bus.h"
 #include "core/state/sys_run_info_layout.h"

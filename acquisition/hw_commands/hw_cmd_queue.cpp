@@ -1,4 +1,4 @@
-#include "hw_cmd_queue.h"
+#include "acquisition/hw_commands/hw_cmd_queue.h"
 
 #include "core/fpga/fpga_bus.h"
 #include "core/state/sys_run_state.h"

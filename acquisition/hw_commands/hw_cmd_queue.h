@@ -10,7 +10,7 @@
 #include <array>
 #include <cstdint>
 
-#include "hw_command.h"
+#include "acquisition/hw_commands/hw_command.h"
 #include "core/state/sys_run_info.h"
 
 class Clock;

@@ -1,7 +1,7 @@
 // Commands 0 to 7: the vertical settings of one source.
 
-#include "hw_cmd_queue.h"
 #include "acquisition/horizontal/xsystem.h"
+#include "acquisition/hw_commands/hw_cmd_queue.h"
 #include "acquisition/vertical/ysystem.h"
 #include "core/fpga/fpga_bus.h"
 #include "core/fpga/fpga_sequences.h"

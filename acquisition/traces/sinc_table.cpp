@@ -1,4 +1,4 @@
-#include "sinc_table.h"
+#include "acquisition/traces/sinc_table.h"
 
 #include <algorithm>
 #include <cmath>

@@ -8,8 +8,8 @@
 #include <span>
 
 #include "acquisition/capture/dso_buffers.h"
-#include "trace_transform.h"
-#include "trace_upsample.h"
+#include "acquisition/traces/trace_transform.h"
+#include "acquisition/traces/trace_upsample.h"
 #include "core/state/sys_run_state.h"
 
 using TraceSpan = std::span<uint8_t, kTraceBytes>;

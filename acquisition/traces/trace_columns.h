@@ -9,7 +9,7 @@
 #include <span>
 
 #include "acquisition/capture/dso_buffers.h"
-#include "trace_transform.h"
+#include "acquisition/traces/trace_transform.h"
 
 // Screen code of each of the 256 stored codes, clamped to [low, high] (values above `top`
 // become `high`), so that a column costs two look-ups whatever the vertical change.

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "trace_builder.h"
-#include "trace_columns.h"
+#include "acquisition/traces/trace_builder.h"
+#include "acquisition/traces/trace_columns.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "trace_builder.h"
-#include "trace_columns.h"
+#include "acquisition/traces/trace_builder.h"
+#include "acquisition/traces/trace_columns.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "trace_lowpass.h"
+#include "acquisition/traces/trace_lowpass.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "trace_transform.h"
+#include "acquisition/traces/trace_transform.h"
 
 #include <algorithm>
 #include <cmath>

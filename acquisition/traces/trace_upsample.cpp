@@ -1,8 +1,8 @@
-#include "trace_upsample.h"
+#include "acquisition/traces/trace_upsample.h"
 
 #include <algorithm>
 
-#include "sinc_table.h"
+#include "acquisition/traces/sinc_table.h"
 
 namespace {
 

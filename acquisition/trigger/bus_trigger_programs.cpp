@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "acquisition/horizontal/fixed_point_timing.h"
-#include "trigger_ctrl.h"
+#include "acquisition/trigger/trigger_ctrl.h"
 
 namespace {
 

@@ -1,18 +1,18 @@
 // The trigger control's binding, getters, setters, MultiScope settings and the trigger DAC
 // calibration cells.
 
-#include "trigger_ctrl.h"
+#include "acquisition/trigger/trigger_ctrl.h"
 
 #include <algorithm>
 #include <optional>
 
-#include "trigger_fields.h"
+#include "acquisition/trigger/trigger_fields.h"
 #include "acquisition/vertical/vertical_tables.h"
 #include "acquisition/vertical/ysystem.h"
 #include "core/fpga/fpga_bus.h"
 #include "core/fpga/fpga_sequences.h"
-#include "core/store/param_store.h"
 #include "core/state/sys_run_state.h"
+#include "core/store/param_store.h"
 
 namespace tl = trigger_level_record;
 namespace sf = state_field;

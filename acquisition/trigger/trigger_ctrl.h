@@ -12,10 +12,10 @@
 #include <span>
 
 #include "acquisition/services/acquisition_resources.h"
-#include "bus_trigger_timing.h"
-#include "bus_trigger_settings.h"
+#include "acquisition/trigger/bus_trigger_settings.h"
+#include "acquisition/trigger/bus_trigger_timing.h"
+#include "acquisition/trigger/trigger_level_record.h"
 #include "acquisition/vertical/cali_rows.h"
-#include "trigger_level_record.h"
 #include "core/fpga/sem_lock.h"
 #include "framework/draw/trigger_readout.h"
 

@@ -4,8 +4,8 @@
 
 #include "acquisition/capture/dso_core.h"
 #include "acquisition/services/source_kind.h"
-#include "trigger_ctrl.h"
-#include "trigger_fields.h"
+#include "acquisition/trigger/trigger_ctrl.h"
+#include "acquisition/trigger/trigger_fields.h"
 #include "acquisition/vertical/vertical_tables.h"
 #include "acquisition/vertical/ysystem.h"
 #include "core/fpga/fpga_bus.h"

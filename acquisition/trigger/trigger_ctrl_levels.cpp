@@ -4,13 +4,13 @@
 #include <cstdlib>
 
 #include "acquisition/services/source_kind.h"
-#include "trigger_ctrl.h"
-#include "trigger_fields.h"
+#include "acquisition/trigger/trigger_ctrl.h"
+#include "acquisition/trigger/trigger_fields.h"
 #include "acquisition/vertical/vertical_tables.h"
 #include "acquisition/vertical/ysystem.h"
 #include "core/fpga/fpga_sequences.h"
-#include "core/store/param_store.h"
 #include "core/state/sys_run_state.h"
+#include "core/store/param_store.h"
 #include "framework/prompts/prompt_messages.h"
 #include "platform/clock.h"
 

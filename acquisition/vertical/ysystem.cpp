@@ -1,7 +1,7 @@
 // The vertical records: accessors, probe and vernier arithmetic, labels and latching.
 
 #include "acquisition/services/source_kind.h"
-#include "ysystem.h"
+#include "acquisition/vertical/ysystem.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,12 +9,12 @@
 #include <cstring>
 
 #include "acquisition/trigger/trigger_ctrl.h"
-#include "vertical_tables.h"
+#include "acquisition/vertical/vertical_tables.h"
 #include "core/fpga/fpga_bus.h"
 #include "core/fpga/fpga_sequences.h"
 #include "core/panel/front_panel.h"
-#include "core/store/param_store.h"
 #include "core/state/sys_run_state.h"
+#include "core/store/param_store.h"
 #include "framework/prompts/prompt_messages.h"
 #include "platform/clock.h"
 

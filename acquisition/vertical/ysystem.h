@@ -13,9 +13,9 @@
 #include <span>
 
 #include "acquisition/services/acquisition_resources.h"
-#include "cali_rows.h"
-#include "vertical_record.h"
-#include "vertical_refresh.h"
+#include "acquisition/vertical/cali_rows.h"
+#include "acquisition/vertical/vertical_record.h"
+#include "acquisition/vertical/vertical_refresh.h"
 #include "core/fpga/sem_lock.h"
 #include "core/text/unit_scaling.h"
 #include "framework/draw/vertical_readout.h"

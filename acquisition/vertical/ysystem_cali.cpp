@@ -1,7 +1,7 @@
 // The calibration rows self-calibration adjusts and the temperature offsets of the channels.
 
-#include "vertical_tables.h"
-#include "ysystem.h"
+#include "acquisition/vertical/vertical_tables.h"
+#include "acquisition/vertical/ysystem.h"
 #include "core/fpga/fpga_sequences.h"
 #include "platform/cali_data_layout.h"
 

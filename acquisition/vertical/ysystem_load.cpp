@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "vertical_tables.h"
-#include "ysystem.h"
-#include "core/store/param_store.h"
+#include "acquisition/vertical/vertical_tables.h"
+#include "acquisition/vertical/ysystem.h"
 #include "core/state/sys_run_state.h"
+#include "core/store/param_store.h"
 
 namespace vr = vertical_record;
 

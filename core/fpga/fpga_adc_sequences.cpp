@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "fpga_sequences.h"
+#include "core/fpga/fpga_sequences.h"
 
 namespace {
 

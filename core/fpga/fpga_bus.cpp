@@ -1,4 +1,4 @@
-#include "fpga_bus.h"
+#include "core/fpga/fpga_bus.h"
 
 #include <algorithm>
 #include <cstdio>

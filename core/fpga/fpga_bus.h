@@ -17,8 +17,8 @@
 #include <string_view>
 #include <thread>
 
-#include "fpga_registers.h"
-#include "sem_lock.h"
+#include "core/fpga/fpga_registers.h"
+#include "core/fpga/sem_lock.h"
 #include "platform/clock.h"
 #include "platform/fpga_port.h"
 

@@ -1,9 +1,9 @@
-#include "fpga_sequences.h"
+#include "core/fpga/fpga_sequences.h"
 
 #include <algorithm>
 #include <cstdio>
 
-#include "front_end_tables.h"
+#include "core/fpga/front_end_tables.h"
 #include "core/state/sys_run_info_layout.h"
 #include "core/state/sys_run_state.h"
 

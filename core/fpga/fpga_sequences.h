@@ -15,7 +15,7 @@
 #include <optional>
 #include <span>
 
-#include "fpga_bus.h"
+#include "core/fpga/fpga_bus.h"
 #include "core/state/sys_run_info.h"
 
 // Values of FPGA_REG_SER_SELECT.

@@ -1,4 +1,4 @@
-#include "sem_lock.h"
+#include "core/fpga/sem_lock.h"
 
 #include <sys/ipc.h>
 #include <sys/sem.h>

@@ -1,10 +1,10 @@
-#include "front_panel.h"
+#include "core/panel/front_panel.h"
 
 #include <unistd.h>
 
 #include <algorithm>
 
-#include "serial_port.h"
+#include "core/panel/serial_port.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include <string>
 #include <string_view>
 
-#include "key_event_ring.h"
-#include "key_map.h"
+#include "core/panel/key_event_ring.h"
+#include "core/panel/key_map.h"
 #include "platform/board_path.h"
 #include "platform/clock.h"
 #include "platform/unique_fd.h"

@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <string_view>
 
-#include "front_panel.h"
-#include "serial_port.h"
+#include "core/panel/front_panel.h"
+#include "core/panel/serial_port.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <unistd.h>
 
-#include "front_panel.h"
-#include "led_frame.h"
+#include "core/panel/front_panel.h"
+#include "core/panel/led_frame.h"
 #include "core/state/sys_run_state.h"
 
 namespace {

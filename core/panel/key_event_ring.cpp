@@ -1,4 +1,4 @@
-#include "key_event_ring.h"
+#include "core/panel/key_event_ring.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "key_map.h"
+#include "core/panel/key_map.h"
 
 int KeyMapRowOf(int code)
 {

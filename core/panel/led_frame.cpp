@@ -1,4 +1,4 @@
-#include "led_frame.h"
+#include "core/panel/led_frame.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "serial_port.h"
+#include "core/panel/serial_port.h"
 
 #include <fcntl.h>
 

@@ -1,4 +1,4 @@
-#include "web_key_command_map.h"
+#include "core/panel/web_key_command_map.h"
 
 std::optional<std::string_view> FindWebKeyCommand(std::string_view name)
 {

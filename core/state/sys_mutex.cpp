@@ -1,4 +1,4 @@
-#include "sys_mutex.h"
+#include "core/state/sys_mutex.h"
 
 void SysMutex::lock()
 {

@@ -1,9 +1,9 @@
-#include "sys_run_info.h"
+#include "core/state/sys_run_info.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "sys_run_info_layout.h"
+#include "core/state/sys_run_info_layout.h"
 
 namespace {
 

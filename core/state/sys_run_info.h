@@ -11,8 +11,8 @@
 #include <span>
 #include <string_view>
 
-#include "core/util/le_bytes.h"
 #include "core/text/unit_scaling.h"
+#include "core/util/le_bytes.h"
 
 inline constexpr size_t kStateBlockSize = 3344;
 inline constexpr size_t kSourceCount = 11;

@@ -2,7 +2,7 @@
 // Byte offsets of the run-information record. They are part of the setup and reference file
 // formats: change none of them. Offsets not named here are reserved and stay zero.
 
-#include "sys_run_info.h"
+#include "core/state/sys_run_info.h"
 
 namespace state_field {
 

@@ -1,8 +1,8 @@
-#include "sys_run_state.h"
+#include "core/state/sys_run_state.h"
 
 #include <array>
 
-#include "sys_run_info_layout.h"
+#include "core/state/sys_run_info_layout.h"
 
 namespace sf = state_field;
 namespace hf = horizontal_field;

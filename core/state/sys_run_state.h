@@ -11,9 +11,9 @@
 #include <string_view>
 #include <utility>
 
+#include "core/state/sys_run_info.h"
+#include "core/state/sys_run_state_hooks.h"
 #include "core/text/language_list.h"
-#include "sys_run_info.h"
-#include "sys_run_state_hooks.h"
 
 class CaliData;
 class Clock;

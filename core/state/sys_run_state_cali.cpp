@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
+#include "core/state/startup_words.h"
+#include "core/state/sys_run_state.h"
 #include "core/store/cali_data.h"
-#include "startup_words.h"
-#include "sys_run_state.h"
 #include "platform/atomic_file.h"
 #include "platform/clock.h"
 #include "platform/unique_fd.h"

@@ -4,9 +4,9 @@
 #include <cstring>
 #include <limits>
 
-#include "sys_run_info_layout.h"
-#include "sys_run_state.h"
-#include "time_base_table.h"
+#include "core/state/sys_run_info_layout.h"
+#include "core/state/sys_run_state.h"
+#include "core/state/time_base_table.h"
 
 namespace sf = state_field;
 namespace hf = horizontal_field;

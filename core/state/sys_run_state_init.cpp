@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "core/state/sys_run_info_layout.h"
+#include "core/state/sys_run_state.h"
 #include "core/store/param_store.h"
-#include "sys_run_info_layout.h"
-#include "sys_run_state.h"
 
 namespace sf = state_field;
 

@@ -2,9 +2,9 @@
 
 #include <array>
 
-#include "menu_value_source.h"
-#include "sys_run_info_layout.h"
-#include "sys_run_state.h"
+#include "core/state/menu_value_source.h"
+#include "core/state/sys_run_info_layout.h"
+#include "core/state/sys_run_state.h"
 
 namespace sf = state_field;
 namespace vf = vertical_field;

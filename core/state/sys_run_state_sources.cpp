@@ -2,8 +2,8 @@
 
 #include <array>
 
-#include "sys_run_info_layout.h"
-#include "sys_run_state.h"
+#include "core/state/sys_run_info_layout.h"
+#include "core/state/sys_run_state.h"
 
 namespace sf = state_field;
 

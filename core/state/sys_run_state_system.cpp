@@ -4,10 +4,10 @@
 #include <cmath>
 #include <cstdio>
 
+#include "core/state/sys_run_info_layout.h"
+#include "core/state/sys_run_state.h"
 #include "core/store/param_store.h"
 #include "core/util/rtc_clock.h"
-#include "sys_run_info_layout.h"
-#include "sys_run_state.h"
 
 namespace sf = state_field;
 

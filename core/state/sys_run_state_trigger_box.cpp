@@ -1,7 +1,7 @@
 // The trigger page's settings as the trigger box reads them.
 
-#include "sys_run_info_layout.h"
-#include "sys_run_state.h"
+#include "core/state/sys_run_info_layout.h"
+#include "core/state/sys_run_state.h"
 
 namespace sf = state_field;
 

@@ -1,4 +1,4 @@
-#include "cali_data.h"
+#include "core/store/cali_data.h"
 
 #include "platform/le_bytes.h"
 

@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "cali_data.h"
+#include "core/store/cali_data.h"
 
 namespace {
 

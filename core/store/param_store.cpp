@@ -1,4 +1,4 @@
-#include "param_store.h"
+#include "core/store/param_store.h"
 
 #include <cstdio>
 

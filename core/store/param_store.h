@@ -10,7 +10,7 @@
 #include <span>
 #include <string>
 
-#include "settings_image.h"
+#include "core/store/settings_image.h"
 
 class I2cEeprom;
 struct ParamLayout;

@@ -1,4 +1,4 @@
-#include "settings_image.h"
+#include "core/store/settings_image.h"
 
 #include <fcntl.h>
 #include <unistd.h>

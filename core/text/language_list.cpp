@@ -1,4 +1,4 @@
-#include "language_list.h"
+#include "core/text/language_list.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "system_printf.h"
+#include "core/text/system_printf.h"
 
 #include <array>
 #include <atomic>

@@ -1,4 +1,4 @@
-#include "text_helpers.h"
+#include "core/text/text_helpers.h"
 
 #include <algorithm>
 #include <filesystem>

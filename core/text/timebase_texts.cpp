@@ -1,4 +1,4 @@
-#include "timebase_texts.h"
+#include "core/text/timebase_texts.h"
 
 #include <cstdio>
 #include <cstring>

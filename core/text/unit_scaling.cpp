@@ -1,4 +1,4 @@
-#include "unit_scaling.h"
+#include "core/text/unit_scaling.h"
 
 #include <array>
 #include <cmath>

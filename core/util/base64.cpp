@@ -1,4 +1,4 @@
-#include "base64.h"
+#include "core/util/base64.h"
 
 #include <algorithm>
 #include <string_view>

@@ -1,4 +1,4 @@
-#include "debug_dump.h"
+#include "core/util/debug_dump.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "decade_math.h"
+#include "core/util/decade_math.h"
 
 #include <algorithm>
 #include <array>

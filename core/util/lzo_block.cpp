@@ -1,4 +1,4 @@
-#include "lzo_block.h"
+#include "core/util/lzo_block.h"
 
 #include <array>
 #include <cstdio>

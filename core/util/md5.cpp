@@ -1,4 +1,4 @@
-#include "md5.h"
+#include "core/util/md5.h"
 
 #include <algorithm>
 #include <bit>

@@ -1,4 +1,4 @@
-#include "path_helpers.h"
+#include "core/util/path_helpers.h"
 
 #include <filesystem>
 #include <fstream>

@@ -1,4 +1,4 @@
-#include "rtc_clock.h"
+#include "core/util/rtc_clock.h"
 
 #include <array>
 

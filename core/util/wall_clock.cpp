@@ -1,4 +1,4 @@
-#include "wall_clock.h"
+#include "core/util/wall_clock.h"
 
 #include <chrono>
 #include <utility>

@@ -1,7 +1,7 @@
-#include "bmp_reader.h"
+#include "framework/draw/bmp_reader.h"
 
 #include "core/util/le_bytes.h"
-#include "bmp_layout.h"
+#include "framework/draw/bmp_layout.h"
 
 uint32_t BmpView::StoredPixel(uint32_t storedRow, uint32_t column) const
 {

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-#include "pixel_surface.h"
+#include "framework/draw/pixel_surface.h"
 
 class FontStore;
 class ImageCache;

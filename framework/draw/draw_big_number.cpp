@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "draw.h"
+#include "framework/draw/draw.h"
+#include "framework/draw/pixel_blend.h"
 #include "framework/fonts/font_store.h"
 #include "framework/fonts/glyph_painter.h"
-#include "pixel_blend.h"
 
 namespace {
 

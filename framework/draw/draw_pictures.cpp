@@ -5,10 +5,10 @@
 #include <fstream>
 #include <vector>
 
-#include "bmp_layout.h"
-#include "draw.h"
-#include "image_cache.h"
-#include "pixel_blend.h"
+#include "framework/draw/bmp_layout.h"
+#include "framework/draw/draw.h"
+#include "framework/draw/image_cache.h"
+#include "framework/draw/pixel_blend.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Bindings, single pixels, straight lines and filled areas.
 
-#include "draw.h"
-#include "pixel_blend.h"
+#include "framework/draw/draw.h"
+#include "framework/draw/pixel_blend.h"
 
 int Draw::SetFontStore(FontStore* store)
 {

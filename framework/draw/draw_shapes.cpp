@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "draw.h"
+#include "framework/draw/draw.h"
 
 void Draw::DrawLineAny(int row0, int col0, int row1, int col1, uint32_t colour, int layer)
 {

@@ -1,6 +1,6 @@
 // Text on a line: measuring, fitting and drawing 8-bit and UTF-16 texts, and the capture banner.
 
-#include "draw.h"
+#include "framework/draw/draw.h"
 #include "framework/fonts/font_store.h"
 #include "framework/fonts/glyph_painter.h"
 

@@ -3,9 +3,9 @@
 
 #include <limits>
 
-#include "core/text/language_list.h"
 #include "core/state/sys_run_state.h"
-#include "draw.h"
+#include "core/text/language_list.h"
+#include "framework/draw/draw.h"
 #include "framework/fonts/glyph_painter.h"
 
 namespace {

@@ -1,12 +1,12 @@
-#include "image_cache.h"
+#include "framework/draw/image_cache.h"
 
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <vector>
 
-#include "bmp_layout.h"
-#include "bmp_reader.h"
+#include "framework/draw/bmp_layout.h"
+#include "framework/draw/bmp_reader.h"
 
 namespace {
 

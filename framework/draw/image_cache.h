@@ -6,7 +6,7 @@
 #include <memory>
 #include <mutex>
 
-#include "picture_catalog_entry.h"
+#include "framework/draw/picture_catalog_entry.h"
 
 // A loaded picture: width x height pixels 0x00RRGGBB, top row first. Once loaded a slot never
 // changes and its pixels stay valid while the cache lives, so callers read it without a lock.

@@ -1,15 +1,15 @@
 // The drawer's buffers, its layer map and the records of the menu widgets.
 
-#include "keo_draw.h"
+#include "framework/draw/keo_draw.h"
 
 #include <algorithm>
 
 #include "core/util/le_bytes.h"
+#include "framework/draw/image_cache.h"
+#include "framework/draw/screen_picture_catalog.h"
+#include "framework/draw/widget_records.h"
 #include "framework/fonts/font_store.h"
-#include "image_cache.h"
 #include "framework/menu/menu_model.h"
-#include "screen_picture_catalog.h"
-#include "widget_records.h"
 
 std::array<uint8_t, kDisplayRasterColumns * kDisplayRasterRows> DisplayRaster{};
 int16_t ProgressCounter = 0;

@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "core/fpga/sem_lock.h"
-#include "draw.h"
-#include "keo_screen_inputs.h"
-#include "keo_view_state.h"
+#include "framework/draw/draw.h"
+#include "framework/draw/keo_screen_inputs.h"
+#include "framework/draw/keo_view_state.h"
 #include "platform/framebuffer.h"
 
 class FftDisplayRecordProvider;

@@ -6,13 +6,13 @@
 #include "core/state/sys_run_state.h"
 #include "core/text/timebase_texts.h"
 #include "core/text/unit_scaling.h"
+#include "framework/draw/horizontal_readout.h"
+#include "framework/draw/keo_draw.h"
+#include "framework/draw/readout_layout.h"
+#include "framework/draw/readout_texts.h"
+#include "framework/draw/vertical_readout.h"
 #include "framework/fonts/font_store.h"
-#include "horizontal_readout.h"
-#include "keo_draw.h"
-#include "readout_layout.h"
-#include "readout_texts.h"
 #include "framework/menu/sys_tools.h"
-#include "vertical_readout.h"
 
 namespace {
 

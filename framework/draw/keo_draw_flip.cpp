@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "keo_draw.h"
+#include "framework/draw/keo_draw.h"
 
 namespace {
 

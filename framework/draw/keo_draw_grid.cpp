@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "fft_display_record_provider.h"
-#include "keo_draw.h"
+#include "framework/draw/fft_display_record_provider.h"
+#include "framework/draw/keo_draw.h"
 
 namespace {
 

@@ -6,12 +6,12 @@
 #include <string>
 
 #include "core/util/le_bytes.h"
+#include "framework/draw/keo_draw.h"
+#include "framework/draw/number_pad_layout.h"
+#include "framework/draw/readout_layout.h"
+#include "framework/draw/widget_records.h"
 #include "framework/fonts/font_store.h"
-#include "keo_draw.h"
-#include "number_pad_layout.h"
-#include "readout_layout.h"
 #include "framework/menu/sys_tools.h"
-#include "widget_records.h"
 
 namespace {
 

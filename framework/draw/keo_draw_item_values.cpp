@@ -6,9 +6,9 @@
 #include <cstring>
 
 #include "core/text/unit_scaling.h"
-#include "keo_draw.h"
+#include "framework/draw/keo_draw.h"
+#include "framework/draw/readout_texts.h"
 #include "framework/menu/menu_value_text.h"
-#include "readout_texts.h"
 #include "framework/menu/sys_tools.h"
 
 namespace {

@@ -4,9 +4,9 @@
 #include <cstring>
 #include <string>
 
-#include "keo_draw.h"
-#include "readout_layout.h"
-#include "readout_texts.h"
+#include "framework/draw/keo_draw.h"
+#include "framework/draw/readout_layout.h"
+#include "framework/draw/readout_texts.h"
 
 namespace {
 

@@ -2,11 +2,11 @@
 // graticule edges, and the readout of the horizontal position that the latter go with.
 
 #include "core/state/sys_run_state.h"
-#include "horizontal_readout.h"
-#include "keo_draw.h"
-#include "readout_layout.h"
-#include "readout_texts.h"
-#include "vertical_readout.h"
+#include "framework/draw/horizontal_readout.h"
+#include "framework/draw/keo_draw.h"
+#include "framework/draw/readout_layout.h"
+#include "framework/draw/readout_texts.h"
+#include "framework/draw/vertical_readout.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 #include <optional>
 
 #include "core/state/sys_run_state.h"
-#include "keo_draw.h"
+#include "framework/draw/keo_draw.h"
+#include "framework/draw/readout_layout.h"
 #include "framework/menu/menu_model.h"
 #include "framework/menu/menu_value_text.h"
-#include "readout_layout.h"
 #include "framework/menu/sys_tools.h"
 
 namespace {

@@ -4,12 +4,12 @@
 #include <algorithm>
 
 #include "core/panel/front_panel.h"
-#include "core/util/le_bytes.h"
 #include "core/state/sys_run_state.h"
-#include "keo_draw.h"
+#include "core/util/le_bytes.h"
+#include "framework/draw/keo_draw.h"
+#include "framework/draw/readout_layout.h"
+#include "framework/draw/widget_records.h"
 #include "framework/menu/menu_model.h"
-#include "readout_layout.h"
-#include "widget_records.h"
 
 namespace {
 

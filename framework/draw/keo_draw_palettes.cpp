@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <array>
 
-#include "image_cache.h"
-#include "keo_draw.h"
+#include "framework/draw/image_cache.h"
+#include "framework/draw/keo_draw.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <span>
 
 #include "core/state/sys_run_state.h"
-#include "keo_draw.h"
+#include "framework/draw/keo_draw.h"
 
 namespace {
 

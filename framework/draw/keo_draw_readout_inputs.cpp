@@ -1,7 +1,7 @@
 // What the readouts read: their bound inputs, the clock and the acquisition they show.
 
 #include "core/state/sys_run_state.h"
-#include "keo_draw.h"
+#include "framework/draw/keo_draw.h"
 #include "platform/clock.h"
 
 bool keo_draw::HasReadoutInputs() const

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/state/sys_run_state.h"
-#include "keo_draw.h"
+#include "framework/draw/keo_draw.h"
 #include "framework/prompts/prompt_messages.h"
 #include "framework/tasks/task.h"
 #include "framework/tasks/task_manager.h"

@@ -8,9 +8,9 @@
 
 #include "core/state/sys_run_info_layout.h"
 #include "core/state/sys_run_state.h"
-#include "keo_draw.h"
+#include "framework/draw/keo_draw.h"
+#include "framework/draw/temperature_diagnostics_source.h"
 #include "framework/prompts/prompt_messages.h"
-#include "temperature_diagnostics_source.h"
 #include "platform/board_path.h"
 
 namespace {

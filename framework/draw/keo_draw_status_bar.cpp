@@ -4,11 +4,11 @@
 #include "core/state/sys_run_state.h"
 #include "core/text/timebase_texts.h"
 #include "core/text/unit_scaling.h"
-#include "horizontal_readout.h"
-#include "keo_draw.h"
-#include "readout_layout.h"
-#include "readout_texts.h"
-#include "trigger_readout.h"
+#include "framework/draw/horizontal_readout.h"
+#include "framework/draw/keo_draw.h"
+#include "framework/draw/readout_layout.h"
+#include "framework/draw/readout_texts.h"
+#include "framework/draw/trigger_readout.h"
 
 namespace {
 

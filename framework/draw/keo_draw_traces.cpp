@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "core/state/sys_run_state.h"
-#include "keo_draw.h"
-#include "trace_buffer_source.h"
+#include "framework/draw/keo_draw.h"
+#include "framework/draw/trace_buffer_source.h"
 
 namespace {
 

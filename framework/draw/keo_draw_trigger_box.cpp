@@ -2,12 +2,12 @@
 
 #include "core/state/sys_run_state.h"
 #include "core/text/unit_scaling.h"
-#include "keo_draw.h"
-#include "readout_layout.h"
-#include "readout_texts.h"
+#include "framework/draw/keo_draw.h"
+#include "framework/draw/readout_layout.h"
+#include "framework/draw/readout_texts.h"
+#include "framework/draw/trigger_readout.h"
+#include "framework/draw/vertical_readout.h"
 #include "framework/menu/sys_tools.h"
-#include "trigger_readout.h"
-#include "vertical_readout.h"
 
 namespace {
 

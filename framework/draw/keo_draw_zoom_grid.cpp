@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "keo_draw.h"
-#include "zoom_span_source.h"
+#include "framework/draw/keo_draw.h"
+#include "framework/draw/zoom_span_source.h"
 
 namespace {
 

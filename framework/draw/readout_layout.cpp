@@ -1,4 +1,4 @@
-#include "readout_layout.h"
+#include "framework/draw/readout_layout.h"
 
 #include <string>
 

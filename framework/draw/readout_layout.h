@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "draw.h"
+#include "framework/draw/draw.h"
 
 namespace readout {
 

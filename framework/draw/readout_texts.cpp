@@ -1,4 +1,4 @@
-#include "readout_texts.h"
+#include "framework/draw/readout_texts.h"
 
 #include <array>
 #include <cmath>

@@ -8,7 +8,7 @@
 #include <array>
 #include <cstddef>
 
-#include "picture_catalog_entry.h"
+#include "framework/draw/picture_catalog_entry.h"
 
 inline constexpr size_t kScreenPictureCount = 344;
 

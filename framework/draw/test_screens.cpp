@@ -1,8 +1,8 @@
-#include "test_screens.h"
+#include "framework/draw/test_screens.h"
 
 #include "core/panel/front_panel.h"
 #include "core/state/sys_run_state.h"
-#include "keo_draw.h"
+#include "framework/draw/keo_draw.h"
 #include "framework/prompts/prompt_messages.h"
 #include "platform/clock.h"
 

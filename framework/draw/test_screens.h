@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <span>
 
-#include "test_screen_tables.h"
+#include "framework/draw/test_screen_tables.h"
 
 class Clock;
 class FrontPanel;

@@ -1,6 +1,6 @@
-#include "font_face.h"
+#include "framework/fonts/font_face.h"
 
-#include "font_format.h"
+#include "framework/fonts/font_format.h"
 
 std::optional<FontGlyph> FontFace::Find(uint32_t code) const
 {

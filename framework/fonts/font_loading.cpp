@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-#include "font_store.h"
+#include "framework/fonts/font_store.h"
 
 namespace {
 

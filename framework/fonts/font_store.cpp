@@ -1,4 +1,4 @@
-#include "font_store.h"
+#include "framework/fonts/font_store.h"
 
 namespace {
 

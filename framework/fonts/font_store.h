@@ -14,9 +14,9 @@
 #include <mutex>
 #include <span>
 
-#include "font_face.h"
-#include "font_format.h"
-#include "icon_glyphs.h"
+#include "framework/fonts/font_face.h"
+#include "framework/fonts/font_format.h"
+#include "framework/fonts/icon_glyphs.h"
 
 class FontStore {
 public:

@@ -1,4 +1,4 @@
-#include "glyph_painter.h"
+#include "framework/fonts/glyph_painter.h"
 
 #include "framework/draw/pixel_blend.h"
 

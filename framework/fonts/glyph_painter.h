@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <optional>
 
-#include "font_face.h"
-#include "font_store.h"
 #include "framework/draw/pixel_surface.h"
+#include "framework/fonts/font_face.h"
+#include "framework/fonts/font_store.h"
 
 // A font size ready to draw: its face (null while not loaded) and its height in pixels, which
 // puts the baseline that far below the text's row.

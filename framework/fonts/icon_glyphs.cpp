@@ -1,4 +1,4 @@
-#include "icon_glyphs.h"
+#include "framework/fonts/icon_glyphs.h"
 
 #include <initializer_list>
 #include <string_view>

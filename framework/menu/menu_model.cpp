@@ -1,4 +1,4 @@
-#include "menu_model.h"
+#include "framework/menu/menu_model.h"
 
 #include "core/store/param_store.h"
 #include "framework/tasks/task.h"

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "core/fpga/sem_lock.h"
-#include "knob_list.h"
-#include "menu_block.h"
+#include "framework/menu/knob_list.h"
+#include "framework/menu/menu_block.h"
 
 class Clock;
 class ParamStore;

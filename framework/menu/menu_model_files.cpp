@@ -6,9 +6,9 @@
 #include <functional>
 
 #include "core/store/param_store.h"
-#include "menu_model.h"
-#include "menu_text_parser.h"
-#include "utf16_text_file.h"
+#include "framework/menu/menu_model.h"
+#include "framework/menu/menu_text_parser.h"
+#include "framework/menu/utf16_text_file.h"
 
 namespace {
 

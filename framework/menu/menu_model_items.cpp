@@ -5,10 +5,10 @@
 #include <cstddef>
 #include <optional>
 
-#include "core/util/le_bytes.h"
 #include "core/store/param_store.h"
-#include "menu_keys.h"
-#include "menu_model.h"
+#include "core/util/le_bytes.h"
+#include "framework/menu/menu_keys.h"
+#include "framework/menu/menu_model.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "core/store/param_store.h"
-#include "menu_keys.h"
-#include "menu_model.h"
-#include "menu_option_cursor.h"
+#include "framework/menu/menu_keys.h"
+#include "framework/menu/menu_model.h"
+#include "framework/menu/menu_option_cursor.h"
 #include "platform/clock.h"
 
 namespace {

@@ -3,9 +3,9 @@
 
 #include <algorithm>
 
-#include "menu_keys.h"
-#include "menu_model.h"
-#include "menu_option_cursor.h"
+#include "framework/menu/menu_keys.h"
+#include "framework/menu/menu_model.h"
+#include "framework/menu/menu_option_cursor.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "core/util/decade_math.h"
-#include "menu_keys.h"
-#include "menu_model.h"
+#include "framework/menu/menu_keys.h"
+#include "framework/menu/menu_model.h"
 
 namespace {
 

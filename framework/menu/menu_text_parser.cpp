@@ -1,4 +1,4 @@
-#include "menu_text_parser.h"
+#include "framework/menu/menu_text_parser.h"
 
 #include <algorithm>
 #include <cstddef>

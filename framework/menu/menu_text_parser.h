@@ -8,7 +8,7 @@
 #include <span>
 #include <vector>
 
-#include "menu_block.h"
+#include "framework/menu/menu_block.h"
 
 struct ParsedMenuSlot {
     bool keep = true;  // "$0", or not reached: the slot stays as it is

@@ -1,4 +1,4 @@
-#include "sys_tools.h"
+#include "framework/menu/sys_tools.h"
 
 #include <dirent.h>
 #include <fcntl.h>

@@ -4,8 +4,8 @@
 #include <array>
 #include <charconv>
 
-#include "menu_keys.h"
-#include "sys_tools.h"
+#include "framework/menu/menu_keys.h"
+#include "framework/menu/sys_tools.h"
 
 namespace {
 

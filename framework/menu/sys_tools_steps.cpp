@@ -5,11 +5,11 @@
 #include <cmath>
 #include <limits>
 
-#include "core/util/decade_math.h"
 #include "core/text/unit_scaling.h"
-#include "menu_keys.h"
-#include "menu_model.h"
-#include "sys_tools.h"
+#include "core/util/decade_math.h"
+#include "framework/menu/menu_keys.h"
+#include "framework/menu/menu_model.h"
+#include "framework/menu/sys_tools.h"
 #include "framework/tasks/task.h"
 #include "framework/tasks/task_manager.h"
 #include "platform/clock.h"

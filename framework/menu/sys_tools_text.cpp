@@ -4,7 +4,7 @@
 #include <array>
 #include <cctype>
 
-#include "sys_tools.h"
+#include "framework/menu/sys_tools.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "utf16_text_file.h"
+#include "framework/menu/utf16_text_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "prompt_messages.h"
+#include "framework/prompts/prompt_messages.h"
 
 #include <cstdio>
 #include <utility>

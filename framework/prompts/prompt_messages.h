@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "prompt_table.h"
+#include "framework/prompts/prompt_table.h"
 #include "platform/clock.h"
 
 struct PromptView {

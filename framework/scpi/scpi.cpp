@@ -1,4 +1,4 @@
-#include "scpi.h"
+#include "framework/scpi/scpi.h"
 
 #include <cstdio>
 #include <cstring>

@@ -14,12 +14,12 @@
 #include <thread>
 #include <vector>
 
-#include "scpi_analysis.h"
-#include "scpi_command_row.h"
-#include "scpi_jobs.h"
-#include "scpi_match.h"
-#include "scpi_queues.h"
-#include "scpi_replies.h"
+#include "framework/scpi/scpi_analysis.h"
+#include "framework/scpi/scpi_command_row.h"
+#include "framework/scpi/scpi_jobs.h"
+#include "framework/scpi/scpi_match.h"
+#include "framework/scpi/scpi_queues.h"
+#include "framework/scpi/scpi_replies.h"
 
 class Clock;
 

@@ -1,9 +1,9 @@
-#include "scpi_analysis.h"
+#include "framework/scpi/scpi_analysis.h"
 
 #include <algorithm>
 #include <ranges>
 
-#include "scpi_match.h"
+#include "framework/scpi/scpi_match.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "scpi_command_row.h"
+#include "framework/scpi/scpi_command_row.h"
 #include "framework/tasks/task_table.h"
 
 inline constexpr size_t kScpiCommandChars = 1023;

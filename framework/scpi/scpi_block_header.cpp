@@ -1,6 +1,6 @@
-#include "scpi_block_header.h"
+#include "framework/scpi/scpi_block_header.h"
 
-#include "scpi_queues.h"
+#include "framework/scpi/scpi_queues.h"
 
 namespace {
 

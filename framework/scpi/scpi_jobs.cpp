@@ -1,4 +1,4 @@
-#include "scpi_jobs.h"
+#include "framework/scpi/scpi_jobs.h"
 
 #include "core/state/sys_mutex.h"
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string_view>
 
-#include "scpi.h"
+#include "framework/scpi/scpi.h"
 #include "platform/clock.h"
 
 void scpi::ScpiLoopFunc()

@@ -1,8 +1,8 @@
-#include "scpi_match.h"
+#include "framework/scpi/scpi_match.h"
 
 #include <cctype>
 
-#include "scpi.h"
+#include "framework/scpi/scpi.h"
 
 namespace {
 

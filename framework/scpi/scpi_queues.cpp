@@ -1,4 +1,4 @@
-#include "scpi_queues.h"
+#include "framework/scpi/scpi_queues.h"
 
 #include <sys/ipc.h>
 #include <sys/msg.h>

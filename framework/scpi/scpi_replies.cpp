@@ -1,11 +1,11 @@
-#include "scpi_replies.h"
+#include "framework/scpi/scpi_replies.h"
 
 #include <algorithm>
 #include <chrono>
 #include <string>
 
-#include "scpi.h"
-#include "scpi_jobs.h"
+#include "framework/scpi/scpi.h"
+#include "framework/scpi/scpi_jobs.h"
 #include "platform/clock.h"
 
 namespace {

@@ -3,8 +3,8 @@
 
 #include <cstdio>
 
-#include "scpi.h"
-#include "scpi_block_header.h"
+#include "framework/scpi/scpi.h"
+#include "framework/scpi/scpi_block_header.h"
 
 namespace {
 

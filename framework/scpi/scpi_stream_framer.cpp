@@ -1,4 +1,4 @@
-#include "scpi_stream_framer.h"
+#include "framework/scpi/scpi_stream_framer.h"
 
 #include <algorithm>
 #include <array>

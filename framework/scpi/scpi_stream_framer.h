@@ -9,8 +9,8 @@
 #include <span>
 #include <vector>
 
-#include "scpi_block_header.h"
-#include "scpi_queues.h"
+#include "framework/scpi/scpi_block_header.h"
+#include "framework/scpi/scpi_queues.h"
 
 class ScpiStreamFramer {
 public:

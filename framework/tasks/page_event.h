@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "task_manager.h"
-#include "task_message.h"
+#include "framework/tasks/task_manager.h"
+#include "framework/tasks/task_message.h"
 
 // Fills `record` afresh and sends it to page `page`.
 inline void SendPageEvent(TaskManager& tasks, TaskEvent& record, int32_t page, int32_t kind, uint16_t code,

@@ -3,7 +3,7 @@
 // name, has no menu, ignores every message and event, and offers no SCPI commands. Showing it
 // gives an empty soft-key column. The stand-ins that do a little more derive from it.
 
-#include "task.h"
+#include "framework/tasks/task.h"
 
 class PlaceholderPage : public task {
 public:

@@ -1,10 +1,10 @@
-#include "settings_block.h"
+#include "framework/tasks/settings_block.h"
 
 #include <algorithm>
 #include <string>
 
 #include "framework/menu/sys_tools.h"
-#include "task_manager.h"
+#include "framework/tasks/task_manager.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "task_message.h"
+#include "framework/tasks/task_message.h"
 
 class TaskManager;
 

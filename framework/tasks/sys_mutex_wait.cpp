@@ -1,4 +1,4 @@
-#include "sys_mutex_wait.h"
+#include "framework/tasks/sys_mutex_wait.h"
 
 #include <algorithm>
 

@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "framework/menu/menu_model.h"
-#include "task_message.h"
-#include "task_table.h"
+#include "framework/tasks/task_message.h"
+#include "framework/tasks/task_table.h"
 
 class task {
 public:

@@ -1,4 +1,4 @@
-#include "task_list.h"
+#include "framework/tasks/task_list.h"
 
 #include <algorithm>
 

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "task_table.h"
+#include "framework/tasks/task_table.h"
 
 inline constexpr uint32_t kTaskListFocus = 1;
 

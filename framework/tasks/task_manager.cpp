@@ -1,12 +1,12 @@
 // Registration, the current page and the delivery of messages and events.
 
-#include "task_manager.h"
+#include "framework/tasks/task_manager.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include "core/store/param_store.h"
-#include "task.h"
+#include "framework/tasks/task.h"
 
 namespace {
 

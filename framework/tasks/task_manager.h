@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "core/state/menu_value_source.h"
-#include "task_list.h"
-#include "task_message.h"
-#include "task_table.h"
+#include "framework/tasks/task_list.h"
+#include "framework/tasks/task_message.h"
+#include "framework/tasks/task_table.h"
 
 class Clock;
 class ParamStore;

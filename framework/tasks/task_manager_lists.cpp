@@ -4,8 +4,8 @@
 #include <array>
 #include <optional>
 
-#include "task.h"
-#include "task_manager.h"
+#include "framework/tasks/task.h"
+#include "framework/tasks/task_manager.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <span>
 
-#include "key_arg.h"
+#include "framework/tasks/key_arg.h"
 
 // Framework message codes.
 namespace task_code {

@@ -1,4 +1,4 @@
-#include "display_page_placeholder.h"
+#include "pages/placeholders/display_page_placeholder.h"
 
 #include "framework/draw/keo_draw.h"
 

@@ -1,4 +1,4 @@
-#include "utility_page_placeholder.h"
+#include "pages/placeholders/utility_page_placeholder.h"
 
 #include <array>
 #include <atomic>

@@ -1,4 +1,4 @@
-#include "factory_info.h"
+#include "pages/system/factory_info.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

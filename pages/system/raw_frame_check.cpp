@@ -1,4 +1,4 @@
-#include "raw_frame_check.h"
+#include "pages/system/raw_frame_check.h"
 
 #include "core/util/le_bytes.h"
 

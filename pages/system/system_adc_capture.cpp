@@ -6,8 +6,8 @@
 #include "core/fpga/fpga_bus.h"
 #include "core/state/sys_run_state.h"
 #include "framework/draw/keo_draw.h"
-#include "raw_frame_check.h"
-#include "system_page.h"
+#include "pages/system/raw_frame_check.h"
+#include "pages/system/system_page.h"
 #include "platform/clock.h"
 
 namespace {

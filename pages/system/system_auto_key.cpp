@@ -1,6 +1,6 @@
 #include "acquisition/auto_setup/auto_setup.h"
 #include "core/panel/front_panel.h"
-#include "system_page.h"
+#include "pages/system/system_page.h"
 
 void TaskForSystem::RunAutoSetKey()
 {

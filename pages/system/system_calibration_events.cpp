@@ -13,7 +13,7 @@
 #include "core/text/unit_scaling.h"
 #include "framework/tasks/task_manager.h"
 #include "framework/tasks/task_table.h"
-#include "system_page.h"
+#include "pages/system/system_page.h"
 
 namespace {
 

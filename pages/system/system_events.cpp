@@ -1,7 +1,7 @@
 #include "acquisition/horizontal/xsystem.h"
 #include "core/state/sys_run_state.h"
-#include "system_codes.h"
-#include "system_page.h"
+#include "pages/system/system_codes.h"
+#include "pages/system/system_page.h"
 
 namespace {
 

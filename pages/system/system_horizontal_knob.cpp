@@ -1,17 +1,17 @@
-#include "system_page.h"
+#include "pages/system/system_page.h"
 
 #include <algorithm>
 #include <cstdint>
 
 #include "acquisition/capture/dso_core.h"
 #include "acquisition/capture/dso_settings.h"
-#include "acquisition/services/source_kind.h"
 #include "acquisition/horizontal/xsystem.h"
+#include "acquisition/services/source_kind.h"
 #include "core/state/sys_run_info_layout.h"
 #include "core/state/sys_run_state.h"
-#include "framework/tasks/task_table.h"
 #include "framework/tasks/page_event.h"
-#include "system_codes.h"
+#include "framework/tasks/task_table.h"
+#include "pages/system/system_codes.h"
 #include "platform/clock.h"
 
 namespace {

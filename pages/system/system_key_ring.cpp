@@ -2,15 +2,15 @@
 
 #include "acquisition/capture/dso_core.h"
 #include "acquisition/capture/dso_settings.h"
-#include "acquisition/services/source_kind.h"
 #include "acquisition/horizontal/xsystem.h"
+#include "acquisition/services/source_kind.h"
 #include "acquisition/vertical/ysystem.h"
 #include "core/fpga/fpga_bus.h"
 #include "core/state/sys_mutex.h"
 #include "core/state/sys_run_state.h"
 #include "framework/tasks/page_event.h"
-#include "system_codes.h"
-#include "system_page.h"
+#include "pages/system/system_codes.h"
+#include "pages/system/system_page.h"
 #include "platform/clock.h"
 
 namespace {

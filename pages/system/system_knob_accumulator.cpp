@@ -1,4 +1,4 @@
-#include "system_knob_accumulator.h"
+#include "pages/system/system_knob_accumulator.h"
 
 #include <limits>
 

@@ -3,8 +3,8 @@
 #include "core/state/sys_run_state.h"
 #include "framework/prompts/prompt_messages.h"
 #include "framework/tasks/task_manager.h"
-#include "system_codes.h"
-#include "system_page.h"
+#include "pages/system/system_codes.h"
+#include "pages/system/system_page.h"
 
 namespace {
 

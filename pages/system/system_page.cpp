@@ -1,19 +1,19 @@
 #include "acquisition/services/source_kind.h"
 #include "acquisition/vertical/vertical_tables.h"
-#include "system_page.h"
+#include "pages/system/system_page.h"
 
 #include <array>
 
-#include "acquisition/trigger/trigger_ctrl.h"
 #include "acquisition/horizontal/xsystem.h"
+#include "acquisition/trigger/trigger_ctrl.h"
 #include "acquisition/vertical/ysystem.h"
 #include "core/panel/front_panel.h"
-#include "core/store/param_store.h"
 #include "core/state/sys_run_info_layout.h"
 #include "core/state/sys_run_state.h"
-#include "factory_info.h"
+#include "core/store/param_store.h"
 #include "framework/tasks/page_event.h"
-#include "system_codes.h"
+#include "pages/system/factory_info.h"
+#include "pages/system/system_codes.h"
 #include "platform/clock.h"
 
 namespace {

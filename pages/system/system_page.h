@@ -9,12 +9,12 @@
 #include <cstdint>
 #include <memory>
 
+#include "acquisition/auto_setup/auto_setup_context.h"
 #include "acquisition/services/acquisition_control.h"
 #include "acquisition/services/acquisition_services.h"
-#include "acquisition/auto_setup/auto_setup_context.h"
 #include "framework/tasks/task.h"
 #include "framework/tasks/task_message.h"
-#include "system_scpi_binding.h"
+#include "pages/system/system_scpi_binding.h"
 
 class FactoryInfo;
 struct ScpiCommandRow;

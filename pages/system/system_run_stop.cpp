@@ -5,8 +5,8 @@
 
 #include "acquisition/capture/dso_core.h"
 #include "acquisition/capture/dso_settings.h"
-#include "acquisition/trigger/trigger_ctrl.h"
 #include "acquisition/horizontal/xsystem.h"
+#include "acquisition/trigger/trigger_ctrl.h"
 #include "acquisition/vertical/ysystem.h"
 #include "core/fpga/fpga_bus.h"
 #include "core/panel/front_panel.h"
@@ -14,8 +14,8 @@
 #include "framework/draw/keo_draw.h"
 #include "framework/prompts/prompt_messages.h"
 #include "framework/tasks/page_event.h"
-#include "system_codes.h"
-#include "system_page.h"
+#include "pages/system/system_codes.h"
+#include "pages/system/system_page.h"
 #include "platform/clock.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "system_scpi_binding.h"
+#include "pages/system/system_scpi_binding.h"
 
 #include <atomic>
 

@@ -5,8 +5,8 @@
 
 #include <array>
 
-#include "system_knob_accumulator.h"
-#include "system_scpi_keys.h"
+#include "pages/system/system_knob_accumulator.h"
+#include "pages/system/system_scpi_keys.h"
 
 class TaskForSystem;
 

@@ -10,10 +10,10 @@
 #include "acquisition/vertical/ysystem.h"
 #include "core/panel/front_panel.h"
 #include "core/state/sys_run_state.h"
-#include "system_page.h"
-#include "system_scpi_handlers.h"
-#include "system_scpi_parse.h"
-#include "system_scpi_support.h"
+#include "pages/system/system_page.h"
+#include "pages/system/system_scpi_handlers.h"
+#include "pages/system/system_scpi_parse.h"
+#include "pages/system/system_scpi_support.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "system_scpi_parse.h"
+#include "pages/system/system_scpi_parse.h"
 
 #include <algorithm>
 #include <charconv>

@@ -4,18 +4,18 @@
 #include <algorithm>
 #include <optional>
 
+#include "acquisition/horizontal/xsystem.h"
 #include "acquisition/services/acquisition_resources.h"
 #include "acquisition/services/source_kind.h"
 #include "acquisition/trigger/trigger_ctrl.h"
-#include "acquisition/horizontal/xsystem.h"
 #include "acquisition/vertical/ysystem.h"
 #include "core/state/sys_run_info_layout.h"
 #include "core/state/sys_run_state.h"
 #include "framework/prompts/prompt_messages.h"
-#include "system_page.h"
-#include "system_scpi_handlers.h"
-#include "system_scpi_parse.h"
-#include "system_scpi_support.h"
+#include "pages/system/system_page.h"
+#include "pages/system/system_scpi_handlers.h"
+#include "pages/system/system_scpi_parse.h"
+#include "pages/system/system_scpi_support.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include "core/state/sys_run_state.h"
 #include "framework/scpi/scpi.h"
 #include "framework/tasks/settings_block.h"
-#include "system_page.h"
-#include "system_scpi.h"
-#include "system_scpi_handlers.h"
-#include "system_scpi_support.h"
+#include "pages/system/system_page.h"
+#include "pages/system/system_scpi.h"
+#include "pages/system/system_scpi_handlers.h"
+#include "pages/system/system_scpi_support.h"
 
 // The block that follows "SYSTem:SETup" or "CONFIG" reaches LoadClientSettings through the
 // engine's set-up path; the command line alone carries no data, so there is nothing to load.

@@ -1,4 +1,4 @@
-#include "system_scpi_support.h"
+#include "pages/system/system_scpi_support.h"
 
 #include <array>
 #include <cstdio>
@@ -6,8 +6,8 @@
 #include "core/state/sys_run_state.h"
 #include "framework/prompts/prompt_messages.h"
 #include "framework/scpi/scpi.h"
-#include "system_page.h"
-#include "system_scpi_binding.h"
+#include "pages/system/system_page.h"
+#include "pages/system/system_scpi_binding.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 
 #include "framework/scpi/scpi.h"
 #include "framework/scpi/scpi_command_row.h"
-#include "system_page.h"
-#include "system_scpi_handlers.h"
-#include "system_scpi_keys.h"
+#include "pages/system/system_page.h"
+#include "pages/system/system_scpi_handlers.h"
+#include "pages/system/system_scpi_keys.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 #include "acquisition/vertical/vertical_tables.h"
 #include "acquisition/vertical/ysystem.h"
 #include "core/state/sys_run_state.h"
-#include "system_page.h"
-#include "system_scpi_handlers.h"
-#include "system_scpi_keywords.h"
-#include "system_scpi_parse.h"
-#include "system_scpi_support.h"
+#include "pages/system/system_page.h"
+#include "pages/system/system_scpi_handlers.h"
+#include "pages/system/system_scpi_keywords.h"
+#include "pages/system/system_scpi_parse.h"
+#include "pages/system/system_scpi_support.h"
 
 namespace {
 

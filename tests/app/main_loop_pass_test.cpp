@@ -9,8 +9,8 @@
 #include <thread>
 #include <vector>
 
-#include "support/instrument_rig.h"
 #include "core/state/sys_run_info_layout.h"
+#include "support/instrument_rig.h"
 
 namespace {
 

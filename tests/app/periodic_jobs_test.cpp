@@ -9,12 +9,12 @@
 #include <string>
 
 #include "app/periodic_jobs.h"
-#include "support/fpga_sequences_rig.h"
 #include "core/panel/front_panel.h"
 #include "core/state/sys_run_info_layout.h"
 #include "core/state/sys_run_state.h"
 #include "framework/scpi/scpi.h"
 #include "remote/usb_device_state.h"
+#include "support/fpga_sequences_rig.h"
 #include "support/scpi_queues.h"
 #include "support/temp_dir.h"
 

@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <utility>
 
-#include "support/instrument_rig.h"
 #include "support/build_picture_catalog.h"
+#include "support/instrument_rig.h"
 #include "support/menu_test_page.h"
 #include "support/text_colour.h"
 

@@ -6,11 +6,11 @@
 #include <limits>
 #include <memory>
 
-#include "core/store/cali_data.h"
 #include "core/state/sys_mutex.h"
 #include "core/state/sys_run_info.h"
 #include "core/state/sys_run_info_layout.h"
 #include "core/state/sys_run_state.h"
+#include "core/store/cali_data.h"
 #include "platform/clock.h"
 #include "platform/le_bytes.h"
 #include "support/temp_dir.h"

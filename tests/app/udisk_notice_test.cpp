@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "support/instrument_rig.h"
 #include "app/udisk_watch.h"
+#include "support/instrument_rig.h"
 
 TEST(UDiskNotice, TellsOnlyOfChanges)
 {

@@ -17,9 +17,9 @@
 #include "core/store/cali_data.h"
 #include "e2e/scopeapp_fixture.h"
 #include "platform/le_bytes.h"
+#include "platform/sim/devices/sim_uevent_source.h"
 #include "platform/sim/fpga/cal_truth.h"
 #include "platform/sim/fpga/cali_file_generator.h"
-#include "platform/sim/devices/sim_uevent_source.h"
 #include "support/screen_pixels.h"
 #include "support/wait_until.h"
 

@@ -10,8 +10,8 @@
 
 #include "app/panel_key_names.h"
 #include "core/panel/front_panel.h"
-#include "core/util/le_bytes.h"
 #include "core/state/sys_run_state.h"
+#include "core/util/le_bytes.h"
 #include "platform/sim/control/sim_board.h"
 #include "support/run_simctl.h"
 #include "support/temp_dir.h"

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "core/util/never_destroyed.h"
 #include "core/state/sys_mutex.h"
-#include "support/menu_test_page.h"
+#include "core/util/never_destroyed.h"
 #include "remote/scpi_service_rig.h"
+#include "support/menu_test_page.h"
 #include "support/private_sem_key.h"
 #include "support/scpi_queues.h"
 #include "support/scpi_tcp_client.h"

@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <memory>
 
-#include "core/store/param_store.h"
 #include "core/fpga/sem_lock.h"
+#include "core/store/param_store.h"
 #include "framework/scpi/scpi.h"
 #include "framework/tasks/task_manager.h"
 #include "platform/clock.h"

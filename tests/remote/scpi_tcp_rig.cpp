@@ -8,10 +8,10 @@
 #include <gtest/gtest.h>
 
 #include "core/util/never_destroyed.h"
-#include "support/fake_page.h"
 #include "framework/scpi/scpi.h"
 #include "remote/scpi_service_rig.h"
 #include "remote/scpi_test_pages.h"
+#include "support/fake_page.h"
 #include "support/private_sem_key.h"
 #include "support/scpi_queues.h"
 #include "support/temp_dir.h"

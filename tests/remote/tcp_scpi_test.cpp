@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "framework/scpi/scpi.h"
-#include "remote/scpi_test_pages.h"
 #include "remote/scpi_tcp_rig.h"
+#include "remote/scpi_test_pages.h"
 #include "support/scpi_tcp_client.h"
 
 namespace {

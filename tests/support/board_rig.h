@@ -13,17 +13,17 @@
 #include <vector>
 
 #include "acquisition/capture/dso_core.h"
-#include "fpga_sequences_rig.h"
+#include "core/state/sys_run_state.h"
 #include "core/store/cali_data.h"
 #include "core/store/param_store.h"
 #include "core/store/settings_image.h"
-#include "core/state/sys_run_state.h"
+#include "fpga_sequences_rig.h"
 #include "framework/prompts/prompt_messages.h"
 #include "platform/board_path.h"
 #include "platform/cali_data_layout.h"
+#include "platform/sim/devices/sim_eeprom.h"
 #include "platform/sim/fpga/cal_truth.h"
 #include "platform/sim/fpga/cali_file_generator.h"
-#include "platform/sim/devices/sim_eeprom.h"
 #include "support/temp_dir.h"
 
 // Points SCOPE_ROOT at a fresh folder for the rig's life; set before any thread starts.

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "core/text/language_list.h"
-#include "support/child_process.h"
 #include "framework/prompts/prompt_table.h"
+#include "support/child_process.h"
 #include "support/message_entries.h"
 #include "support/temp_dir.h"
 

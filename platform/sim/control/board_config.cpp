@@ -1,4 +1,4 @@
-#include "board_config.h"
+#include "platform/sim/control/board_config.h"
 
 #include <arpa/inet.h>
 

@@ -7,15 +7,15 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "platform/sim/fpga/adc_chip_effects.h"
-#include "platform/sim/fpga/fpga_acquisition_config.h"
-#include "platform/sim/fpga/fpga_faults.h"
 #include "platform/sim/devices/framebuffer_config.h"
 #include "platform/sim/devices/rtc_device.h"
 #include "platform/sim/devices/sim_eeprom.h"
 #include "platform/sim/devices/sim_link.h"
-#include "platform/sim/fpga/sim_signals.h"
 #include "platform/sim/devices/sim_temp_sensor.h"
+#include "platform/sim/fpga/adc_chip_effects.h"
+#include "platform/sim/fpga/fpga_acquisition_config.h"
+#include "platform/sim/fpga/fpga_faults.h"
+#include "platform/sim/fpga/sim_signals.h"
 
 struct SimFpgaConfig {
     bool logWrites = false;  // every register write also to simroot/sim/fpga-writes.log

@@ -1,4 +1,4 @@
-#include "control_socket.h"
+#include "platform/sim/control/control_socket.h"
 
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "control_protocol.h"
+#include "platform/sim/control/control_protocol.h"
 #include "platform/unix_socket.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "screen_dump.h"
+#include "platform/sim/control/screen_dump.h"
 
 #include <fcntl.h>
 #include <png.h>
@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/framebuffer.h"
-#include "control_socket.h"
+#include "platform/sim/control/control_socket.h"
 #include "platform/sim/devices/sim_framebuffer.h"
 #include "platform/unique_fd.h"
 

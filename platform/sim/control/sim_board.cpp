@@ -1,4 +1,4 @@
-#include "sim_board.h"
+#include "platform/sim/control/sim_board.h"
 
 #include <sys/stat.h>
 
@@ -6,15 +6,15 @@
 
 #include "platform/board_path.h"
 #include "platform/cali_data_layout.h"
-#include "platform/sim/fpga/cali_file_generator.h"
-#include "control_protocol.h"
-#include "platform/sim/fpga/fpga_analog_side.h"
-#include "screen_dump.h"
+#include "platform/sim/control/control_protocol.h"
+#include "platform/sim/control/screen_dump.h"
 #include "platform/sim/devices/sim_backlight.h"
 #include "platform/sim/devices/sim_command_runner.h"
-#include "platform/sim/panel/sim_panel.h"
-#include "platform/sim/fpga/sim_signals.h"
 #include "platform/sim/devices/sim_usb_disk.h"
+#include "platform/sim/fpga/cali_file_generator.h"
+#include "platform/sim/fpga/fpga_analog_side.h"
+#include "platform/sim/fpga/sim_signals.h"
+#include "platform/sim/panel/sim_panel.h"
 
 namespace fs = std::filesystem;
 

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "platform/board.h"
-#include "board_config.h"
-#include "control_socket.h"
+#include "platform/sim/control/board_config.h"
+#include "platform/sim/control/control_socket.h"
 #include "platform/sim/devices/sim_eeprom.h"
 #include "platform/sim/devices/sim_framebuffer.h"
 #include "platform/sim/devices/sim_link.h"

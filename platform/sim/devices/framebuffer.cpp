@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "sim_framebuffer.h"
+#include "platform/sim/devices/sim_framebuffer.h"
 
 namespace fs = std::filesystem;
 

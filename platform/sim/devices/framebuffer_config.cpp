@@ -1,4 +1,4 @@
-#include "framebuffer_config.h"
+#include "platform/sim/devices/framebuffer_config.h"
 
 #include <string_view>
 

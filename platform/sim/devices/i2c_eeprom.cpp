@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/atomic_file.h"
-#include "sim_eeprom.h"
+#include "platform/sim/devices/sim_eeprom.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "rtc_device.h"
+#include "platform/sim/devices/rtc_device.h"
 
 #include <chrono>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "sim_backlight.h"
+#include "platform/sim/devices/sim_backlight.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/clock.h"
-#include "sim_command_runner.h"
+#include "platform/sim/devices/sim_command_runner.h"
 #include "platform/unique_fd.h"
 
 SimBacklight::SimBacklight(const std::filesystem::path& root, const Clock& clock, SimCommandRunner& runner)

@@ -1,4 +1,4 @@
-#include "sim_command_runner.h"
+#include "platform/sim/devices/sim_command_runner.h"
 
 #include <fcntl.h>
 #include <unistd.h>

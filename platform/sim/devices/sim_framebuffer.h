@@ -10,7 +10,7 @@
 #include "platform/clock.h"
 #include "platform/framebuffer.h"
 #include "platform/memory_mapping.h"
-#include "framebuffer_config.h"
+#include "platform/sim/devices/framebuffer_config.h"
 #include "platform/unique_fd.h"
 
 struct SimFramebufferState {

@@ -1,4 +1,4 @@
-#include "sim_link.h"
+#include "platform/sim/devices/sim_link.h"
 
 #include <cerrno>
 #include <fstream>

@@ -1,12 +1,12 @@
-#include "sim_temp_sensor.h"
+#include "platform/sim/devices/sim_temp_sensor.h"
 
 #include <cmath>
 #include <limits>
 
 #include <nlohmann/json.hpp>
 
-#include "platform/sim/fpga/cali_file_generator.h"
 #include "platform/sim/control/control_socket.h"
+#include "platform/sim/fpga/cali_file_generator.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "sim_uevent_source.h"
+#include "platform/sim/devices/sim_uevent_source.h"
 
 #include <poll.h>
 #include <sys/socket.h>

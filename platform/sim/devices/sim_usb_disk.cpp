@@ -1,4 +1,4 @@
-#include "sim_usb_disk.h"
+#include "platform/sim/devices/sim_usb_disk.h"
 
 #include <array>
 #include <memory>
@@ -10,7 +10,7 @@
 #include "platform/atomic_file.h"
 #include "platform/block_devices.h"
 #include "platform/sim/control/control_socket.h"
-#include "sim_uevent_source.h"
+#include "platform/sim/devices/sim_uevent_source.h"
 
 namespace fs = std::filesystem;
 

@@ -1,10 +1,10 @@
-#include "acquisition_engine.h"
+#include "platform/sim/fpga/acquisition_engine.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "export_columns.h"
-#include "fpga_register_map.h"
+#include "platform/sim/fpga/export_columns.h"
+#include "platform/sim/fpga/fpga_register_map.h"
 
 namespace {
 

@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "analog_front_end.h"
-#include "cal_truth.h"
-#include "comparator_latch.h"
-#include "display_raster.h"
-#include "fifo_readout.h"
-#include "frame_state_machine.h"
-#include "roll_scan.h"
+#include "platform/sim/fpga/analog_front_end.h"
+#include "platform/sim/fpga/cal_truth.h"
+#include "platform/sim/fpga/comparator_latch.h"
+#include "platform/sim/fpga/display_raster.h"
+#include "platform/sim/fpga/fifo_readout.h"
+#include "platform/sim/fpga/frame_state_machine.h"
+#include "platform/sim/fpga/roll_scan.h"
 
 class AcquisitionEngine final : public FpgaAcquisition {
 public:

@@ -1,12 +1,12 @@
 // The acquisition engine's status registers and what simctl shows of it.
 
-#include "acquisition_engine.h"
+#include "platform/sim/fpga/acquisition_engine.h"
 
 #include <cstdio>
 
-#include "export_columns.h"
-#include "fpga_register_map.h"
-#include "fpga_state_text.h"
+#include "platform/sim/fpga/export_columns.h"
+#include "platform/sim/fpga/fpga_register_map.h"
+#include "platform/sim/fpga/fpga_state_text.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "adc_chip_effects.h"
+#include "platform/sim/fpga/adc_chip_effects.h"
 
 #include <nlohmann/json.hpp>
 
-#include "fpga_serial_decoders.h"
+#include "platform/sim/fpga/fpga_serial_decoders.h"
 
 namespace {
 

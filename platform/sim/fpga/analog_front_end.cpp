@@ -1,10 +1,10 @@
-#include "analog_front_end.h"
+#include "platform/sim/fpga/analog_front_end.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 
-#include "fpga_register_map.h"
+#include "platform/sim/fpga/fpga_register_map.h"
 
 namespace {
 

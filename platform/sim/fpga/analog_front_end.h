@@ -6,11 +6,11 @@
 #include <cstdint>
 #include <optional>
 
-#include "adc_chip_effects.h"
-#include "cal_truth.h"
-#include "fpga_front_end_decoder.h"
-#include "fpga_serial_decoders.h"
-#include "sim_signals.h"
+#include "platform/sim/fpga/adc_chip_effects.h"
+#include "platform/sim/fpga/cal_truth.h"
+#include "platform/sim/fpga/fpga_front_end_decoder.h"
+#include "platform/sim/fpga/fpga_serial_decoders.h"
+#include "platform/sim/fpga/sim_signals.h"
 
 inline constexpr double kCodesPerDiv = 25.0;
 inline constexpr double kMidCode = 127.0;

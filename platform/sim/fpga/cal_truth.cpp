@@ -1,9 +1,9 @@
-#include "cal_truth.h"
+#include "platform/sim/fpga/cal_truth.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "frame_noise.h"
+#include "platform/sim/fpga/frame_noise.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <array>
 #include <cstddef>
 
-#include "fpga_acquisition_config.h"
+#include "platform/sim/fpga/fpga_acquisition_config.h"
 
 struct RangeTruth {
     int centre;   // DAC code of 0 V at code 127

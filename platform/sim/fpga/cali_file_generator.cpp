@@ -1,4 +1,4 @@
-#include "cali_file_generator.h"
+#include "platform/sim/fpga/cali_file_generator.h"
 
 #include <cmath>
 #include <span>

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "cal_truth.h"
+#include "platform/sim/fpga/cal_truth.h"
 
 // The calibration temperature the generated file records, in degrees Celsius.
 inline constexpr float kGeneratedCalTemperature = 25.0f;

@@ -1,4 +1,4 @@
-#include "captured_frame.h"
+#include "platform/sim/fpga/captured_frame.h"
 
 #include <algorithm>
 #include <cmath>

@@ -9,10 +9,10 @@
 #include <optional>
 #include <span>
 
-#include "analog_front_end.h"
-#include "frame_noise.h"
-#include "fpga_time_base.h"
-#include "signal_waveform.h"
+#include "platform/sim/fpga/analog_front_end.h"
+#include "platform/sim/fpga/fpga_time_base.h"
+#include "platform/sim/fpga/frame_noise.h"
+#include "platform/sim/fpga/signal_waveform.h"
 
 // Every stream of samples the FPGA hands out starts with these two bytes.
 inline constexpr std::array<uint8_t, 2> kStreamHeader = {0xAA, 0x55};

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "trigger_engine.h"
+#include "platform/sim/fpga/trigger_engine.h"
 
 class ComparatorLatch {
 public:

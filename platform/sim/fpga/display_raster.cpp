@@ -1,10 +1,10 @@
-#include "display_raster.h"
+#include "platform/sim/fpga/display_raster.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "export_columns.h"
-#include "fpga_register_map.h"
+#include "platform/sim/fpga/export_columns.h"
+#include "platform/sim/fpga/fpga_register_map.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include <span>
 #include <vector>
 
-#include "frame_state_machine.h"
+#include "platform/sim/fpga/frame_state_machine.h"
 
 class ExportColumns;
 

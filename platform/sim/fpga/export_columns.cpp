@@ -1,10 +1,10 @@
-#include "export_columns.h"
+#include "platform/sim/fpga/export_columns.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "fpga_register_map.h"
-#include "fpga_state_text.h"
+#include "platform/sim/fpga/fpga_register_map.h"
+#include "platform/sim/fpga/fpga_state_text.h"
 
 namespace {
 

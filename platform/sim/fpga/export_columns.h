@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "captured_frame.h"
+#include "platform/sim/fpga/captured_frame.h"
 
 inline constexpr int kRasterColumns = 700;
 

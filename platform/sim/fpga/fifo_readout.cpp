@@ -1,8 +1,8 @@
-#include "fifo_readout.h"
+#include "platform/sim/fpga/fifo_readout.h"
 
 #include <algorithm>
 
-#include "fpga_register_map.h"
+#include "platform/sim/fpga/fpga_register_map.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <span>
 #include <string>
 
-#include "captured_frame.h"
+#include "platform/sim/fpga/captured_frame.h"
 
 class FifoReadout {
 public:

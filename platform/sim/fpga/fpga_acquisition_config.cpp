@@ -1,4 +1,4 @@
-#include "fpga_acquisition_config.h"
+#include "platform/sim/fpga/fpga_acquisition_config.h"
 
 #include <cmath>
 #include <string_view>

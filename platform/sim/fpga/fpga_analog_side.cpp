@@ -1,11 +1,11 @@
-#include "fpga_analog_side.h"
+#include "platform/sim/fpga/fpga_analog_side.h"
 
 #include <memory>
 
-#include "acquisition_engine.h"
-#include "fpga_counter_model.h"
-#include "fpga_front_end_decoder.h"
-#include "fpga_serial_decoders.h"
+#include "platform/sim/fpga/acquisition_engine.h"
+#include "platform/sim/fpga/fpga_counter_model.h"
+#include "platform/sim/fpga/fpga_front_end_decoder.h"
+#include "platform/sim/fpga/fpga_serial_decoders.h"
 
 void AddAnalogSideDecoders(VirtualFpga& fpga, const SimSignals& signals, const SimAcquisitionConfig& acquisition,
                            const CalTruthConfig& truth, const AdcEffectsConfig& adcEffects)

@@ -3,8 +3,8 @@
 // ADC chips, the frequency counters on the given signals, and the acquisition engine that
 // samples them.
 
-#include "adc_chip_effects.h"
-#include "fpga_acquisition_config.h"
+#include "platform/sim/fpga/adc_chip_effects.h"
+#include "platform/sim/fpga/fpga_acquisition_config.h"
 
 class SimSignals;
 class VirtualFpga;

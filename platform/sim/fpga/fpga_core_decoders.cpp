@@ -1,8 +1,8 @@
-#include "fpga_core_decoders.h"
+#include "platform/sim/fpga/fpga_core_decoders.h"
 
 #include <cstdio>
 
-#include "fpga_register_map.h"
+#include "platform/sim/fpga/fpga_register_map.h"
 
 namespace {
 

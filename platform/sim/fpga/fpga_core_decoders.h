@@ -2,7 +2,7 @@
 // The parts of the virtual FPGA every configured FPGA has: its health and identity status
 // registers, and the acquisition-control registers the acquisition engine follows.
 
-#include "virtual_fpga.h"
+#include "platform/sim/fpga/virtual_fpga.h"
 
 // 0x300: PLL locked and DDR ready; 0x30C: the echo of register 8. The acquisition engine
 // answers the run and state registers; without one they read 0.

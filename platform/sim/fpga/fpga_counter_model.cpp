@@ -1,11 +1,11 @@
-#include "fpga_counter_model.h"
+#include "platform/sim/fpga/fpga_counter_model.h"
 
 #include <cmath>
 #include <utility>
 
-#include "fpga_register_map.h"
-#include "fpga_state_text.h"
-#include "signal_waveform.h"
+#include "platform/sim/fpga/fpga_register_map.h"
+#include "platform/sim/fpga/fpga_state_text.h"
+#include "platform/sim/fpga/signal_waveform.h"
 
 namespace {
 

@@ -19,8 +19,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "sim_signals.h"
-#include "virtual_fpga.h"
+#include "platform/sim/fpga/sim_signals.h"
+#include "platform/sim/fpga/virtual_fpga.h"
 
 class CounterModel final : public FpgaDecoder {
 public:

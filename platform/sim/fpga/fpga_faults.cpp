@@ -1,4 +1,4 @@
-#include "fpga_faults.h"
+#include "platform/sim/fpga/fpga_faults.h"
 
 #include <array>
 

@@ -1,10 +1,10 @@
-#include "fpga_front_end_decoder.h"
+#include "platform/sim/fpga/fpga_front_end_decoder.h"
 
 #include <array>
 #include <cstdio>
 
-#include "fpga_register_map.h"
-#include "fpga_state_text.h"
+#include "platform/sim/fpga/fpga_register_map.h"
+#include "platform/sim/fpga/fpga_state_text.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "virtual_fpga.h"
+#include "platform/sim/fpga/virtual_fpga.h"
 
 // What the relays of one channel are set to.
 struct ChannelFrontEnd {

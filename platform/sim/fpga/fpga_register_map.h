@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "virtual_fpga.h"
+#include "platform/sim/fpga/virtual_fpga.h"
 
 namespace fpga_reg {
 

@@ -1,7 +1,7 @@
-#include "fpga_serial_decoders.h"
+#include "platform/sim/fpga/fpga_serial_decoders.h"
 
-#include "fpga_register_map.h"
-#include "fpga_state_text.h"
+#include "platform/sim/fpga/fpga_register_map.h"
+#include "platform/sim/fpga/fpga_state_text.h"
 
 namespace {
 

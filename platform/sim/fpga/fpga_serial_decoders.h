@@ -8,7 +8,7 @@
 #include <deque>
 #include <optional>
 
-#include "virtual_fpga.h"
+#include "platform/sim/fpga/virtual_fpga.h"
 
 // The decoders' state is kept under the virtual FPGA's mutex.
 

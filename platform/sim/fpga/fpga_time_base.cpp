@@ -1,8 +1,8 @@
-#include "fpga_time_base.h"
+#include "platform/sim/fpga/fpga_time_base.h"
 
 #include <algorithm>
 
-#include "fpga_register_map.h"
+#include "platform/sim/fpga/fpga_register_map.h"
 
 namespace {
 

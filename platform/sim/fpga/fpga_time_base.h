@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "virtual_fpga.h"
+#include "platform/sim/fpga/virtual_fpga.h"
 
 struct TimeBase {
     int64_t tsNs = 1;         // between record samples

@@ -1,4 +1,4 @@
-#include "frame_noise.h"
+#include "platform/sim/fpga/frame_noise.h"
 
 #include <algorithm>
 #include <array>

@@ -1,10 +1,10 @@
-#include "frame_state_machine.h"
+#include "platform/sim/fpga/frame_state_machine.h"
 
 #include <algorithm>
 #include <cstdio>
 
-#include "frame_noise.h"
-#include "fpga_register_map.h"
+#include "platform/sim/fpga/fpga_register_map.h"
+#include "platform/sim/fpga/frame_noise.h"
 
 namespace {
 

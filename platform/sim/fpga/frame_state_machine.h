@@ -18,9 +18,9 @@
 #include <string>
 #include <utility>
 
-#include "captured_frame.h"
-#include "fpga_acquisition_config.h"
-#include "trigger_engine.h"
+#include "platform/sim/fpga/captured_frame.h"
+#include "platform/sim/fpga/fpga_acquisition_config.h"
+#include "platform/sim/fpga/trigger_engine.h"
 
 // The newest frames of a stretch, oldest first; older ones fall out.
 class RecentFrames {

@@ -1,9 +1,9 @@
-#include "roll_scan.h"
+#include "platform/sim/fpga/roll_scan.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "fpga_register_map.h"
+#include "platform/sim/fpga/fpga_register_map.h"
 
 namespace {
 

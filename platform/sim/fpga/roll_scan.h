@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <span>
 
-#include "captured_frame.h"
+#include "platform/sim/fpga/captured_frame.h"
 
 class RollStreams {
 public:

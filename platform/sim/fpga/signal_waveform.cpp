@@ -1,4 +1,4 @@
-#include "signal_waveform.h"
+#include "platform/sim/fpga/signal_waveform.h"
 
 #include <algorithm>
 #include <cmath>

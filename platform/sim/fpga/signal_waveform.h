@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "sim_signals.h"
+#include "platform/sim/fpga/sim_signals.h"
 
 // Nanoseconds on the engine's clock. Long double keeps the sub-nanosecond phase of a fast
 // signal exact however long the board has run.

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "platform/sim/control/control_socket.h"
-#include "sim_signals.h"
+#include "platform/sim/fpga/sim_signals.h"
 
 namespace {
 

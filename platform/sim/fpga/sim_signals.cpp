@@ -1,4 +1,4 @@
-#include "sim_signals.h"
+#include "platform/sim/fpga/sim_signals.h"
 
 #include <charconv>
 #include <cmath>

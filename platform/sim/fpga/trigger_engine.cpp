@@ -1,11 +1,11 @@
-#include "trigger_engine.h"
+#include "platform/sim/fpga/trigger_engine.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
-#include "fpga_register_map.h"
-#include "fpga_state_text.h"
+#include "platform/sim/fpga/fpga_register_map.h"
+#include "platform/sim/fpga/fpga_state_text.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <optional>
 #include <string>
 
-#include "analog_front_end.h"
-#include "signal_waveform.h"
-#include "virtual_fpga.h"
+#include "platform/sim/fpga/analog_front_end.h"
+#include "platform/sim/fpga/signal_waveform.h"
+#include "platform/sim/fpga/virtual_fpga.h"
 
 // What one comparator looks at: x(t) = unitSlope × u(t) + intercept of an input's unit
 // shape. Its output is high while x ≥ threshold; with hysteresis it is armed for a rising

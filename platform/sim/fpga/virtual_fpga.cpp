@@ -1,4 +1,4 @@
-#include "virtual_fpga.h"
+#include "platform/sim/fpga/virtual_fpga.h"
 
 #include <fcntl.h>
 #include <pthread.h>
@@ -11,8 +11,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "fpga_core_decoders.h"
-#include "fpga_register_map.h"
+#include "platform/sim/fpga/fpga_core_decoders.h"
+#include "platform/sim/fpga/fpga_register_map.h"
 
 namespace {
 

@@ -24,7 +24,7 @@
 
 #include "platform/clock.h"
 #include "platform/fpga_port.h"
-#include "fpga_faults.h"
+#include "platform/sim/fpga/fpga_faults.h"
 #include "platform/unique_fd.h"
 
 inline constexpr uint16_t kFpgaStatusBase = 0x300;

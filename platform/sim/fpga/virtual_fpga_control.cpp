@@ -10,7 +10,7 @@
 
 #include "platform/atomic_file.h"
 #include "platform/sim/control/control_socket.h"
-#include "virtual_fpga.h"
+#include "platform/sim/fpga/virtual_fpga.h"
 
 namespace {
 

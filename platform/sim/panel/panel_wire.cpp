@@ -1,4 +1,4 @@
-#include "panel_wire.h"
+#include "platform/sim/panel/panel_wire.h"
 
 #include <cstdio>
 

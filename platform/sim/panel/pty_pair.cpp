@@ -1,4 +1,4 @@
-#include "pty_pair.h"
+#include "platform/sim/panel/pty_pair.h"
 
 #include <fcntl.h>
 #include <stdlib.h>

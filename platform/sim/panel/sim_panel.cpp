@@ -1,4 +1,4 @@
-#include "sim_panel.h"
+#include "platform/sim/panel/sim_panel.h"
 
 #include <fcntl.h>
 #include <poll.h>

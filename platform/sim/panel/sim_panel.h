@@ -14,8 +14,8 @@
 
 #include "platform/clock.h"
 #include "platform/sim/control/control_socket.h"
-#include "panel_wire.h"
-#include "pty_pair.h"
+#include "platform/sim/panel/panel_wire.h"
+#include "platform/sim/panel/pty_pair.h"
 #include "platform/unique_fd.h"
 
 // A key of the program's key table, as simctl names it.

@@ -12,7 +12,7 @@
 #include <limits>
 #include <string_view>
 
-#include "sim_panel.h"
+#include "platform/sim/panel/sim_panel.h"
 
 namespace {
 

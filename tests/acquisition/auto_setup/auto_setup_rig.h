@@ -5,18 +5,18 @@
 
 #include <memory>
 
-#include "acquisition/services/acquisition_services.h"
 #include "acquisition/auto_setup/auto_setup_context.h"
-#include "acquisition/hw_commands/hw_cmd_queue.h"
-#include "acquisition/trigger/trigger_ctrl.h"
-#include "acquisition/horizontal/xsystem.h"
-#include "acquisition/vertical/ysystem.h"
-#include "support/board_rig.h"
-#include "core/panel/front_panel.h"
-#include "core/fpga/sem_lock.h"
 #include "acquisition/capture/dso_core_rig.h"
+#include "acquisition/horizontal/xsystem.h"
+#include "acquisition/hw_commands/hw_cmd_queue.h"
+#include "acquisition/services/acquisition_services.h"
+#include "acquisition/trigger/trigger_ctrl.h"
+#include "acquisition/vertical/ysystem.h"
+#include "core/fpga/sem_lock.h"
+#include "core/panel/front_panel.h"
 #include "framework/draw/keo_draw.h"
 #include "framework/tasks/task_manager.h"
+#include "support/board_rig.h"
 
 class AutoSetupRig {
 public:

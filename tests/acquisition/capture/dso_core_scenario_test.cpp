@@ -11,8 +11,8 @@
 
 #include "acquisition/horizontal/horizontal_record.h"
 #include "acquisition/horizontal/xsystem.h"
-#include "core/fpga/fpga_bus.h"
 #include "acquisition/vertical/vertical_rig.h"
+#include "core/fpga/fpga_bus.h"
 
 namespace {
 

@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "acquisition/horizontal/horizontal_record.h"
-#include "acquisition/vertical/vertical_refresh.h"
 #include "acquisition/horizontal/xsystem.h"
-#include "support/board_rig.h"
+#include "acquisition/vertical/vertical_refresh.h"
 #include "acquisition/vertical/vertical_rig.h"
 #include "core/state/sys_run_info_layout.h"
+#include "support/board_rig.h"
 
 class RecordingVertical final : public VerticalRefresh {
 public:

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "acquisition/trigger/bus_trigger_timing.h"
 #include "acquisition/horizontal/fixed_point_timing.h"
+#include "acquisition/trigger/bus_trigger_timing.h"
 #include "xsystem_rig.h"
 
 namespace hf = horizontal_field;

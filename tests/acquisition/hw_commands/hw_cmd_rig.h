@@ -4,10 +4,10 @@
 
 #include <memory>
 
-#include "acquisition/hw_commands/hw_cmd_queue.h"
 #include "acquisition/horizontal/xsystem.h"
-#include "framework/draw/keo_draw.h"
+#include "acquisition/hw_commands/hw_cmd_queue.h"
 #include "acquisition/vertical/vertical_rig.h"
+#include "framework/draw/keo_draw.h"
 
 class HwCmdRig {
 public:

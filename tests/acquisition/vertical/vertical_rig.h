@@ -10,8 +10,8 @@
 #include "acquisition/horizontal/horizontal_control.h"
 #include "acquisition/trigger/trigger_ctrl.h"
 #include "acquisition/vertical/ysystem.h"
-#include "support/board_rig.h"
 #include "core/state/sys_run_info_layout.h"
+#include "support/board_rig.h"
 
 // The calls the vertical system makes into the horizontal system, with where in the write
 // log each fell.

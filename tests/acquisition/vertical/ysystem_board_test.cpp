@@ -5,8 +5,8 @@
 
 #include <algorithm>
 
-#include "acquisition/vertical/vertical_record.h"
 #include "acquisition/capture/frame_readback.h"
+#include "acquisition/vertical/vertical_record.h"
 #include "vertical_rig.h"
 
 namespace {

@@ -6,8 +6,8 @@
 
 #include "core/panel/front_panel.h"
 #include "core/panel/led_frame.h"
-#include "core/util/le_bytes.h"
 #include "core/state/sys_run_state.h"
+#include "core/util/le_bytes.h"
 #include "support/pty_ports.h"
 #include "support/temp_dir.h"
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "core/store/cali_data.h"
 #include "core/state/startup_words.h"
+#include "core/store/cali_data.h"
 #include "platform/le_bytes.h"
 #include "platform/sim/fpga/cal_truth.h"
 #include "platform/sim/fpga/cali_file_generator.h"

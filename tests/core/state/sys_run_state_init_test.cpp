@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "core/store/param_store.h"
 #include "core/state/sys_run_info_layout.h"
 #include "core/state/sys_run_state.h"
-#include "support/scratch_working_directory.h"
+#include "core/store/param_store.h"
 #include "platform/sim/devices/sim_eeprom.h"
+#include "support/scratch_working_directory.h"
 #include "sys_run_state_fixture.h"
 
 namespace {

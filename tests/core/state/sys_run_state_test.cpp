@@ -8,8 +8,8 @@
 #include <thread>
 #include <vector>
 
-#include "core/util/rtc_clock.h"
 #include "core/state/sys_run_info_layout.h"
+#include "core/util/rtc_clock.h"
 #include "core/util/wall_clock.h"
 #include "sys_run_state_fixture.h"
 

@@ -10,8 +10,8 @@
 
 #include "core/state/sys_run_info.h"
 #include "core/state/sys_run_state.h"
-#include "platform/clock.h"
 #include "framework/fonts/text_fixture.h"
+#include "platform/clock.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 
 #include "core/util/le_bytes.h"
 #include "framework/draw/number_pad_layout.h"
-#include "framework/menu/sys_tools.h"
 #include "framework/draw/widget_records.h"
+#include "framework/menu/sys_tools.h"
 #include "menu_widget_rig.h"
 
 namespace {

@@ -14,9 +14,9 @@
 
 #include "core/state/sys_run_info_layout.h"
 #include "core/state/sys_run_state.h"
-#include "framework/fonts/font_store.h"
 #include "framework/draw/image_cache.h"
 #include "framework/draw/keo_draw.h"
+#include "framework/fonts/font_store.h"
 #include "framework/prompts/prompt_messages.h"
 #include "platform/sim/control/sim_board.h"
 #include "platform/sim/devices/sim_framebuffer.h"

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <string>
 
-#include "support/build_picture_catalog.h"
 #include "framework/draw/image_cache.h"
 #include "keo_screen_rig.h"
+#include "support/build_picture_catalog.h"
 #include "support/readout_fakes.h"
 #include "support/text_colour.h"
 

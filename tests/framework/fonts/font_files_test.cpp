@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "framework/draw/draw.h"
+#include "framework/draw/guarded_layers.h"
 #include "framework/fonts/font_format.h"
 #include "framework/fonts/font_store.h"
-#include "framework/draw/guarded_layers.h"
 #include "support/temp_dir.h"
 #include "tools/font_charset.h"
 #include "tools/glyph_raster.h"

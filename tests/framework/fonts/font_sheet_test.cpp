@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "framework/draw/guarded_layers.h"
 #include "framework/fonts/font_store.h"
 #include "framework/fonts/icon_glyphs.h"
-#include "framework/draw/guarded_layers.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "framework/fonts/font_store.h"
 #include "framework/draw/guarded_layers.h"
+#include "framework/fonts/font_store.h"
 #include "support/temp_dir.h"
 #include "test_font.h"
 

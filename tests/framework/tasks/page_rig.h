@@ -12,11 +12,11 @@
 #include <utility>
 #include <vector>
 
-#include "core/store/param_store.h"
 #include "core/fpga/sem_lock.h"
-#include "support/fake_page.h"
+#include "core/store/param_store.h"
 #include "framework/tasks/task_manager.h"
 #include "platform/sim/devices/sim_eeprom.h"
+#include "support/fake_page.h"
 #include "support/private_sem_key.h"
 #include "support/temp_dir.h"
 

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "acquisition/calibration/adc_calibration.h"
-#include "support/instrument_rig.h"
-#include "platform/le_bytes.h"
 #include "framework/tasks/task_table.h"
+#include "platform/le_bytes.h"
+#include "support/instrument_rig.h"
 
 namespace {
 

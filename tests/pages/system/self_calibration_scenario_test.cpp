@@ -15,13 +15,13 @@
 #include <string>
 #include <vector>
 
-#include "acquisition/capture/dso_buffers.h"
 #include "acquisition/calibration/self_calibration.h"
-#include "support/instrument_rig.h"
+#include "acquisition/capture/dso_buffers.h"
 #include "core/state/sys_run_info_layout.h"
 #include "platform/board_path.h"
 #include "platform/le_bytes.h"
 #include "platform/sim/fpga/cal_truth.h"
+#include "support/instrument_rig.h"
 #include "support/run_simctl.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "support/instrument_rig.h"
 #include "event_recording_page.h"
+#include "support/instrument_rig.h"
 
 struct QueuedEvent {
     int16_t code;

@@ -12,11 +12,11 @@
 #include <utility>
 #include <vector>
 
-#include "support/instrument_rig.h"
 #include "framework/scpi/scpi.h"
 #include "pages/system/system_page.h"
 #include "pages/system/system_scpi.h"
 #include "platform/clock.h"
+#include "support/instrument_rig.h"
 #include "support/scpi_queues.h"
 #include "support/temp_dir.h"
 

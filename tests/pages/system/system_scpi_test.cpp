@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "acquisition/trigger/trigger_ctrl.h"
 #include "acquisition/horizontal/xsystem.h"
+#include "acquisition/trigger/trigger_ctrl.h"
 #include "acquisition/vertical/ysystem.h"
 #include "core/panel/front_panel.h"
 #include "core/state/sys_run_state.h"

@@ -5,9 +5,9 @@
 
 
 #include "platform/sim/control/control_socket.h"
-#include "support/temp_dir.h"
 #include "platform/unique_fd.h"
 #include "platform/unix_socket.h"
+#include "support/temp_dir.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/sim/control/board_config.h"
-#include "platform/sim/devices/rtc_device.h"
 #include "platform/sim/control/sim_board.h"
+#include "platform/sim/devices/rtc_device.h"
 #include "support/calendar_seconds.h"
 #include "support/run_simctl.h"
 #include "support/temp_dir.h"

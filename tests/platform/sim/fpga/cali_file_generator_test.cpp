@@ -10,8 +10,8 @@
 #include "platform/board_path.h"
 #include "platform/cali_data_layout.h"
 #include "platform/le_bytes.h"
-#include "platform/sim/fpga/cali_file_generator.h"
 #include "platform/sim/control/sim_board.h"
+#include "platform/sim/fpga/cali_file_generator.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/sim/fpga/frame_noise.h"
 #include "platform/sim/fpga/cal_truth.h"
 #include "platform/sim/fpga/fpga_analog_side.h"
+#include "platform/sim/fpga/frame_noise.h"
 #include "platform/sim/fpga/sim_signals.h"
 #include "platform/sim/fpga/virtual_fpga.h"
 #include "support/temp_dir.h"
