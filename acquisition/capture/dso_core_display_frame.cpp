@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 
 #include "acquisition/capture/dso_core.h"
 #include "acquisition/capture/dso_registers.h"
@@ -116,6 +117,17 @@ int DsoCore::ReadDisplayFrame(int ch, int /*len*/)
                                     static_cast<double>(k));
         return length;
     };
+    // Trace building needs where the trigger lies between stored points; with the trigger
+    // outside memory the FPGA's block read is the trace and no stream read follows.
+    const auto interpolatedStart = [&](const InterpPlacement& placement) -> std::optional<int64_t> {
+        interpPhase_ = placement.phase;
+        interpRemainder_ = placement.remainder;
+        if (triggerOutside) {
+            ReadTraceBlock(ch, zoom);
+            return std::nullopt;
+        }
+        return placement.wholePoints - placement.halfScreen + margin;
+    };
 
     int64_t start = 0;
     uint32_t step = kEverySample;
@@ -142,15 +154,11 @@ int DsoCore::ReadDisplayFrame(int ch, int /*len*/)
             if (trigChannel)
                 ReadTrigSnippet(ch, kSnippetOffset, kSnippetLength);
             const double g = settings.Horizontal(record, kInsertFactor);
-            const InterpPlacement placement = PlaceInterpolated(
-                g, g, horizontal_field::kCentreSample - settings.Horizontal(record, kTrigPos));
-            interpPhase_ = placement.phase;
-            interpRemainder_ = placement.remainder;
-            if (triggerOutside) {
-                ReadTraceBlock(ch, false);
+            const std::optional<int64_t> interpStart = interpolatedStart(
+                PlaceInterpolated(g, g, horizontal_field::kCentreSample - settings.Horizontal(record, kTrigPos)));
+            if (!interpStart)
                 return 0;
-            }
-            start = placement.wholePoints - placement.halfScreen + margin;
+            start = *interpStart;
             readLength_ = kInterpReadLength;
         }
     } else {
@@ -175,16 +183,12 @@ int DsoCore::ReadDisplayFrame(int ch, int /*len*/)
             } else {
                 settings.SetHorizontal(0, kPointsPerColumn, windowSamples);
             }
-            const InterpPlacement placement =
+            const std::optional<int64_t> interpStart = interpolatedStart(
                 PlaceInterpolated(settings.Horizontal(record, kWindowInsertFactor),
-                                  settings.Horizontal(0, kWindowInsertFactor), settings.Horizontal(0, kWindowPos));
-            interpPhase_ = placement.phase;
-            interpRemainder_ = placement.remainder;
-            if (triggerOutside) {
-                ReadTraceBlock(ch, true);
+                                  settings.Horizontal(0, kWindowInsertFactor), settings.Horizontal(0, kWindowPos)));
+            if (!interpStart)
                 return 0;
-            }
-            start = placement.wholePoints - placement.halfScreen + margin;
+            start = *interpStart;
             readLength_ = static_cast<int>(std::min(std::trunc(kScreenColumns * w), double{kMostReadLength}));
         }
     }
