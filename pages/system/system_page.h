@@ -12,7 +12,7 @@
 #include "acquisition/auto_setup/auto_setup_context.h"
 #include "acquisition/services/acquisition_control.h"
 #include "acquisition/services/acquisition_services.h"
-#include "framework/tasks/task.h"
+#include "framework/tasks/no_op_page.h"
 #include "framework/tasks/task_message.h"
 #include "pages/system/system_scpi_binding.h"
 
@@ -31,7 +31,7 @@ struct SystemKeyEvent {
 
 inline constexpr int kSystemRingSlots = 20;
 
-class TaskForSystem final : public task, public AcquisitionControl {
+class TaskForSystem final : public NoOpPage, public AcquisitionControl {
 public:
     TaskForSystem(const AcquisitionServices& services, FactoryInfo& factory);
     ~TaskForSystem() override;
@@ -44,13 +44,7 @@ public:
     void Init() override;
     void SaveLoadSetup(TaskMessage* msg) override;
     int32_t OnMessage(TaskMessage* msg) override;
-    void DataProcess() override {}
-    void DrawOverlay() override {}
-    void Deactivate(int32_t) override {}
     void HandleEvent(TaskEvent* ev, uint32_t arg) override;
-    void Leave(TaskMessage*) override {}
-    void Notify(TaskMessage*, int32_t) override {}
-    int32_t PreFilter(TaskMessage*, uint32_t) override { return 0; }
 
     // --- the event ring ---
     void InitSystemKeyEvents();

@@ -12,7 +12,7 @@
 
 #include "core/text/language_list.h"
 #include "framework/scpi/scpi_command_row.h"
-#include "framework/tasks/task.h"
+#include "framework/tasks/no_op_page.h"
 
 class TaskManager;
 
@@ -21,7 +21,7 @@ inline constexpr uint16_t kTestModeParam = 150;
 // The page's static menu block as the page builds it before any file is read.
 std::unique_ptr<MenuBlock> MakeTestPageBlock();
 
-class MenuTestPage final : public task {
+class MenuTestPage final : public NoOpPage {
 public:
     // Menu files are read from dataDir/Menu/<language>/TestPage<language>.txt, the languages
     // from dataDir/Menu/Language.txt.
@@ -32,17 +32,8 @@ public:
     void SetLanguage(int index) { language_ = index; }
     int32_t LoadResult() const { return loadResult_; }
 
-    void SetDefault() override {}
     void Init() override;
-    void SaveLoadSetup(TaskMessage*) override {}
     int32_t OnMessage(TaskMessage* msg) override;
-    void DataProcess() override {}
-    void DrawOverlay() override {}
-    void Deactivate(int32_t) override {}
-    void HandleEvent(TaskEvent*, uint32_t) override {}
-    void Leave(TaskMessage*) override {}
-    void Notify(TaskMessage*, int32_t) override {}
-    int32_t PreFilter(TaskMessage*, uint32_t) override { return 0; }
 
 private:
     std::filesystem::path dataDir_;
