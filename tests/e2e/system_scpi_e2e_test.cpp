@@ -17,6 +17,7 @@
 
 #include "e2e/scopeapp_fixture.h"
 #include "e2e/shared_scopeapp_test.h"
+#include "support/channel_scale_cases.h"
 
 namespace {
 
@@ -233,19 +234,7 @@ TEST_F(SystemScpiE2eTest, StopHoldsTheAcquisitionAndRunRestartsIt)
 
 TEST_F(SystemScpiE2eTest, ScaleTakesValuesKeywordsAndSteps)
 {
-    struct Case {
-        const char* command;
-        const char* scale;
-    };
-    const Case cases[] = {
-        {"CHANnel1:SCALe 500mV", "5.000000e-01\r\n"},
-        {"CHANnel1:SCALe 2", "2.000000e+00\r\n"},
-        {"CHANnel1:SCALe UP", "5.000000e+00\r\n"},
-        {"CHANnel1:SCALe 0.0003", "1.000000e-03\r\n"},
-        {"CHANnel3:SCALe 1", "1.000000e-03\r\n"},
-        {"CHANnel1:SCALe 1", "1.000000e+00\r\n"},
-    };
-    for (const Case& c : cases) {
+    for (const ChannelScaleCase& c : kChannelScaleCases) {
         Post(c.command);
         Expect("CHANnel1:SCALe?", c.scale);
     }

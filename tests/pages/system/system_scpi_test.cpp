@@ -12,6 +12,7 @@
 #include "core/panel/front_panel.h"
 #include "core/state/sys_run_state.h"
 #include "framework/prompts/prompt_messages.h"
+#include "support/channel_scale_cases.h"
 #include "system_scpi_rig.h"
 
 namespace {
@@ -32,26 +33,7 @@ constexpr std::optional<std::string> kNoReply = std::nullopt;
 
 TEST_F(SystemScpiTest, ScaleTakesKeywordsStepsAndNumbers)
 {
-    struct Case {
-        const char* command;
-        const char* scale;
-    };
-    const Case cases[] = {
-        {"CHANnel1:SCALe 500mV", "5.000000e-01\r\n"},
-        {"CHANnel1:SCALe 2", "2.000000e+00\r\n"},
-        {"CHANnel1:SCALe UP", "5.000000e+00\r\n"},
-        {"CHANnel1:SCALe DOWN", "2.000000e+00\r\n"},
-        {"CHANnel1:SCALe 200m", "2.000000e-01\r\n"},
-        {"CHANnel1:SCALe 0.0003", "1.000000e-03\r\n"},
-        {"CHANnel1:SCALe 10V", "1.000000e+01\r\n"},
-        {"CHANnel3:SCALe 1", "1.000000e+01\r\n"},
-        {"CHANnel0:SCALe 1", "1.000000e+01\r\n"},
-        {"CHANnel1:SCALe abc", "1.000000e+01\r\n"},
-        {"CHANnel1:SCALe nan", "1.000000e+01\r\n"},
-        {"CHANnel1:SCALe", "1.000000e+01\r\n"},
-        {"CHANnel1:SCALe 1", "1.000000e+00\r\n"},
-    };
-    for (const Case& c : cases) {
+    for (const ChannelScaleCase& c : kChannelScaleCases) {
         rig_.Send(c.command);
         EXPECT_EQ(rig_.Ask("CHANnel1:SCALe?"), c.scale) << c.command;
     }
