@@ -1,9 +1,10 @@
-#include "pages/system/system_scpi_parse.h"
+#include "framework/scpi/scpi_parameters.h"
 
-#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
+
+#include "framework/scpi/scpi.h"
 
 namespace {
 
@@ -39,8 +40,6 @@ std::string_view NumberStart(std::string_view text)
     return text;
 }
 
-bool IsPrintable(char c) { return c > ' ' && c < 0x7F; }
-
 }  // namespace
 
 std::optional<double> ParseScaledNumber(std::string_view text)
@@ -69,25 +68,8 @@ std::optional<int32_t> ParseScpiInteger(std::string_view text)
     return value;
 }
 
-int32_t ClampedCode(double value) { return static_cast<int32_t>(std::clamp(value, -kCodeLimit, kCodeLimit)); }
-
-std::optional<std::string> ParseSerialNumberText(std::string_view text)
+std::optional<int16_t> FindKeywordValue(const ScpiKeywordRow* rows, const char* text)
 {
-    if (text.size() > kSerialParameterLimit)
-        return std::nullopt;
-    const size_t open = text.find('"');
-    const size_t close = open == std::string_view::npos ? open : text.find('"', open + 1);
-    if (close == std::string_view::npos)
-        return std::nullopt;
-    std::string serial;
-    for (const char c : text.substr(open + 1, close - open - 1)) {
-        if (c == ' ')
-            continue;
-        if (!IsPrintable(c))
-            return std::nullopt;
-        serial += c;
-    }
-    if (serial.size() > kSerialNumberChars)
-        return std::nullopt;
-    return serial;
+    const int row = scpi::FindKeyword(rows, text);
+    return row < 0 ? std::nullopt : std::optional(rows[row].value);
 }

@@ -2,14 +2,16 @@
 
 #include <array>
 #include <atomic>
+#include <cstdint>
+#include <optional>
 #include <string>
-#include <string_view>
 
 #include "core/state/sys_run_state.h"
 #include "framework/prompts/prompt_messages.h"
 #include "framework/scpi/scpi.h"
 #include "framework/scpi/scpi_command_row.h"
 #include "framework/scpi/scpi_match.h"
+#include "framework/scpi/scpi_parameters.h"
 
 namespace {
 
@@ -18,18 +20,10 @@ std::atomic<UtilityPagePlaceholder*> commandPage{nullptr};
 
 constexpr size_t kLanguageNameBytes = 64;
 
-enum class TestMode { Off, Key, Led, Screen };
+enum TestMode : int16_t { kTestModeOff, kTestModeKey, kTestModeLed, kTestModeScreen };
 
-struct TestModeKeyword {
-    const char* pattern;
-    TestMode mode;
-};
-
-constexpr std::array kTestModeKeywords = {
-    TestModeKeyword{"OFF", TestMode::Off},
-    TestModeKeyword{"KEY", TestMode::Key},
-    TestModeKeyword{"LED", TestMode::Led},
-    TestModeKeyword{"SCReen", TestMode::Screen},
+constexpr ScpiKeywordRow kTestModeKeywords[] = {
+    {"OFF", kTestModeOff}, {"KEY", kTestModeKey}, {"LED", kTestModeLed}, {"SCReen", kTestModeScreen}, {"", 0},
 };
 
 void OnTestMode(const uint16_t[2], const char* parameter)
@@ -79,15 +73,12 @@ void UtilityPagePlaceholder::Init()
 
 void UtilityPagePlaceholder::SetTestMode(const char* keyword)
 {
-    const std::string_view text(keyword);
-    for (const TestModeKeyword& row : kTestModeKeywords) {
-        if (MatchScpiKeyword(row.pattern, text) != 1)
-            continue;
-        state_.SetKeyTestMode(row.mode == TestMode::Key ? 1 : 0);
-        state_.SetLedTestMode(row.mode == TestMode::Led ? 1 : 0);
-        state_.SetScreenTestMode(row.mode == TestMode::Screen ? 1 : 0);
+    const std::optional<int16_t> mode = FindKeywordValue(kTestModeKeywords, keyword);
+    if (!mode)
         return;
-    }
+    state_.SetKeyTestMode(*mode == kTestModeKey ? 1 : 0);
+    state_.SetLedTestMode(*mode == kTestModeLed ? 1 : 0);
+    state_.SetScreenTestMode(*mode == kTestModeScreen ? 1 : 0);
 }
 
 const char* UtilityPagePlaceholder::TestModeName() const

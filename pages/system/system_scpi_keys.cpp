@@ -10,12 +10,12 @@
 #include "framework/draw/test_screen_tables.h"
 #include "framework/prompts/prompt_messages.h"
 #include "framework/scpi/scpi.h"
+#include "framework/scpi/scpi_parameters.h"
 #include "pages/system/system_page.h"
 #include "pages/system/system_scpi.h"
 #include "pages/system/system_scpi_binding.h"
 #include "pages/system/system_scpi_handlers.h"
 #include "pages/system/system_scpi_keys.h"
-#include "pages/system/system_scpi_keywords.h"
 #include "pages/system/system_scpi_support.h"
 #include "platform/clock.h"
 
@@ -92,7 +92,7 @@ void EmulateKey(size_t key, const char*)
 void SetKeyLockOf(size_t key, const char* parameter)
 {
     TaskForSystem* page = BoundSystemPage();
-    const std::optional<int16_t> flag = FindKeywordValue(kLockSwitchKeywords, parameter);
+    const std::optional<int16_t> flag = FindKeywordValue(kScpiOnOffKeywords, parameter);
     if (page && flag && key < kSystemKeys.size())
         page->Services().panel.SetKeyLock(kSystemKeys[key].code, *flag);
 }
@@ -106,7 +106,7 @@ void ReplyKeyLockOf(size_t key)
 void OnSystemLock(const uint16_t[2], const char* parameter)
 {
     TaskForSystem* page = BoundSystemPage();
-    const std::optional<int16_t> flag = FindKeywordValue(kLockSwitchKeywords, parameter);
+    const std::optional<int16_t> flag = FindKeywordValue(kScpiOnOffKeywords, parameter);
     if (!page || !flag)
         return;
     const AcquisitionServices& services = page->Services();

@@ -1,15 +1,7 @@
 #pragma once
 // The parameter keywords of the SYSTEM commands.
 
-#include <optional>
-
-#include "framework/scpi/scpi.h"
 #include "framework/scpi/scpi_match.h"
-
-// "SYSTem:LOCK" and the key lock rows: 1 locks, 0 unlocks.
-inline constexpr ScpiKeywordRow kLockSwitchKeywords[] = {
-    {"OFF", 0}, {"ON", 1}, {"0", 0}, {"1", 1}, {"", 0},
-};
 
 // "CHANnel#:SCALe": 0 one step up, 1 one step down.
 inline constexpr ScpiKeywordRow kScaleDirectionKeywords[] = {
@@ -30,10 +22,3 @@ inline constexpr ScpiKeywordRow VoltsDivKeywords[] = {
     {"LEV50000KV", 35},  {"LEV100000KV", 36}, {"LEV200000KV", 37}, {"LEV500000KV", 38},
     {"", 0},
 };
-
-// The value of the first row that `text` names; nothing for none or a null text.
-inline std::optional<int16_t> FindKeywordValue(const ScpiKeywordRow* rows, const char* text)
-{
-    const int row = scpi::FindKeyword(rows, text);
-    return row < 0 ? std::nullopt : std::optional(rows[row].value);
-}

@@ -10,6 +10,7 @@
 #include "acquisition/vertical/ysystem.h"
 #include "core/panel/front_panel.h"
 #include "core/state/sys_run_state.h"
+#include "framework/scpi/scpi_parameters.h"
 #include "pages/system/system_page.h"
 #include "pages/system/system_scpi_handlers.h"
 #include "pages/system/system_scpi_parse.h"

@@ -12,9 +12,9 @@
 #include "core/state/sys_run_info_layout.h"
 #include "core/state/sys_run_state.h"
 #include "framework/prompts/prompt_messages.h"
+#include "framework/scpi/scpi_parameters.h"
 #include "pages/system/system_page.h"
 #include "pages/system/system_scpi_handlers.h"
-#include "pages/system/system_scpi_parse.h"
 #include "pages/system/system_scpi_support.h"
 
 namespace {

@@ -7,6 +7,8 @@
 #include "acquisition/vertical/vertical_tables.h"
 #include "acquisition/vertical/ysystem.h"
 #include "core/state/sys_run_state.h"
+#include "framework/scpi/scpi.h"
+#include "framework/scpi/scpi_parameters.h"
 #include "pages/system/system_page.h"
 #include "pages/system/system_scpi_handlers.h"
 #include "pages/system/system_scpi_keywords.h"

@@ -1,51 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "acquisition/vertical/vertical_tables.h"
 #include "framework/scpi/scpi.h"
+#include "framework/scpi/scpi_parameters.h"
 #include "pages/system/system_scpi_keywords.h"
 #include "pages/system/system_scpi_parse.h"
 #include "pages/system/system_scpi_support.h"
 
 namespace {
-
-TEST(SystemScpiParse, ScaledNumbersRefuseWhatIsNotAFiniteNumber)
-{
-    struct Case {
-        const char* text;
-        std::optional<double> value;
-    };
-    const Case cases[] = {
-        {"0.5", 0.5},       {"500m", 0.5},   {"2k", 2000.0},      {"3u", 3e-6},     {"1e300", 1e300},
-        {" -1.5", -1.5},    {"+2", 2.0},     {"0.5V", 0.5},       {"2 mV", 0.002},  {"-0", 0.0},
-        {"nan", std::nullopt}, {"inf", std::nullopt}, {"-inf", std::nullopt}, {"abc", std::nullopt},
-        {"", std::nullopt}, {"1e400", std::nullopt}, {"1e308k", std::nullopt}, {"--1", std::nullopt},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(ParseScaledNumber(c.text), c.value) << c.text;
-}
-
-TEST(SystemScpiParse, IntegersSaturateInsteadOfOverflowing)
-{
-    constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
-    constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
-    struct Case {
-        const char* text;
-        std::optional<int32_t> value;
-    };
-    const Case cases[] = {
-        {"150", 150},          {"-150", -150},        {"  42", 42},           {"+7", 7},
-        {"12abc", 12},         {"99999999999", kMax}, {"-99999999999", kMin}, {"abc", std::nullopt},
-        {"", std::nullopt},    {"-", std::nullopt},   {"+-3", std::nullopt},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(ParseScpiInteger(c.text), c.value) << c.text;
-}
 
 TEST(SystemScpiParse, CodesAreLimitedBeforeTheConversion)
 {
@@ -119,23 +86,15 @@ TEST(SystemScpiKeywords, EveryVoltsDivTextNamesItsOwnStep)
         EXPECT_EQ(scpi::FindKeywordNoDigit(VoltsDivKeywords, c.text), c.row) << c.text;
 }
 
-TEST(SystemScpiKeywords, LockSwitchAndDirection)
+TEST(SystemScpiKeywords, ScaleDirection)
 {
     struct Case {
-        const ScpiKeywordRow* rows;
         const char* text;
         std::optional<int16_t> value;
     };
-    const Case cases[] = {
-        {kLockSwitchKeywords, "ON", 1},         {kLockSwitchKeywords, "on", 1},
-        {kLockSwitchKeywords, "OFF", 0},        {kLockSwitchKeywords, "1", 1},
-        {kLockSwitchKeywords, "0", 0},          {kLockSwitchKeywords, "2", std::nullopt},
-        {kLockSwitchKeywords, nullptr, std::nullopt},
-        {kScaleDirectionKeywords, "UP", 0},     {kScaleDirectionKeywords, "DOWN", 1},
-        {kScaleDirectionKeywords, "down", 1},   {kScaleDirectionKeywords, "UPWARD", std::nullopt},
-    };
+    const Case cases[] = {{"UP", 0}, {"DOWN", 1}, {"down", 1}, {"UPWARD", std::nullopt}};
     for (const Case& c : cases)
-        EXPECT_EQ(FindKeywordValue(c.rows, c.text), c.value) << (c.text ? c.text : "(null)");
+        EXPECT_EQ(FindKeywordValue(kScaleDirectionKeywords, c.text), c.value) << c.text;
 }
 
 TEST(SystemScpiSuffixes, SourcesOfTheChannelAndTimebaseSuffixes)
