@@ -52,7 +52,7 @@ int scpi::InstrAnalysis()
     if (sourceFlag_ == kScpiRestrictedSource && (row.flags & kScpiRowRestricted))
         return -1;
     ScpiJob job;
-    job.context = {this, requestId_, 0};
+    job.context = {this, &replies_, requestId_, 0};
     job.run = [handler = row.handler, index = found.index, parameter = std::move(found.parameter)] {
         handler(index.data(), parameter ? parameter->c_str() : nullptr);
     };

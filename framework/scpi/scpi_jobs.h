@@ -10,10 +10,12 @@
 #include <mutex>
 
 class scpi;
+class ScpiReplyStore;
 
 // What a running job answers to. Reply functions called by its handler find it here.
 struct ScpiJobContext {
     scpi* engine = nullptr;
+    ScpiReplyStore* replies = nullptr;  // where the handler's reply is kept
     int requestId = 0;
     uint32_t setupLength = 0;  // the declared length of the set-up block being loaded
 };

@@ -53,7 +53,7 @@ void scpi::HandleMessage(ScpiQueueMsg& message, size_t contentBytes)
 void scpi::AnswerOperationComplete()
 {
     jobs_.WaitUntilIdle();
-    const ScpiJobContext context{this, requestId_, 0};
+    const ScpiJobContext context{this, &replies_, requestId_, 0};
     const ScopedScpiJob scope(context);
     ReplyOperationComplete();
 }

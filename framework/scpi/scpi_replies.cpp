@@ -117,10 +117,10 @@ void ScpiReplyStore::Release(int requestId)
 int scpi::Deliver(std::optional<std::vector<uint8_t>> reply)
 {
     const ScpiJobContext* job = CurrentScpiJob();
-    if (!reply || !job || !job->engine)
+    if (!reply || !job || !job->replies)
         return -1;
     const int length = static_cast<int>(reply->size());
-    job->engine->replies_.Store(job->requestId, std::move(*reply));
+    job->replies->Store(job->requestId, std::move(*reply));
     return length;
 }
 

@@ -49,7 +49,7 @@ void scpi::DoSystemSetupCmd()
     }
     const auto data = setupData_.begin() + header.headerBytes;
     ScpiJob job;
-    job.context = {this, requestId_, header.dataBytes};
+    job.context = {this, &replies_, requestId_, header.dataBytes};
     job.run = [this, block = std::vector<uint8_t>(data, data + header.dataBytes)] { setupLoader_(block); };
     jobs_.Post(std::move(job));
 }

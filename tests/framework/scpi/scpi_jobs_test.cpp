@@ -20,7 +20,7 @@ protected:
         worker_.join();
     }
 
-    ScpiJob Job(int id, std::function<void()> run) { return {{nullptr, id, 0}, std::move(run)}; }
+    ScpiJob Job(int id, std::function<void()> run) { return {{nullptr, nullptr, id, 0}, std::move(run)}; }
 
     ScpiJobQueue queue_;
     std::thread worker_;
