@@ -1,9 +1,9 @@
 #include "menu_test_page.h"
 
-#include <cstdlib>
 #include <string>
 
 #include "framework/scpi/scpi.h"
+#include "framework/scpi/scpi_parameters.h"
 #include "framework/tasks/task_manager.h"
 
 namespace {
@@ -40,10 +40,8 @@ std::string Utf8Of(const char16_t* text)
     return utf8;
 }
 
-int32_t Number(const char* parameter)
-{
-    return parameter ? static_cast<int32_t>(std::strtol(parameter, nullptr, 10)) : -1;
-}
+// -1 without a parameter, 0 for one without digits.
+int32_t Number(const char* parameter) { return parameter ? ParseScpiInteger(parameter).value_or(0) : -1; }
 
 void ReplyValue(MenuTestPage* page, int32_t itemId)
 {
