@@ -1,6 +1,6 @@
 #include "acquisition/capture/dso_settings.h"
-#include "acquisition/services/source_kind.h"
 #include "app/acquisition_step.h"
+#include "core/state/source_ids.h"
 
 #include "acquisition/capture/dso_core.h"
 #include "acquisition/horizontal/xsystem.h"

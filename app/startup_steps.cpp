@@ -1,5 +1,5 @@
-#include "acquisition/services/source_kind.h"
 #include "app/startup_steps.h"
+#include "core/state/source_ids.h"
 
 #include <unistd.h>
 

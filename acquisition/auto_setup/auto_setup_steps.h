@@ -11,8 +11,8 @@
 #include "acquisition/auto_setup/auto_setup_context.h"
 #include "acquisition/capture/dso_settings.h"
 #include "acquisition/services/acquisition_services.h"
-#include "acquisition/services/source_kind.h"
 #include "acquisition/vertical/vertical_tables.h"
+#include "core/state/source_ids.h"
 
 namespace auto_setup {
 

@@ -4,6 +4,7 @@
 #include "acquisition/horizontal/xsystem.h"
 #include "acquisition/hw_commands/hw_cmd_queue.h"
 #include "core/fpga/fpga_bus.h"
+#include "core/state/source_ids.h"
 #include "core/state/sys_run_info_layout.h"
 #include "core/state/sys_run_state.h"
 #include "framework/draw/keo_draw.h"
@@ -29,7 +30,7 @@ int HwCmdQueue::OnAcquireType(const HwCmdContext& ctx, const HwCommand& command)
     const HwCmdResources& r = *ctx.resources;
     const int source = command.A();
     const int type = command.B();
-    if (source < 0 || source > 1 || type < 0 || type > kAverageType)
+    if (!IsChannel(source) || type < 0 || type > kAverageType)
         return -1;
     const auto code = static_cast<uint16_t>(type == 0 ? 0 : 1u << type);
     if (type == kAverageType) {

@@ -3,12 +3,12 @@
 #include <algorithm>
 
 #include "acquisition/capture/dso_core.h"
-#include "acquisition/services/source_kind.h"
 #include "acquisition/trigger/trigger_ctrl.h"
 #include "acquisition/trigger/trigger_fields.h"
 #include "acquisition/vertical/vertical_tables.h"
 #include "acquisition/vertical/ysystem.h"
 #include "core/fpga/fpga_bus.h"
+#include "core/state/source_ids.h"
 #include "core/state/sys_run_state.h"
 #include "platform/clock.h"
 

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "acquisition/services/source_kind.h"
 #include "acquisition/trigger/trigger_ctrl.h"
 #include "acquisition/trigger/trigger_fields.h"
 #include "acquisition/vertical/vertical_tables.h"
 #include "acquisition/vertical/ysystem.h"
 #include "core/fpga/fpga_sequences.h"
+#include "core/state/source_ids.h"
 #include "core/state/sys_run_state.h"
 #include "core/store/param_store.h"
 #include "framework/prompts/prompt_messages.h"
@@ -21,8 +21,6 @@ namespace {
 
 constexpr int kChannelLimit = 125;
 constexpr int kExtLimit = 1166;
-constexpr int kExtSource = 5;
-constexpr int kAcLineSource = 4;
 constexpr int kMinSeparation = 10;
 constexpr int kExtDacRow = 16;
 constexpr int kExtDacChannel = 2;
@@ -35,7 +33,7 @@ constexpr size_t kDownGainCell = 224;
 constexpr std::array<uint16_t, 2> kLevel0ParamIds{74, 76};
 constexpr std::array<uint16_t, 2> kLevel1ParamIds{82, 84};
 
-int LimitOf(int source) { return source == kExtSource ? kExtLimit : kChannelLimit; }
+int LimitOf(int source) { return source == trigger_source::kExt ? kExtLimit : kChannelLimit; }
 
 }  // namespace
 
@@ -63,12 +61,12 @@ void TriggerCtrl::WorkOutDacValue(int source, int workingCode, int givenCode)
     if (!cali_.Bound())
         return;
     const bool acType = RemovesDc(GetCoupling());
-    if (source == kExtSource) {
-        const int position = res_.vertical ? res_.vertical->GetChPos(kExtSource) : 0;
+    if (source == trigger_source::kExt) {
+        const int position = res_.vertical ? res_.vertical->GetChPos(trigger_source::kExt) : 0;
         const int base = cali_.U16(0, kExtDacRow, acType ? cali_row::kExtTriggerAcCells : cali_row::kExtTriggerDcCells);
         const int relative = acType ? workingCode : workingCode - position;
         const int value = base + static_cast<int>(relative * kDacStepsPerCode + 0.5);
-        cachedDac_[kExtSource] = static_cast<uint16_t>(value);
+        cachedDac_[trigger_source::kExt] = static_cast<uint16_t>(value);
         if (res_.sequences)
             res_.sequences->WriteDac(kExtDacChannel, value);
         return;
@@ -93,7 +91,7 @@ void TriggerCtrl::WorkOutDacValue(int source, int workingCode, int givenCode)
 
 int TriggerCtrl::SetLevel(int source, int level, int code)
 {
-    if (!Bound() || (!IsChannel(source) && source != kExtSource) || (level != 0 && level != 1))
+    if (!Bound() || (!IsChannel(source) && source != trigger_source::kExt) || (level != 0 && level != 1))
         return 0;
     const int limit = LimitOf(source);
     int working = std::clamp(code, -limit, limit);
@@ -182,7 +180,7 @@ void TriggerCtrl::KeepLevelsApart(int source, bool level0Moved, bool level1Moved
 
 void TriggerCtrl::UpdateLevelVolts(int source)
 {
-    if (source == kExtSource) {
+    if (source == trigger_source::kExt) {
         for (size_t level = 0; level < 2; ++level)
             extLevelVolts_[level] = static_cast<float>(Level(source).Get(tl::kLevels[level].code) * kExtVoltsPerCode);
         return;
@@ -223,7 +221,7 @@ int TriggerCtrl::StepLevel(int step)
     if (!Bound() || !res_.state)
         return -1;
     const int source = GetSource();
-    if (source == kAcLineSource || source < 0 || source > kExtSource)
+    if (source == trigger_source::kAcLine || source < 0 || source > trigger_source::kLast)
         return -1;
     const int limit = LimitOf(source);
     StampLevelChange();
@@ -260,10 +258,10 @@ int TriggerCtrl::StepLevel(int step)
                                     static_cast<int16_t>(code));
             SetLevel(source, level, code);
         }
-    } else if (source == kExtSource) {
+    } else if (source == trigger_source::kExt) {
         const bool useLevel0 = selection == 0 || (selection == 2 && Slope() != 0);
         const int code = record.Get(tl::kLevels[useLevel0 ? 0 : 1].code);
-        SetLevel(kExtSource, 1, std::clamp(code, -kExtLimit, kExtLimit));
+        SetLevel(trigger_source::kExt, 1, std::clamp(code, -kExtLimit, kExtLimit));
     }
     UpdateLevelVolts(source);
     if (Type() == 3)
@@ -276,9 +274,9 @@ int TriggerCtrl::ClampLevels()
     if (!Bound())
         return -1;
     const int source = GetSource();
-    if (source == kAcLineSource)
+    if (source == trigger_source::kAcLine)
         return -1;
-    if (source < 0 || source > kExtSource)
+    if (source < 0 || source > trigger_source::kLast)
         return 0;
     const int limit = LimitOf(source);
     for (int level = 0; level < 2; ++level) {

@@ -13,6 +13,7 @@
 #include "acquisition/vertical/ysystem.h"
 #include "core/fpga/fpga_bus.h"
 #include "core/fpga/fpga_sequences.h"
+#include "core/state/source_ids.h"
 #include "core/state/sys_run_state.h"
 #include "core/store/param_store.h"
 #include "framework/prompts/prompt_messages.h"
@@ -34,7 +35,6 @@ constexpr int16_t kReapplyStatus = 8;
 constexpr int kMinPosition = -73;
 constexpr int kMaxPosition = 327;
 constexpr int kSettleMs = 10;
-constexpr int kMathSource = 3;
 constexpr uint16_t kCappedGainWord = 0xC800;
 constexpr double kGainCap = 200.0;
 
@@ -239,7 +239,7 @@ void Ysystem::ApplyTriggerAfterMove(int ch, int step, int clampedStep)
         trigger->SetSource(ch);
     if (!RemovesDc(state->GetTrigCoupling())) {
         const int source = TriggerSourceCode();
-        const int sourcePos = source == 0 || source == 1 ? GetChPos(source) : 0;
+        const int sourcePos = ::IsChannel(source) ? GetChPos(source) : 0;
         trigger->StepLevel(sourcePos < -72 || sourcePos > 326 ? clampedStep : step);
     }
     state->SetTrigLevelSel(savedSel);
@@ -336,7 +336,7 @@ int Ysystem::AdjustChPos(int source, int step)
 
 int Ysystem::MaxScaleIndex(int source) const
 {
-    if (source != kMathSource || !res_.state)
+    if (source != source_id::kMath || !res_.state)
         return kMaxChannelIndex;
     switch (res_.state->GetMathType()) {
     case 2:
@@ -387,7 +387,7 @@ int Ysystem::StepScaleFrom(int source, int steps, float ratio)
             ShowPrompt(limit_prompt::kVoltage);
             index = kMinChannelIndex;
         }
-        if (res_.params && source <= kMathSource)
+        if (res_.params && source <= source_id::kMath)
             res_.params->PutU8(static_cast<uint16_t>(vertical_param::kFirstScaleIndex + source), static_cast<uint8_t>(index));
         const float real = VoltsPerDivAt(index) * ratio;
         {

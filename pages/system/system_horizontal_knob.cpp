@@ -6,7 +6,7 @@
 #include "acquisition/capture/dso_core.h"
 #include "acquisition/capture/dso_settings.h"
 #include "acquisition/horizontal/xsystem.h"
-#include "acquisition/services/source_kind.h"
+#include "core/state/source_ids.h"
 #include "core/state/sys_run_info_layout.h"
 #include "core/state/sys_run_state.h"
 #include "framework/tasks/page_event.h"
@@ -78,7 +78,7 @@ public:
           fromKey_((keyFlags & 0xFF) == 0),
           src_(state_.GetActiveCh()),
           multiScope_(state_.IsMultiScope() != 0),
-          reference_(!IsChannel(src_) && src_ != kMathSource),
+          reference_(!IsChannel(src_) && src_ != source_id::kMath),
           record_(multiScope_ || reference_ ? src_ : 0),
           tb_(multiScope_ ? x_.GetAcqTimebaseIndex(src_) : x_.GetTimebaseIndex(record_)),
           zoom_(state_.GetZoomMode()),

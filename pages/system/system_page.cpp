@@ -1,5 +1,5 @@
-#include "acquisition/services/source_kind.h"
 #include "acquisition/vertical/vertical_tables.h"
+#include "core/state/source_ids.h"
 #include "pages/system/system_page.h"
 
 #include <array>
@@ -144,9 +144,9 @@ void TaskForSystem::Init()
 
 void TaskForSystem::NotifyChannelPage(int32_t source)
 {
-    if (source != 0 && source != 1)
+    if (!IsChannel(source))
         return;
-    SendPageEvent(services_.tasks, source == 0 ? task_id::kCh1 : task_id::kCh2, system_event::kItem,
+    SendPageEvent(services_.tasks, source == source_id::kCh1 ? task_id::kCh1 : task_id::kCh2, system_event::kItem,
                   system_event::kChannelOffsetText, 0);
 }
 

@@ -9,11 +9,11 @@
 #include "acquisition/capture/dso_core.h"
 #include "acquisition/capture/dso_settings.h"
 #include "acquisition/horizontal/xsystem.h"
-#include "acquisition/services/source_kind.h"
 #include "acquisition/trigger/trigger_ctrl.h"
 #include "acquisition/vertical/vertical_tables.h"
 #include "acquisition/vertical/ysystem.h"
 #include "core/fpga/fpga_bus.h"
+#include "core/state/source_ids.h"
 #include "core/state/sys_run_info_layout.h"
 #include "core/state/sys_run_state.h"
 #include "framework/prompts/prompt_messages.h"
@@ -27,7 +27,6 @@ namespace {
 namespace key = system_key;
 
 constexpr int kAcLineSource = 4;
-constexpr int kExtSource = 5;
 constexpr int kLevel1 = 1;
 constexpr int kInvertedCentre = 128;
 constexpr int16_t kTrigChannelOffPrompt = 153;
@@ -193,8 +192,8 @@ void TaskForSystem::TriggerLevelAutoSet()
     const int source = s.trigger.GetSource();
     if (source == kAcLineSource)
         return;
-    if (source == kExtSource) {
-        SetLevel1(s, kExtSource, 0);
+    if (source == trigger_source::kExt) {
+        SetLevel1(s, trigger_source::kExt, 0);
         return;
     }
     if (source < 0 || (s.state.GetSourceOnMask() & (1u << source)) == 0) {
