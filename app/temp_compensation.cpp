@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "app/temp_measurement.h"
+#include "core/state/run_codes.h"
 #include "core/state/sys_mutex.h"
 #include "core/state/sys_run_state.h"
 #include "core/store/cali_data.h"
@@ -20,7 +21,6 @@ constexpr uint64_t kSelfCaliRunningBit = 0x80;
 constexpr float kMaxPlausibleCelsius = 80.0f;
 constexpr int64_t kThreadPeriodMs = 1000;
 constexpr float kMeasureDifference = 10.0f;
-constexpr int16_t kSweepAuto = 0;
 constexpr int kMeanTakes = 5;
 // A quiet input stays within a screen's tenth around the middle code.
 constexpr int32_t kMidCode = 127;

@@ -78,6 +78,5 @@ inline constexpr uint16_t kFramesCountedHoldoff = 20;
 
 inline constexpr int16_t kWaveTypeNormal = 1;
 inline constexpr int16_t kWaveTypeSlow = 3;
-inline constexpr int16_t kRunStatusWait = 8;
 
 }  // namespace xsystem_detail

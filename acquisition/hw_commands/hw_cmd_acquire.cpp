@@ -20,7 +20,6 @@ constexpr uint16_t kRegHoldoffHigh = 228;
 
 constexpr int kAverageType = 3;
 // The transient status while the time base is re-applied after leaving zoom.
-constexpr int16_t kStatusWait = 8;
 constexpr int64_t kZoomSettleMs = 50;
 
 }  // namespace
@@ -74,7 +73,7 @@ int HwCmdQueue::OnZoom(const HwCmdContext& ctx, const HwCommand& command)
             if (r.state->GetZoomMode() != 0) {
                 r.horizontal->ApplyZoomWindow(0, 0);
             } else {
-                r.state->SetRunStatus(0, kStatusWait);
+                r.state->SetRunStatus(0, run_status::kWait);
                 r.horizontal->StepTimebase(0, 0);
                 r.state->SetRunStatus(0, run_status::kReady);
             }

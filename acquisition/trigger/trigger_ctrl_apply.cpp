@@ -365,8 +365,8 @@ uint16_t TriggerCtrl::LevelByte(int ch, int level, bool acType) const
 bool TriggerCtrl::FrameRuleHolds() const
 {
     const int sweep = GetSweep();
-    return (sweep == 1 || sweep == 2) && res_.core && res_.core->GetFrameCount() == 0 && res_.state &&
-           res_.state->GetRunStatus(0) == run_status::kReady;
+    return (sweep == kSweepNormal || sweep == kSweepSingle) && res_.core && res_.core->GetFrameCount() == 0 &&
+           res_.state && res_.state->GetRunStatus(0) == run_status::kReady;
 }
 
 uint16_t TriggerCtrl::Sensitivity() const
@@ -425,7 +425,8 @@ void TriggerCtrl::ApplyLevelsMulti()
         packed = static_cast<uint16_t>(packed | (code & 0xFF) << (8 * ch));
     }
     const int sweep = GetSweep();
-    const bool wrap = (sweep == 1 || sweep == 2) && res_.state && res_.state->GetRunStatus(0) == run_status::kReady && res_.bus;
+    const bool wrap = (sweep == kSweepNormal || sweep == kSweepSingle) && res_.state &&
+                      res_.state->GetRunStatus(0) == run_status::kReady && res_.bus;
     if (!wrap) {
         Write(reg::kLevelA, packed);
         Write(reg::kSensitivity, kFirstFrameSensitivity);
@@ -444,11 +445,11 @@ void TriggerCtrl::ApplyLevelsMulti()
 
 int TriggerCtrl::SetSweep(int sweep)
 {
-    if (!Bound() || !res_.state || sweep < 0 || sweep > 2)
+    if (!Bound() || !res_.state || sweep < 0 || sweep > kSweepSingle)
         return -1;
     WriteField(*info_, sf::kTrigSweep, static_cast<int16_t>(sweep));
     const bool stopped = Stopped();
-    if (sweep == 2) {
+    if (sweep == kSweepSingle) {
         if (stopped || !res_.bus)
             return 0;
         res_.bus->StartAcquire();

@@ -31,7 +31,6 @@ constexpr uint16_t kPosCodesRegister = 212;
 constexpr std::array<uint16_t, 2> kFineGainRegister{214, 216};
 constexpr std::array<uint16_t, 2> kPosShiftRegister{218, 220};
 constexpr uint16_t kGainLatchValue = 3;
-constexpr int16_t kReapplyStatus = 8;
 constexpr int kMinPosition = -73;
 constexpr int kMaxPosition = 327;
 constexpr int kSettleMs = 10;
@@ -40,9 +39,9 @@ constexpr double kGainCap = 200.0;
 
 bool Frozen(int16_t status)
 {
-    return status == run_status::kReady || status == run_status::kStop || status == kReapplyStatus;
+    return status == run_status::kReady || status == run_status::kStop || status == run_status::kWait;
 }
-bool Held(int16_t status) { return status == run_status::kStop || status == kReapplyStatus; }
+bool Held(int16_t status) { return status == run_status::kStop || status == run_status::kWait; }
 bool IsTwoLevelType(int type) { return type >= 3 && type <= 6; }
 int ClampCode(int value) { return std::clamp(value, 0, 255); }
 int RoundHalfAway(double value) { return static_cast<int>(value < 0 ? value - 0.5 : value + 0.5); }
@@ -119,7 +118,7 @@ int Ysystem::ApplyFineGainBoth()
     for (int ch = 0; ch < 2; ++ch) {
         VerticalSourceRecord record = Record(ch);
         const float real = record.Get(vr::kRealScale);
-        double gain = RunStatus(0) == kReapplyStatus
+        double gain = RunStatus(0) == run_status::kWait
                           ? static_cast<double>(record.Get(vr::kAcqRealScale)) / real
                           : static_cast<double>(VoltsPerDivAt(record.Get(vr::kIndex))) * GetProbeRatio(ch) / real;
         if (record.Get(vr::kIndex) == kDoubledIndex)
@@ -210,7 +209,7 @@ int Ysystem::ApplyPositionAndGain()
         bus.ResetAcquire();
         return -1;
     }
-    if (status == kReapplyStatus && res_.horizontal && res_.state) {
+    if (status == run_status::kWait && res_.horizontal && res_.state) {
         const int source = res_.state->GetActiveCh();
         if (res_.state->GetZoomMode() != 0)
             res_.horizontal->ApplyWindowTimebase(source, 0);
@@ -300,7 +299,7 @@ int Ysystem::MoveChPos(int source, int step)
 
     if ((Record(ch).Get(vr::kInvertWord) & 0xFF) != 0)
         p = 255 - p;
-    if (res_.bus && status != run_status::kReady && status != kReapplyStatus)
+    if (res_.bus && status != run_status::kReady && status != run_status::kWait)
         res_.bus->StartAcquire();
     WriteOffsetDac(ch, p);
     WritePositionRegisters();
@@ -309,8 +308,8 @@ int Ysystem::MoveChPos(int source, int step)
         res_.sequences->ApplyLevelCompare(info_);
     ApplyTriggerAfterMove(ch, step, clampedStep);
 
-    const bool resume = status == run_status::kReady && res_.state && res_.state->GetTrigSweep() != 2 && res_.core &&
-                        res_.core->GetFrameCount() > 0;
+    const bool resume = status == run_status::kReady && res_.state && res_.state->GetTrigSweep() != kSweepSingle &&
+                        res_.core && res_.core->GetFrameCount() > 0;
     if (res_.bus) {
         if (resume) {
             res_.bus->ClearRunBit();

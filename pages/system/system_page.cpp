@@ -124,7 +124,7 @@ void TaskForSystem::Init()
         trigger.SetLevel(c, 0, params.GetI16(kLevel0Param[ch]));
         trigger.SetLevel(c, 1, params.GetI16(kLevel1Param[ch]));
         if (timebaseStored && t > kSlowTimebaseIndex)
-            trigger.SetSweep(0);
+            trigger.SetSweep(kSweepAuto);
         if (((on >> c) & 1) != 0)
             vertical.SetChOnOff(c, 1);
     }

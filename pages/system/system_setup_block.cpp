@@ -36,20 +36,17 @@ constexpr int16_t kLastVoltsDivIndex = 38;
 constexpr int16_t kLastProbeCode = 8;
 constexpr int16_t kLastTimebaseIndex = 41;
 constexpr int16_t kLastDepthCode = 6;
-constexpr int16_t kLastRunStatus = 9;
-constexpr int16_t kLastTrigSource = 5;
-constexpr int16_t kLastSweep = 2;
 constexpr int16_t kLastTrigType = 16;
 constexpr int16_t kLastSource = static_cast<int16_t>(kSourceCount - 1);
 constexpr int16_t kNoSelectedSource = -1;  // 0xFFFF
 
 constexpr std::array kStateRanges{
-    IndexRange{sf::kRunStatus.At(0).offset, 0, kLastRunStatus},
-    IndexRange{sf::kRunStatus.At(1).offset, 0, kLastRunStatus},
+    IndexRange{sf::kRunStatus.At(0).offset, 0, run_status::kLast},
+    IndexRange{sf::kRunStatus.At(1).offset, 0, run_status::kLast},
     IndexRange{sf::kMemDepthCode.offset, 0, kLastDepthCode},
     IndexRange{sf::kTrigType.offset, 0, kLastTrigType},
-    IndexRange{sf::kTrigSourceCode.offset, 0, kLastTrigSource},
-    IndexRange{sf::kTrigSweep.offset, 0, kLastSweep},
+    IndexRange{sf::kTrigSourceCode.offset, 0, trigger_source::kLast},
+    IndexRange{sf::kTrigSweep.offset, 0, kSweepSingle},
 };
 constexpr std::array kVerticalRanges{
     IndexRange{vr::kIndex.offset, 0, kLastVoltsDivIndex},

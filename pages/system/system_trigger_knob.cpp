@@ -47,7 +47,6 @@ constexpr uint16_t kFrameDoneRegister = 804;
 // Acquire page items.
 constexpr uint16_t kAcquireModeItem = 0;
 constexpr uint16_t kDepthItem = 2;
-constexpr uint64_t kPeakDetectMode = 1;
 constexpr uint64_t kShortestDepth = 1;
 
 bool HandledByLevelStep(int16_t type) { return type >= 3 && type <= 5; }
@@ -141,7 +140,7 @@ void LevelFromPeakDetector(const AcquisitionServices& s, int ch)
     SetAcquireItem(s, kDepthItem, kShortestDepth);
     if (multiScope)
         SetAcquireItem(s, kAcquireModeItem, 0);
-    SetAcquireItem(s, kAcquireModeItem, kPeakDetectMode);
+    SetAcquireItem(s, kAcquireModeItem, acq_mode::kPeakDetect);
 
     s.bus.StartAcquire();
     s.state.ClearSettledFlag();
