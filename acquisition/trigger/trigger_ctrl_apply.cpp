@@ -10,6 +10,7 @@
 #include "core/fpga/fpga_bus.h"
 #include "core/state/source_ids.h"
 #include "core/state/sys_run_state.h"
+#include "core/state/volts_codes.h"
 #include "platform/clock.h"
 
 namespace tl = trigger_level_record;
@@ -353,7 +354,7 @@ uint16_t TriggerCtrl::LevelByte(int ch, int level, bool acType) const
 {
     int code = Level(ch).Get(tl::kLevels[static_cast<size_t>(level)].screen);
     if (acType)
-        code -= 127;
+        code -= kCentrePosition;
     if (level == 1) {
         code = ScaleLevelForVernier(ch, GetCoupling(), code);
         if (acType)
@@ -421,7 +422,7 @@ void TriggerCtrl::ApplyLevelsMulti()
     for (int ch = 0; ch < 2; ++ch) {
         int code = Level(ch).Get(tl::kLevels[1].screen);
         if (RemovesDc(GetAcqCoupling(ch)))
-            code = std::clamp(code - 127, -100, 100);
+            code = std::clamp(code - kCentrePosition, -100, 100);
         packed = static_cast<uint16_t>(packed | (code & 0xFF) << (8 * ch));
     }
     const int sweep = GetSweep();

@@ -81,8 +81,8 @@ void TriggerCtrl::WorkOutDacValue(int source, int workingCode, int givenCode)
     int relative = workingCode;
     if (!acType) {
         base = cali_.U16(source, row, cali_row::kTriggerDcCells) +
-               static_cast<int>(static_cast<float>(p - 127) * cali_.F32(source, row, kDcGainCell) + 0.5f);
-        relative = workingCode + 127 - p;
+               static_cast<int>(static_cast<float>(p - kCentrePosition) * cali_.F32(source, row, kDcGainCell) + 0.5f);
+        relative = workingCode + kCentrePosition - p;
     }
     const float gain = cali_.F32(source, row, givenCode >= 0 ? kUpGainCell : kDownGainCell);
     cachedDac_[static_cast<size_t>(source)] =
@@ -109,7 +109,7 @@ int TriggerCtrl::SetLevel(int source, int level, int code)
         record.Set(fields.code, static_cast<int32_t>(code));
         record.Set(fields.adjusted, static_cast<int32_t>(adjusted));
         if (!stopped)
-            record.Set(fields.screen, static_cast<int16_t>(std::clamp(working + 127, 0, 255)));
+            record.Set(fields.screen, static_cast<int16_t>(std::clamp(working + kCentrePosition, 0, 255)));
     }
     if (!stopped) {
         ApplyLevels();
@@ -187,13 +187,13 @@ void TriggerCtrl::UpdateLevelVolts(int source)
     }
     if (!IsChannel(source) || !res_.vertical)
         return;
-    const float codeVolts = res_.vertical->GetChRealScale(source) / 25.0f;
+    const float codeVolts = VoltsPerCode(res_.vertical->GetChRealScale(source));
     const int position = res_.vertical->GetChPos(source);
     const bool acType = RemovesDc(GetCoupling());
     std::array<float, 2> volts{};
     for (size_t level = 0; level < 2; ++level) {
         const int code = std::clamp(static_cast<int>(Level(source).Get(tl::kLevels[level].code)), -kChannelLimit, kChannelLimit);
-        volts[level] = static_cast<float>(acType ? code : code + 127 - position) * codeVolts;
+        volts[level] = static_cast<float>(acType ? code : code + kCentrePosition - position) * codeVolts;
         SetLevelVolts(source, static_cast<int>(level), volts[level]);
     }
     StoreStateLevelVolts(*info_, source, 2, static_cast<double>(volts[1] - volts[0]));
@@ -205,7 +205,7 @@ void TriggerCtrl::UpdateSlopeRates(int source)
     if (!IsChannel(source) || !res_.vertical)
         return;
     const TriggerLevelRecord record = Level(source);
-    const double span = static_cast<double>(res_.vertical->GetChRealScale(source)) / 25.0 *
+    const double span = VoltsPerCode(static_cast<double>(res_.vertical->GetChRealScale(source))) *
                         std::abs(record.Get(tl::kLevels[1].code) - record.Get(tl::kLevels[0].code));
     const auto timeA = static_cast<double>(static_cast<uint32_t>(ReadField(*info_, sf::kTrigTimeLower)));
     const auto timeB = static_cast<double>(static_cast<uint32_t>(ReadField(*info_, sf::kTrigTimeUpper)));
@@ -297,7 +297,7 @@ int TriggerCtrl::SetLevelFromVolts()
     if (!IsChannel(ch) || GetSource() != ch)
         return -1;
     const int level = GetActiveLevelIndex();
-    const float codeVolts = VoltsPerDivAt(res_.vertical->GetChScaleIndex(ch)) / 25.0f;
+    const float codeVolts = VoltsPerCode(VoltsPerDivAt(res_.vertical->GetChScaleIndex(ch)));
     const int code = std::clamp(static_cast<int>(GetLevelVolts(ch, level) / codeVolts), -kChannelLimit, kChannelLimit);
     return SetLevel(ch, level, code);
 }
@@ -310,6 +310,6 @@ void TriggerCtrl::LevelVoltsFromPosition(int source, float probeRatio)
     const float nominal = VoltsPerDivAt(res_.vertical->GetChScaleIndex(source));
     for (int level = 0; level < 2; ++level) {
         const int code = GetLevelCode(source, level);
-        SetLevelVolts(source, level, static_cast<float>(code - (position - 127)) * probeRatio * nominal / 25.0f);
+        SetLevelVolts(source, level, VoltsOfCodes(static_cast<float>(code - (position - kCentrePosition)) * probeRatio, nominal));
     }
 }

@@ -1,7 +1,6 @@
 // The vertical records: accessors, probe and vernier arithmetic, labels and latching.
 
 #include "acquisition/vertical/ysystem.h"
-#include "core/state/source_ids.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,6 +12,7 @@
 #include "core/fpga/fpga_bus.h"
 #include "core/fpga/fpga_sequences.h"
 #include "core/panel/front_panel.h"
+#include "core/state/source_ids.h"
 #include "core/state/sys_run_state.h"
 #include "core/store/param_store.h"
 #include "framework/prompts/prompt_messages.h"
@@ -57,7 +57,7 @@ int Ysystem::TriggerSourceCode() const { return res_.trigger ? res_.trigger->Get
 void Ysystem::StorePosition(int source, int32_t position)
 {
     VerticalSourceRecord record = Record(source);
-    const float offset = static_cast<float>(position - 127) * record.Get(vr::kRealScale) / 25.0f;
+    const float offset = VoltsOfCodes(static_cast<float>(position - kCentrePosition), record.Get(vr::kRealScale));
     ScaledValue scaled;
     ScaleMicroToMega(scaled, offset);
     {

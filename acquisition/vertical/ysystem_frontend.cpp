@@ -60,7 +60,7 @@ int Ysystem::OffsetDacCode(int ch, int p) const
     const VerticalSourceRecord record = Record(ch);
     const int index = record.Get(vr::kIndex);
     const int row = index == kDoubledIndex ? 3 : index;
-    int d = 127 - p;
+    int d = kCentrePosition - p;
     if (index == kDoubledIndex)
         d /= 2;
     const float gain = cali_.F32(ch, row, p <= 126 ? cali_row::kGainDown : cali_row::kGainUp);
@@ -151,13 +151,13 @@ int Ysystem::WritePositionRegisters()
             code = ClampCode(position);
         } else {
             const bool doubled = record.Get(vr::kAcqIndex) == kDoubledIndex;
-            code = ClampCode(doubled ? (acquired - 127) / 2 + 127 : acquired);
+            code = ClampCode(doubled ? (acquired - kCentrePosition) / 2 + kCentrePosition : acquired);
             // A frame taken the other way round is mirrored about the screen.
             const uint16_t invert = record.Get(vr::kInvertWord);
             if (invert == 0x0201 || invert == 0x0100)
                 shift = acquired + position - 255;
             if (doubled)
-                shift = position - acquired + (acquired - 127) / 2;
+                shift = position - acquired + (acquired - kCentrePosition) / 2;
         }
         SemLockGuard guard(lock_);
         record.Set(vr::kPosCodeSent, static_cast<uint32_t>(code));
@@ -185,11 +185,11 @@ int Ysystem::ApplyPositionAndGain()
         const int32_t acquired = record.Get(vr::kAcqPosition);
         const bool doubled = record.Get(vr::kIndex) == kDoubledIndex;
         const int32_t base = frozen ? acquired : position;
-        const int32_t half = (base - 127) / 2;
+        const int32_t half = (base - kCentrePosition) / 2;
         int32_t shift = frozen ? position - acquired : 0;
         if (doubled)
             shift += half;
-        codes[static_cast<size_t>(ch)] = ClampCode(doubled ? half + 127 : base);
+        codes[static_cast<size_t>(ch)] = ClampCode(doubled ? half + kCentrePosition : base);
         bus.WriteReg(kPosShiftRegister[static_cast<size_t>(ch)], static_cast<uint16_t>(shift));
     }
     bus.WriteReg(kPosCodesRegister, static_cast<uint16_t>(codes[0] | codes[1] << 8));
@@ -354,9 +354,9 @@ void Ysystem::KeepTriggerLevels(int ch, float real, int16_t coupling, int32_t po
     std::array<float, 2> volts{};
     for (int level = 0; level < 2; ++level) {
         volts[static_cast<size_t>(level)] = trigger.GetLevelVolts(ch, level);
-        int code = static_cast<int>(volts[static_cast<size_t>(level)] / (real / 25.0f));
+        int code = static_cast<int>(volts[static_cast<size_t>(level)] / VoltsPerCode(real));
         if (!RemovesDc(coupling))
-            code += position - 127;
+            code += position - kCentrePosition;
         trigger.SetLevel(ch, level, code);
     }
     MoveChPos(ch, 0);
@@ -460,14 +460,14 @@ int Ysystem::SetChOffsetVolts(int source, double volts)
     const double limit = GetMaxOffset(source, record.Get(vr::kIndex));
     const double clamped = std::clamp(volts, -limit, limit);
     const bool limited = clamped != volts;
-    const double codeVolts = static_cast<double>(record.Get(vr::kRealScale)) / 25.0;
+    const double codeVolts = VoltsPerCode(static_cast<double>(record.Get(vr::kRealScale)));
     const int step = RoundHalfAway(clamped / codeVolts);
-    StorePosition(source, 127);
+    StorePosition(source, kCentrePosition);
     MoveChPos(source, step);
     if (res_.trigger && TriggerSourceCode() == source) {
         const int level = res_.trigger->GetActiveLevelIndex();
         const int code = RoundHalfAway(static_cast<double>(res_.trigger->GetLevelVolts(source, level)) / codeVolts);
-        res_.trigger->SetLevel(source, level, GetChPos(source) + code - 127);
+        res_.trigger->SetLevel(source, level, GetChPos(source) + code - kCentrePosition);
         res_.trigger->StepLevel(0);
     }
     if (limited) {

@@ -38,7 +38,7 @@ void Ysystem::LoadChannel(int ch)
         record.Set(vr::kBandwidthLimit, int16_t{0});
         record.Set(vr::kIndex, static_cast<int16_t>(index));
         record.Set(vr::kAcqIndex, static_cast<int16_t>(index));
-        record.Set(vr::kAcqPosition, int32_t{127});
+        record.Set(vr::kAcqPosition, int32_t{kCentrePosition});
         record.Set(vr::kNominalScale, nominal);
         record.Set(vr::kPosition, position);
         record.Set(vr::kPrevProbe, probe);

@@ -3,6 +3,7 @@
 
 #include "core/state/source_ids.h"
 #include "core/state/sys_run_state.h"
+#include "core/state/volts_codes.h"
 #include "framework/draw/horizontal_readout.h"
 #include "framework/draw/keo_draw.h"
 #include "framework/draw/readout_layout.h"
@@ -42,7 +43,6 @@ constexpr std::array<std::array<int16_t, 5>, keo_draw::kMarkerRows> kMarkerPictu
 
 constexpr int kPosLow = 40;
 constexpr int kPosHigh = 215;
-constexpr int kPosCentre = 127;
 constexpr int kMarkerColumn = 28;
 constexpr int kTriggerMarkerRow = 35;
 constexpr int kZoomMarkerShift = 132;
@@ -88,7 +88,7 @@ void keo_draw::UpdateSourceMarker(int source)
 {
     const int position = inputs_.vertical->GetChPos(source);
     int state = 0;
-    int offset = position - kPosCentre;
+    int offset = position - kCentrePosition;
     if (position < kPosLow) {
         state = 2;
         offset = -87;

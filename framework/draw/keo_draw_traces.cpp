@@ -4,6 +4,7 @@
 
 #include "core/state/source_ids.h"
 #include "core/state/sys_run_state.h"
+#include "core/state/volts_codes.h"
 #include "framework/draw/keo_draw.h"
 #include "framework/draw/trace_buffer_source.h"
 
@@ -13,7 +14,6 @@ constexpr int kLayer = 1;
 constexpr int kLastDottedSource = source_id::kRefB;
 constexpr int kLowestCode = 27;
 constexpr int kHighestCode = 227;
-constexpr int kCentreCode = 127;
 constexpr int kCodeSpan = 200;
 constexpr int kSplitShift = 8;
 
@@ -41,7 +41,7 @@ void keo_draw::DrawTrace(int mode, int source)
     const uint8_t* trace = traces_->GetTraceBuffer(source);
     if (!trace)
         return;
-    const auto rowOf = [&](int code) { return centreRow - (code - kCentreCode) * height / kCodeSpan; };
+    const auto rowOf = [&](int code) { return centreRow - (code - kCentrePosition) * height / kCodeSpan; };
     const bool solid = state_->GetDisplayFormat() == 0 || source > kLastDottedSource;
     const uint32_t colour = VectorColour(source);
 

@@ -10,6 +10,7 @@
 #include "core/panel/front_panel.h"
 #include "core/state/sys_run_info_layout.h"
 #include "core/state/sys_run_state.h"
+#include "core/state/volts_codes.h"
 #include "core/store/param_store.h"
 #include "framework/tasks/page_event.h"
 #include "pages/system/factory_info.h"
@@ -30,7 +31,6 @@ constexpr std::array<uint16_t, 2> kLevel1Param{82, 84};
 constexpr uint16_t kOnMaskParam = 93;
 
 constexpr uint8_t kDefaultIndex = 12;
-constexpr int16_t kDefaultPosition = 127;
 constexpr int16_t kDefaultLevel0 = -25;
 
 constexpr std::array kDefaultRows{
@@ -39,8 +39,8 @@ constexpr std::array kDefaultRows{
     ParamRecord::U32(54, 0),                 ParamRecord::U32(58, 0),
     ParamRecord::U8(62, kDefaultIndex),      ParamRecord::U8(63, kDefaultIndex),
     ParamRecord::U8(64, kDefaultIndex),      ParamRecord::U8(65, kDefaultIndex),
-    ParamRecord::I16(66, kDefaultPosition),  ParamRecord::I16(68, kDefaultPosition),
-    ParamRecord::I16(70, kDefaultPosition),  ParamRecord::I16(72, kDefaultPosition),
+    ParamRecord::I16(66, kCentrePosition),  ParamRecord::I16(68, kCentrePosition),
+    ParamRecord::I16(70, kCentrePosition),  ParamRecord::I16(72, kCentrePosition),
     ParamRecord::I16(74, kDefaultLevel0),    ParamRecord::I16(76, kDefaultLevel0),
     ParamRecord::I16(78, kDefaultLevel0),    ParamRecord::I16(80, kDefaultLevel0),
     ParamRecord::I16(82, 0),                 ParamRecord::I16(84, 0),

@@ -10,6 +10,7 @@
 #include "core/panel/front_panel.h"
 #include "core/state/source_ids.h"
 #include "core/state/sys_run_state.h"
+#include "core/state/volts_codes.h"
 #include "pages/system/system_page.h"
 #include "pages/system/system_scpi_handlers.h"
 #include "pages/system/system_scpi_parse.h"
@@ -19,7 +20,6 @@ namespace {
 
 constexpr double kExtVoltsPerCode = 0.006103515625;
 constexpr int kExtCodeLimit = 1166;
-constexpr float kCodesPerDivision = 25.0f;
 constexpr uint16_t kLevelAutoSetKey = 82;
 constexpr int kTriggerPage = 8;
 
@@ -33,7 +33,7 @@ constexpr LevelSelection kLevelSelections[] = {{3, 50}, {4, 66}, {5, 81}};
 // rounded half away from zero, and counted from the channel's position.
 std::optional<int> ChannelLevelCode(const Ysystem& vertical, int source, double volts)
 {
-    const float voltsPerCode = vertical.GetChRealScale(source) / kCodesPerDivision;
+    const float voltsPerCode = VoltsPerCode(vertical.GetChRealScale(source));
     if (!(voltsPerCode > 0.0f))
         return std::nullopt;
     return ClampedCode(std::round(volts / voltsPerCode)) + (vertical.GetChPos(source) - kCentrePosition);
