@@ -1,6 +1,7 @@
 #include "app/instrument_temp_measurement.h"
 
 #include "acquisition/capture/dso_core.h"
+#include "acquisition/horizontal/horizontal_record.h"
 #include "acquisition/horizontal/xsystem.h"
 #include "acquisition/vertical/ysystem.h"
 #include "core/fpga/fpga_bus.h"
@@ -10,7 +11,6 @@
 
 namespace {
 
-constexpr int kRecord0 = 0;
 constexpr int kMeasureTimebaseIndex = 20;
 constexpr int kQuietScaleIndex = 3;
 constexpr int kReferenceScaleIndex = 16;
