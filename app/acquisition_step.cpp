@@ -1,8 +1,9 @@
 #include "acquisition/capture/dso_settings.h"
-#include "acquisition/services/source_kind.h"
 #include "app/acquisition_step.h"
+#include "core/state/source_ids.h"
 
 #include "acquisition/capture/dso_core.h"
+#include "acquisition/horizontal/horizontal_record.h"
 #include "acquisition/horizontal/xsystem.h"
 #include "acquisition/vertical/ysystem.h"
 #include "app/main_loop_pass.h"
@@ -30,7 +31,6 @@ constexpr uint16_t kLastLevelKnobCode = 72;
 constexpr int kDeepSource = 5;
 constexpr uint16_t kRasterHoldReg = 170;
 constexpr uint16_t kPulseReg = 122;
-constexpr int kRecord0 = 0;
 
 uint16_t ChannelBit(int ch) { return static_cast<uint16_t>(1u << ch); }
 

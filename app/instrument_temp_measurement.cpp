@@ -1,19 +1,19 @@
 #include "app/instrument_temp_measurement.h"
 
 #include "acquisition/capture/dso_core.h"
+#include "acquisition/horizontal/horizontal_record.h"
 #include "acquisition/horizontal/xsystem.h"
 #include "acquisition/vertical/ysystem.h"
 #include "core/fpga/fpga_bus.h"
 #include "core/state/sys_run_state.h"
+#include "core/state/volts_codes.h"
 #include "framework/menu/sys_tools.h"
 
 namespace {
 
-constexpr int kRecord0 = 0;
 constexpr int kMeasureTimebaseIndex = 20;
 constexpr int kQuietScaleIndex = 3;
 constexpr int kReferenceScaleIndex = 16;
-constexpr int kMidPosition = 127;
 constexpr int kDcCoupling = 1;
 constexpr int32_t kSettleMicroseconds = 500000;
 
@@ -39,7 +39,7 @@ void InstrumentTempMeasurement::SetBothChannels(int scaleIndex)
 {
     for (int ch = 0; ch < 2; ++ch) {
         vertical_.SetChOnOff(ch, 1);
-        vertical_.SetChPos(ch, kMidPosition);
+        vertical_.SetChPos(ch, kCentrePosition);
         vertical_.SetChScaleIndex(ch, scaleIndex);
     }
     horizontal_.SetTimebaseIndex(kRecord0, kMeasureTimebaseIndex);

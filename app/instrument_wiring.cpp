@@ -1,6 +1,7 @@
 #include "app/instrument_wiring.h"
 
 #include "acquisition/capture/dso_core.h"
+#include "acquisition/horizontal/horizontal_record.h"
 #include "acquisition/trigger/trigger_ctrl.h"
 #include "acquisition/vertical/ysystem.h"
 #include "app/power_off_hook.h"
@@ -19,12 +20,6 @@
 #include "platform/board_path.h"
 #include "platform/cali_data_layout.h"
 #include "remote/tcp_scpi_server.h"
-
-namespace {
-
-constexpr int kRecord0 = 0;
-
-}  // namespace
 
 InstrumentWiring::InstrumentWiring(const Instrument& parts) : parts_(parts)
 {

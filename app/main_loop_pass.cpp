@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "acquisition/capture/dso_core.h"
+#include "acquisition/horizontal/horizontal_record.h"
 #include "acquisition/horizontal/xsystem.h"
 #include "acquisition/vertical/ysystem.h"
 #include "app/acquisition_step.h"
@@ -18,7 +19,6 @@ namespace {
 
 constexpr int16_t kRollWaveType = 3;
 constexpr int16_t kSweptWaveType = 1;
-constexpr int kRecord0 = 0;
 constexpr int kConsumerPassBits = 4;
 
 bool SelfTestActive(const SysRunState& state)

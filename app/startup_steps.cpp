@@ -1,11 +1,12 @@
-#include "acquisition/services/source_kind.h"
 #include "app/startup_steps.h"
+#include "core/state/source_ids.h"
 
 #include <unistd.h>
 
 #include <cstdio>
 
 #include "acquisition/capture/dso_core.h"
+#include "acquisition/horizontal/horizontal_record.h"
 #include "acquisition/horizontal/xsystem.h"
 #include "acquisition/vertical/ysystem.h"
 #include "app/backlight_level.h"
@@ -36,7 +37,6 @@ constexpr uint16_t kRepairCaliParam = 22;
 constexpr uint16_t kSelectedChannelParam = 94;
 constexpr int kStartupAdcPhase = 4;
 constexpr uint16_t kChannelBits = 0xF;
-constexpr int kRecord0 = 0;
 constexpr int kRecord1 = 1;
 constexpr int kBacklightOff = 0;
 constexpr int kBacklightStart = 50;

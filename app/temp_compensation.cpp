@@ -7,8 +7,10 @@
 #include <mutex>
 
 #include "app/temp_measurement.h"
+#include "core/state/run_codes.h"
 #include "core/state/sys_mutex.h"
 #include "core/state/sys_run_state.h"
+#include "core/state/volts_codes.h"
 #include "core/store/cali_data.h"
 #include "platform/clock.h"
 #include "platform/temp_sensor.h"
@@ -20,10 +22,8 @@ constexpr uint64_t kSelfCaliRunningBit = 0x80;
 constexpr float kMaxPlausibleCelsius = 80.0f;
 constexpr int64_t kThreadPeriodMs = 1000;
 constexpr float kMeasureDifference = 10.0f;
-constexpr int16_t kSweepAuto = 0;
 constexpr int kMeanTakes = 5;
 // A quiet input stays within a screen's tenth around the middle code.
-constexpr int32_t kMidCode = 127;
 constexpr int32_t kQuietSpan = 25;
 constexpr int32_t kQuietOffset = 50;
 constexpr float kReferenceVoltsPerCode = 4e-5f;
@@ -45,7 +45,7 @@ ChannelCodes AverageOfTakes(TempMeasurementFrontEnd& frontEnd)
 bool InputsQuiet(const ChannelCodes& min, const ChannelCodes& max)
 {
     for (size_t ch = 0; ch < 2; ++ch)
-        if (max[ch] - min[ch] > kQuietSpan || std::abs(kMidCode - (max[ch] + min[ch]) / 2) > kQuietOffset)
+        if (max[ch] - min[ch] > kQuietSpan || std::abs(kCentrePosition - (max[ch] + min[ch]) / 2) > kQuietOffset)
             return false;
     return true;
 }
@@ -144,7 +144,7 @@ bool TempCompensation::MeasureCoefficients(TempMeasurementFrontEnd& frontEnd, fl
 
     for (size_t ch = 0; ch < 2; ++ch) {
         ChannelWork& work = work_[ch];
-        const float a = static_cast<float>(kMidCode - m2[ch]) / difference;
+        const float a = static_cast<float>(kCentrePosition - m2[ch]) / difference;
         const float b = static_cast<float>(m2[ch] - m1[ch]) * kReferenceVoltsPerCode / difference;
         work.a = a;
         work.b = b;

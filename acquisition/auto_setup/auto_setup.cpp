@@ -16,6 +16,7 @@
 #include "core/fpga/fpga_sequences.h"
 #include "core/state/sys_run_info_layout.h"
 #include "core/state/sys_run_state.h"
+#include "core/state/volts_codes.h"
 #include "framework/prompts/prompt_messages.h"
 #include "framework/tasks/task_manager.h"
 #include "platform/clock.h"
@@ -34,7 +35,6 @@ constexpr uint16_t kTrigCouplingRegister = 96;
 constexpr int kAcCouplingCode = 1;
 constexpr int kLastCouplingCode = 4;
 constexpr int kTriggerLevelFromCentre = 125;
-constexpr int kSearchLevelFromCentre = 127;
 constexpr float kOneTraceWorkDiv = 4.0f;
 constexpr int kBelowCentreCode = 136;
 constexpr int kAboveCentreCode = 117;
@@ -75,7 +75,7 @@ void TriggerOnSearchedChannel(AutoSetupContext& ctx, int16_t notedSource)
     if (ctx.OptTrigSet == 1)
         ctx.TrigCh = notedSource;
     const auto slot = static_cast<size_t>(ctx.TrigCh);
-    res.trigger.SetLevel(ctx.TrigCh, 1, (ctx.PeakA[slot] + ctx.PeakB[slot]) / 2 - kSearchLevelFromCentre);
+    res.trigger.SetLevel(ctx.TrigCh, 1, (ctx.PeakA[slot] + ctx.PeakB[slot]) / 2 - kCentrePosition);
     res.trigger.SetSource(ctx.TrigCh);
     res.trigger.Apply();
     res.clock.SleepFor(kTriggerApplyMs);

@@ -37,7 +37,6 @@ constexpr int32_t kAcqDepthItem = 2;
 constexpr int32_t kDisplayItems[] = {0, 5};
 constexpr int32_t kZoomItem = 1;
 
-constexpr int16_t kSearchAcqMode = 1;
 constexpr int16_t kSearchDepthCode = 1;
 constexpr int kEdgeType = 0;
 constexpr int16_t kSearchTimebase = 24;
@@ -177,7 +176,7 @@ int AutoSetupSave(AutoSetupContext* ctx)
     for (const int32_t item : kDisplayItems)
         SetPageItem(*ctx, kDisplayPage, item, 0);
     ctx->SavedAcqMode = static_cast<uint16_t>(state.GetAcqMode());
-    state.SetAcqMode(kSearchAcqMode);
+    state.SetAcqMode(acq_mode::kPeakDetect);
     ctx->SavedDepth = static_cast<uint16_t>(state.GetMemDepth());
     state.SetMemDepth(kSearchDepthCode);
     res.trigger.SetType(kEdgeType);
@@ -195,7 +194,7 @@ int AutoSetupSave(AutoSetupContext* ctx)
     SetPageItem(*ctx, kTriggerPage, kTrigTypeItem, kEdgeType);
     SetPageItem(*ctx, kTriggerPage, kTrigSweepItem, kSweepAuto);
     SetPageItem(*ctx, kTriggerPage, kTrigCouplingItem, res.trigger.GetCoupling());
-    SetPageItem(*ctx, kAcquirePage, kAcqModeItem, kSearchAcqMode);
+    SetPageItem(*ctx, kAcquirePage, kAcqModeItem, acq_mode::kPeakDetect);
     SetPageItem(*ctx, kAcquirePage, kAcqDepthItem, kSearchDepthCode);
     res.tasks.DeactivateAll(kDeactivatedForAutoSetup);
     return 0;

@@ -11,6 +11,7 @@
 #include "acquisition/vertical/vertical_tables.h"
 #include "acquisition/vertical/ysystem.h"
 #include "core/fpga/fpga_bus.h"
+#include "core/state/volts_codes.h"
 #include "platform/clock.h"
 
 namespace auto_setup {
@@ -182,7 +183,7 @@ int OffsetTerm(const AutoSetupContext& ctx, int ch, int high, int low)
 
 float SpanVolts(const AutoSetupContext& ctx, int ch, int codes)
 {
-    return VoltsPerDivAt(ctx.ScaleIdx[static_cast<size_t>(ch)]) / kCodesPerDiv * static_cast<float>(codes);
+    return VoltsPerCode(VoltsPerDivAt(ctx.ScaleIdx[static_cast<size_t>(ch)])) * static_cast<float>(codes);
 }
 
 void ApplyScale(const AutoSetupContext& ctx, int ch)

@@ -11,8 +11,8 @@
 #include "acquisition/auto_setup/auto_setup_context.h"
 #include "acquisition/capture/dso_settings.h"
 #include "acquisition/services/acquisition_services.h"
-#include "acquisition/services/source_kind.h"
 #include "acquisition/vertical/vertical_tables.h"
+#include "core/state/source_ids.h"
 
 namespace auto_setup {
 
@@ -22,8 +22,6 @@ inline constexpr int16_t kGroundCoupling = 2;
 // A signal that reaches past these codes leaves the screen.
 inline constexpr int kScreenTopCode = 226;
 inline constexpr int kScreenBottomCode = 28;
-// Codes a division spans on screen.
-inline constexpr float kCodesPerDiv = 25.0f;
 
 inline bool InMask(int mask, int ch) { return (mask & (1 << ch)) != 0; }
 inline int NoSignalBit(int ch) { return kAutoNoSignalCh1 << ch; }

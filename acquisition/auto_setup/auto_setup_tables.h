@@ -6,6 +6,8 @@
 #include <array>
 #include <cstdint>
 
+#include "core/state/volts_codes.h"
+
 namespace auto_setup {
 
 // Volts/div index of the first step whose limit the wanted volts per division does not pass.
@@ -40,7 +42,7 @@ struct TraceLayout {
     float targetDiv;
     std::array<int16_t, 2> positions;
 };
-inline constexpr TraceLayout kOneTrace{7.5f, {127, 127}};
+inline constexpr TraceLayout kOneTrace{7.5f, {kCentrePosition, kCentrePosition}};
 inline constexpr TraceLayout kTwoTraces{4.0f, {177, 77}};
 // The four-trace layout of MultiScope without split screen: rows 202, 152, 102 and 52, the
 // first two taken by CH1 and CH2.

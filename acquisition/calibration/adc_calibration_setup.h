@@ -5,13 +5,13 @@
 #include <cstdint>
 
 #include "acquisition/capture/dso_settings.h"
+#include "acquisition/horizontal/horizontal_record.h"
 #include "acquisition/vertical/vertical_tables.h"
 
 struct AcquisitionServices;
 
 namespace adc_cali {
 
-inline constexpr int kRecord0 = 0;
 inline constexpr int kDcCoupling = 0;
 inline constexpr int kAcCoupling = 1;
 inline constexpr int kEdgeTrigger = 0;

@@ -20,6 +20,7 @@
 #include "core/fpga/fpga_bus.h"
 #include "core/fpga/fpga_sequences.h"
 #include "core/panel/front_panel.h"
+#include "core/state/source_ids.h"
 #include "core/state/sys_run_state.h"
 #include "core/store/cali_data.h"
 #include "framework/draw/keo_draw.h"
@@ -142,7 +143,7 @@ StepResult CalibrateOffsets(const AcquisitionServices& services, SelfCaliHardwar
         result = SearchLevel(hardware, index, kUpTarget, ch1, ch2, 2);
     if (result.outcome == Outcome::kSuccess) {
         if (index == kFirstIndex)
-            TrigCali(services, 2, kFirstIndex, 0);
+            TrigCali(services, kExtTriggerCaliIndex, kFirstIndex, 0);
         result = SearchLevel(hardware, index, kDownTarget, ch1, ch2, 4);
     }
     if (result.outcome == Outcome::kCancelled) {

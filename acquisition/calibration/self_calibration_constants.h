@@ -5,7 +5,9 @@
 #include <array>
 #include <cstdint>
 
-inline constexpr int CaliMidTarget = 127;
+#include "core/state/volts_codes.h"
+
+inline constexpr int CaliMidTarget = kCentrePosition;
 inline constexpr int CaliUpDelta = 75;
 inline constexpr int CaliDownDelta = 75;
 inline constexpr int DacCoarseThreshold = 10;

@@ -153,7 +153,7 @@ int16_t SetUpSelfCali(const AcquisitionServices& services)
 {
     services.state.SetRunStatus(0, run_status::kArmed);
     services.trigger.SetType(0);
-    services.trigger.SetSweep(0);
+    services.trigger.SetSweep(kSweepAuto);
     services.horizontal.SetTimebaseIndex(0, kSetUpTimebaseIndex);
     services.horizontal.SetAcqTimebaseIndex(0, kSetUpTimebaseIndex);
     services.state.SetSourceOnMask(3);

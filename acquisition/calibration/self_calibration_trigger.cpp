@@ -13,14 +13,13 @@
 #include "acquisition/trigger/trigger_ctrl.h"
 #include "core/fpga/fpga_bus.h"
 #include "core/fpga/fpga_sequences.h"
+#include "core/state/source_ids.h"
 #include "platform/clock.h"
 
 namespace {
 
 using namespace self_cali;
 
-constexpr int kExtSource = 2;
-constexpr int kExtTriggerSource = 5;
 constexpr uint16_t kComparatorSourceRegister = 48;
 constexpr int kLastCoupledIndex = 16;
 constexpr int64_t kCouplingSettleMs = 1;
@@ -69,10 +68,10 @@ int CalibrateCoupling(const AcquisitionServices& services, SelfCaliHardware& har
 
 int TrigCali(const AcquisitionServices& services, int src, int scaleIndex, int field)
 {
-    const bool ext = src == kExtSource;
+    const bool ext = src == kExtTriggerCaliIndex;
     if (ext) {
-        services.trigger.SetSource(kExtTriggerSource);
-        services.bus.WriteReg(kComparatorSourceRegister, kExtTriggerSource);
+        services.trigger.SetSource(trigger_source::kExt);
+        services.bus.WriteReg(kComparatorSourceRegister, trigger_source::kExt);
     } else {
         services.trigger.SetSource(src);
     }

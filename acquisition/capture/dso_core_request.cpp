@@ -55,7 +55,7 @@ int DsoCore::Request(SampleRequest* req)
     }
     const DsoSettings settings = Settings();
     const bool halted = settings.Halted();
-    const bool average = settings.State(state_field::kAcqMode) == kAverageMode;
+    const bool average = settings.State(state_field::kAcqMode) == acq_mode::kAverage;
     if (!halted && !WaitForFrame(*req, average))
         return -1;
 

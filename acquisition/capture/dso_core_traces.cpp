@@ -6,10 +6,10 @@
 #include "acquisition/capture/dso_core.h"
 #include "acquisition/capture/dso_settings.h"
 #include "acquisition/capture/measure_samples.h"
-#include "acquisition/services/source_kind.h"
 #include "acquisition/traces/trace_builder.h"
 #include "acquisition/traces/trace_lowpass.h"
 #include "acquisition/vertical/vertical_tables.h"
+#include "core/state/source_ids.h"
 #include "core/state/time_base_table.h"
 
 namespace {

@@ -15,14 +15,8 @@
 // Vertical coupling code of a grounded channel, and the invert bits the core reads.
 inline constexpr int16_t kGroundCoupling = 2;
 inline constexpr uint16_t kInvertMirrorBit = 0x100;
-// The acquisition mode that averages frames.
-inline constexpr int16_t kAverageMode = 3;
 // The volts/div index that is acquired at twice its scale and doubled in software.
 inline constexpr int16_t kDoubledScaleIndex = 2;
-// Trigger sweeps.
-inline constexpr int16_t kSweepAuto = 0;
-inline constexpr int16_t kSweepNormal = 1;
-inline constexpr int16_t kSweepSingle = 2;
 // Function-active bits of pass/fail.
 inline constexpr uint64_t kPassFailActiveBits = 0x1800;
 

@@ -8,6 +8,9 @@
 
 #include "core/state/sys_run_info_layout.h"
 
+// CH1's record, which both channels share outside MultiScope.
+inline constexpr int kRecord0 = 0;
+
 namespace horizontal_field {
 
 inline constexpr LeField<uint16_t> kRecordMode{0};

@@ -5,15 +5,15 @@
 #include <array>
 #include <cstdint>
 
-#include "acquisition/services/source_kind.h"
+#include "core/state/source_ids.h"
+#include "core/state/sys_run_info.h"
 
 namespace xsystem_detail {
 
-inline constexpr int kRecordCount = 11;
+inline constexpr int kRecordCount = static_cast<int>(kSourceCount);
 
 // A horizontal record (0..10); anything beyond would address past the records.
 inline bool IsRecord(int source) { return source >= 0 && source < kRecordCount; }
-inline bool IsReference(int source) { return source == 6 || source == 7; }
 
 inline constexpr std::array<uint16_t, 2> kParamTimebaseIndex{42, 43};
 inline constexpr std::array<uint16_t, 2> kParamTrigPos{46, 50};
@@ -78,6 +78,5 @@ inline constexpr uint16_t kFramesCountedHoldoff = 20;
 
 inline constexpr int16_t kWaveTypeNormal = 1;
 inline constexpr int16_t kWaveTypeSlow = 3;
-inline constexpr int16_t kRunStatusWait = 8;
 
 }  // namespace xsystem_detail

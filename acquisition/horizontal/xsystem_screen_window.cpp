@@ -46,11 +46,11 @@ int Xsystem::ApplyExportWindow(int source)
     const bool interpolating = Interpolating(source);
     auto perPixel = static_cast<int64_t>(Get(source, hf::kInterpFactor) * Get(source, hf::kSamplesPerPixel));
     uint32_t gap = 16;
-    if (state.GetAcqMode() == 3) {
+    if (state.GetAcqMode() == acq_mode::kAverage) {
         gap = interpolating ? 16 : static_cast<uint32_t>(perPixel * 16);
         perPixel = 1;
         bus.ClearWriteQueue();
-        bus.QueueWrite(kRegAcqModeCode, AcqModeCode(3));
+        bus.QueueWrite(kRegAcqModeCode, AcqModeCode(acq_mode::kAverage));
         bus.FlushWriteQueue();
     }
     WriteRegPair(kRegExportGap, gap);
@@ -167,7 +167,7 @@ int Xsystem::ApplyScreenWindow(int mode, int source)
     SysRunState& state = *resources_.state;
     const bool multiScope = state.IsMultiScope();
     const int16_t status = RunStatus(multiScope ? source : 0);
-    const bool wait = status == kRunStatusWait;
+    const bool wait = status == run_status::kWait;
     const int64_t trigPos = Get(source, wait ? hf::kAltTrigPos : hf::kTrigPos);
     const double offset = Get(source, wait ? hf::kAltHorizOffset : hf::kHorizOffset);
     const double timePerPixel = TimePerPixel(source);
@@ -239,7 +239,7 @@ void Xsystem::ProgramScreenWindow(int source, int64_t start, int startPx, int en
         WriteRegPair(kRegExportStart, static_cast<uint32_t>(start));
         bus.WriteReg(kRegInterpolate, 0);
     }
-    if (state.GetAcqMode() == 3) {
+    if (state.GetAcqMode() == acq_mode::kAverage) {
         bus.WriteReg(kRegAcqModeCode, 0);
         WriteRegPair(kRegExportGap, 1);
     }

@@ -26,7 +26,6 @@ constexpr int kLastFineIndex = 7;  // up to 25 ns/div the delay moves in single 
 constexpr double kNegligibleTime = 1e-15;
 constexpr double kRefusedPointsPerPixel = 2.0;  // in hundredths: fewer than 0.02 points per pixel
 constexpr int kSettleSleepMs = 20;
-constexpr int16_t kSweepNormal = 1;
 constexpr int kSearchedSteps = 40;
 
 }  // namespace
@@ -64,7 +63,7 @@ void Xsystem::RollDecision(int source, int index)
 {
     SysRunState& state = *resources_.state;
     const int acq = IsChannel(source) ? source : 0;
-    if (index >= maxIndexNext_ && state.GetTrigSweep() == 0) {
+    if (index >= maxIndexNext_ && state.GetTrigSweep() == kSweepAuto) {
         // The state's setter keeps pages to types 1 and 2; the slow type is ours to set.
         Store(Bytes(), sf::kWaveType, kWaveTypeSlow);
         resources_.core->SetReadoutMode(3);
@@ -108,7 +107,7 @@ int Xsystem::StepTimebase(int source, int step)
         return 0;
     }
     resources_.params->PutU8(kParamTimebaseIndex[static_cast<size_t>(source)], static_cast<uint8_t>(index));
-    if (status == run_status::kStop || status == kRunStatusWait)
+    if (status == run_status::kStop || status == run_status::kWait)
         return StepTimebaseStopped(source, oldIndex);
 
     uint32_t frames = 0;
@@ -168,7 +167,7 @@ int Xsystem::StepTimebaseStopped(int source, int oldIndex)
     const double whole = std::floor(points + 0.001);
     double span = 0.0;
     if (whole < 1.0) {
-        const bool keep = status == kRunStatusWait && resources_.core->IncFrameCount() != 0 &&
+        const bool keep = status == run_status::kWait && resources_.core->IncFrameCount() != 0 &&
                           state.GetTrigSweep() == kSweepNormal;
         if (points * kInterpolatingFactor < kRefusedPointsPerPixel && !keep) {
             PutLocked(source, hf::kTimebaseIndex, static_cast<int16_t>(oldIndex));
@@ -211,7 +210,7 @@ int Xsystem::StepTimebaseStopped(int source, int oldIndex)
     if (whole < 2.0 && (!slowSweep || state.GetRollMode() == 1))
         SetTrigPosFromOffset(source);
     ApplyScreenWindow(1, source);
-    if (status == kRunStatusWait)
+    if (status == run_status::kWait)
         return 0;
     if (!slowSweep) {
         const double perPixel = std::max(1.0, std::trunc(points));

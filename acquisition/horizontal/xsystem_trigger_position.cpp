@@ -40,7 +40,7 @@ int Xsystem::ApplyTrigDelay(int source, int step)
     if (IsReference(source))
         return 0;
     const int16_t status = RunStatus(acq);
-    if (status == run_status::kStop || status == kRunStatusWait) {
+    if (status == run_status::kStop || status == run_status::kWait) {
         StepTrigPos(source, step);
         resources_.core->SetNewFrame();
         return 0;
@@ -151,7 +151,7 @@ int Xsystem::StepTrigPos(int source, int step)
     const bool interpolating = Interpolating(source);
     int64_t stepSize = 1;
     int64_t position = 0;
-    if (status == kRunStatusWait) {
+    if (status == run_status::kWait) {
         const double stopped = Get(source, hf::kStoppedPointsPerPixel);
         if (!interpolating && std::trunc(stopped) >= 1.0)
             stepSize = static_cast<int64_t>(stopped);
@@ -179,10 +179,10 @@ int Xsystem::StepTrigPos(int source, int step)
         if (scale > 0.0)
             delayPx = static_cast<int64_t>(static_cast<double>(Get(source, hf::kCenterRefPos) - position) / scale);
     }
-    const LeField<double> offsetField = status == kRunStatusWait ? hf::kAltHorizOffset : hf::kHorizOffset;
+    const LeField<double> offsetField = status == run_status::kWait ? hf::kAltHorizOffset : hf::kHorizOffset;
     {
         SemLockGuard guard(lock_);
-        Put(source, status == kRunStatusWait ? hf::kAltTrigPos : hf::kTrigPos, position);
+        Put(source, status == run_status::kWait ? hf::kAltTrigPos : hf::kTrigPos, position);
         Put(source, hf::kTrigPx, static_cast<int32_t>(kCentrePixel - delayPx));
         PutOffset(source, offsetField, Get(source, offsetField) - step * timePerPixel);
         Put(source, hf::kPendingPosChange, int64_t{0});
@@ -212,7 +212,8 @@ int Xsystem::MoveTrigPos(int source, int64_t position)
         PutOffset(source, hf::kHorizOffset, 0.0);
     }
     const int16_t status = RunStatus(0);
-    if (status == run_status::kStop || (status == run_status::kReady && resources_.state->GetTrigSweep() != 2))
+    const bool heldNotSingle = status == run_status::kReady && resources_.state->GetTrigSweep() != kSweepSingle;
+    if (status == run_status::kStop || heldNotSingle)
         StepTrigPos(source, 0);
     return 0;
 }

@@ -135,7 +135,7 @@ int Xsystem::ApplyZoomWindow(int source, int step)
     FpgaBus& bus = *resources_.bus;
     SysRunState& state = *resources_.state;
     const int16_t status = RunStatus(0);
-    if (status == run_status::kReady || status == run_status::kStop || status == kRunStatusWait)
+    if (status == run_status::kReady || status == run_status::kStop || status == run_status::kWait)
         bus.SetRunBit();
     const double samples = Get(source, hf::kWindowSamplesPerPixel);
     if (samples <= 0.0)
@@ -173,7 +173,7 @@ int Xsystem::ApplyZoomWindow(int source, int step)
     uint32_t stepWord = kWholeDotStep;
     if (!interpolating) {
         stepWord = DotStepWord(samples);
-        const bool exchanged = state.GetAcqMode() == 3 && stoppedAverage_ == 0;
+        const bool exchanged = state.GetAcqMode() == acq_mode::kAverage && stoppedAverage_ == 0;
         WriteRegPair(exchanged ? kRegZoomDots : kRegZoomStep, stepWord);
         WriteRegPair(exchanged ? kRegZoomStep : kRegZoomDots, kWholeDotStep);
         WriteRegPair(kRegZoomStart, static_cast<uint32_t>(start));
@@ -202,7 +202,7 @@ int Xsystem::ApplyZoomWindow(int source, int step)
     }
     if (status == run_status::kStop) {
         PulseRegister(kRegReadLatch);
-    } else if ((status == run_status::kReady || status == kRunStatusWait) && resources_.core->GetFrameCount() != 0) {
+    } else if ((status == run_status::kReady || status == run_status::kWait) && resources_.core->GetFrameCount() != 0) {
         WriteRegPair(kRegHoldoff, kFramesCountedHoldoff);
         PulseRegister(kRegReadLatch);
     } else {
@@ -231,7 +231,7 @@ int Xsystem::SetZoom(int on)
             Put(0, hf::kPendingPosChange, int64_t{0});
             Put(0, hf::kPendingWindowChange, uint32_t{0});
         }
-        if (RunStatus(0) == run_status::kStop && state.GetAcqMode() == 3)
+        if (RunStatus(0) == run_status::kStop && state.GetAcqMode() == acq_mode::kAverage)
             stoppedAverage_ = 1;
         bus.WriteReg(kRegZoomOrXY, 1);
         bus.WriteReg(kRegXYFlag, 0);
@@ -254,7 +254,7 @@ int Xsystem::UpdateMemoryBar(int source)
     SysRunState& state = *resources_.state;
     const int16_t status = RunStatus(state.IsMultiScope() ? source : 0);
     const bool zoom = state.GetZoomMode() == 1;
-    const int64_t trigPos = Get(source, status == kRunStatusWait ? hf::kAltTrigPos : hf::kTrigPos);
+    const int64_t trigPos = Get(source, status == run_status::kWait ? hf::kAltTrigPos : hf::kTrigPos);
     double lower = static_cast<double>(Get(source, hf::kLowerLimit));
     double upper = static_cast<double>(Get(source, hf::kUpperLimit));
     double depthPoints = 0.0;

@@ -4,6 +4,7 @@
 #include "acquisition/horizontal/xsystem.h"
 #include "acquisition/hw_commands/hw_cmd_queue.h"
 #include "core/fpga/fpga_bus.h"
+#include "core/state/source_ids.h"
 #include "core/state/sys_run_info_layout.h"
 #include "core/state/sys_run_state.h"
 #include "framework/draw/keo_draw.h"
@@ -19,7 +20,6 @@ constexpr uint16_t kRegHoldoffHigh = 228;
 
 constexpr int kAverageType = 3;
 // The transient status while the time base is re-applied after leaving zoom.
-constexpr int16_t kStatusWait = 8;
 constexpr int64_t kZoomSettleMs = 50;
 
 }  // namespace
@@ -29,7 +29,7 @@ int HwCmdQueue::OnAcquireType(const HwCmdContext& ctx, const HwCommand& command)
     const HwCmdResources& r = *ctx.resources;
     const int source = command.A();
     const int type = command.B();
-    if (source < 0 || source > 1 || type < 0 || type > kAverageType)
+    if (!IsChannel(source) || type < 0 || type > kAverageType)
         return -1;
     const auto code = static_cast<uint16_t>(type == 0 ? 0 : 1u << type);
     if (type == kAverageType) {
@@ -73,7 +73,7 @@ int HwCmdQueue::OnZoom(const HwCmdContext& ctx, const HwCommand& command)
             if (r.state->GetZoomMode() != 0) {
                 r.horizontal->ApplyZoomWindow(0, 0);
             } else {
-                r.state->SetRunStatus(0, kStatusWait);
+                r.state->SetRunStatus(0, run_status::kWait);
                 r.horizontal->StepTimebase(0, 0);
                 r.state->SetRunStatus(0, run_status::kReady);
             }

@@ -11,6 +11,7 @@
 #include "acquisition/traces/trace_transform.h"
 #include "acquisition/traces/trace_upsample.h"
 #include "core/state/sys_run_state.h"
+#include "core/state/volts_codes.h"
 
 using TraceSpan = std::span<uint8_t, kTraceBytes>;
 
@@ -59,7 +60,7 @@ int CompressTrace(const CompressBuffers& buffers, const CompressView& view, cons
 struct CrossingSearch {
     // In AUTO a channel trigger may not have fired: no crossing is looked for.
     bool skip = false;
-    uint8_t level = 127;
+    uint8_t level = kCentrePosition;
     bool rising = true;
 };
 

@@ -4,12 +4,12 @@
 #include <cmath>
 
 #include "acquisition/vertical/vertical_tables.h"
+#include "core/state/volts_codes.h"
 
 namespace {
 
 constexpr uint16_t kInvertedWhileRunning = 0x100;
 constexpr uint16_t kChangedWhileStopped = 0x200;
-constexpr int kScreenCentre = 127;
 
 }  // namespace
 
@@ -44,5 +44,5 @@ VerticalTransform::VerticalTransform(const VerticalView& view)
     const int shown = view.halted ? view.position : view.acqPosition;
     offset_ = shown;
     if (view.acqIndex == kDoubledIndex)
-        offset_ += shown - kScreenCentre;
+        offset_ += shown - kCentrePosition;
 }

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "core/state/volts_codes.h"
+
 // y = sign x b + base, before the scale and position change.
 struct InvertMapping {
     int sign = 1;
@@ -19,8 +21,8 @@ InvertMapping InvertMappingOf(uint16_t invertWord, int acqPosition);
 struct VerticalView {
     int acqIndex = 12;
     int index = 12;
-    int acqPosition = 127;
-    int position = 127;
+    int acqPosition = kCentrePosition;
+    int position = kCentrePosition;
     uint16_t invertWord = 0;
     // Only CH1, CH2 and the references carry an invert word.
     bool invertApplies = true;
@@ -51,6 +53,6 @@ private:
 
     double scale_ = 1.0;
     InvertMapping invert_{};
-    int acqPosition_ = 127;
-    int offset_ = 127;
+    int acqPosition_ = kCentrePosition;
+    int offset_ = kCentrePosition;
 };

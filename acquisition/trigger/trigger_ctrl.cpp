@@ -11,6 +11,7 @@
 #include "acquisition/vertical/ysystem.h"
 #include "core/fpga/fpga_bus.h"
 #include "core/fpga/fpga_sequences.h"
+#include "core/state/source_ids.h"
 #include "core/state/sys_run_state.h"
 #include "core/store/param_store.h"
 
@@ -22,8 +23,6 @@ namespace {
 
 constexpr std::array<uint16_t, 6> kLevel0ParamIds{74, 76, 78, 80, 78, 78};
 constexpr std::array<uint16_t, 6> kLevel1ParamIds{82, 84, 86, 88, 86, 86};
-constexpr int kExtSource = 5;
-constexpr int kLastSource = 5;
 constexpr uint16_t kTypeRegister = 84;
 constexpr uint16_t kComparatorSourceRegister = 48;
 constexpr uint16_t kForceRegister = 222;
@@ -44,9 +43,9 @@ std::optional<CellSet> FindCellSet(int source, int scaleIndex, int couplingClass
 {
     if (scaleIndex < kMinChannelIndex || scaleIndex > kMaxChannelIndex || (couplingClass != 0 && couplingClass != 1))
         return std::nullopt;
-    if (source == 0 || source == 1)
+    if (IsChannel(source))
         return CellSet{source, couplingClass == 0 ? cali_row::kTriggerDcCells : cali_row::kTriggerAcCells};
-    if (source == 2 || source == kExtSource)
+    if (source == kExtTriggerCaliIndex || source == trigger_source::kExt)
         return CellSet{0, couplingClass == 0 ? cali_row::kExtTriggerDcCells : cali_row::kExtTriggerAcCells};
     return std::nullopt;
 }
@@ -96,7 +95,7 @@ void TriggerCtrl::Load(std::span<uint8_t> cali, const AcquisitionResources* reso
     if (!runInfo)
         return;
     info_ = runInfo;
-    for (int source = 0; source <= kLastSource; ++source) {
+    for (int source = 0; source <= trigger_source::kLast; ++source) {
         const auto slot = static_cast<size_t>(source);
         const int32_t level0 = res_.params ? res_.params->GetI16(kLevel0ParamIds[slot]) : 0;
         const int32_t level1 = res_.params ? res_.params->GetI16(kLevel1ParamIds[slot]) : 0;
@@ -116,7 +115,7 @@ void TriggerCtrl::ClearLevelExcess()
     if (!Bound())
         return;
     SemLockGuard guard(lock_);
-    for (int source = 0; source <= kLastSource; ++source) {
+    for (int source = 0; source <= trigger_source::kLast; ++source) {
         TriggerLevelRecord record = Level(source);
         for (const tl::LevelFields& fields : tl::kLevels)
             record.Set(fields.excess, int32_t{0});
@@ -125,14 +124,14 @@ void TriggerCtrl::ClearLevelExcess()
 
 int TriggerCtrl::GetLevelCode(int source, int level) const
 {
-    if (!Bound() || source < 0 || source > kLastSource || source == 4 || !IsLevel(level))
+    if (!Bound() || source < 0 || source > trigger_source::kLast || source == trigger_source::kAcLine || !IsLevel(level))
         return 0;
     return Level(source).Get(tl::kLevels[static_cast<size_t>(level)].code);
 }
 
 int16_t TriggerCtrl::GetLevelDrawCode(int source, int level) const
 {
-    if (!Bound() || source < 0 || source > kLastSource || !IsLevel(level))
+    if (!Bound() || source < 0 || source > trigger_source::kLast || !IsLevel(level))
         return 0;
     return static_cast<int16_t>(Level(source).Get(tl::kLevels[static_cast<size_t>(level)].adjusted));
 }
@@ -141,9 +140,9 @@ float TriggerCtrl::GetLevelVolts(int source, int level) const
 {
     if (!Bound() || !IsLevel(level))
         return 0.0f;
-    if (source == kExtSource)
+    if (source == trigger_source::kExt)
         return extLevelVolts_[static_cast<size_t>(level)];
-    if (source != 0 && source != 1)
+    if (!IsChannel(source))
         return 0.0f;
     return Level(source).Get(tl::kLevels[static_cast<size_t>(level)].volts);
 }
@@ -153,9 +152,9 @@ int TriggerCtrl::GetEffectiveLevelCode(int source)
     if (!Bound() || source < 0 || source >= static_cast<int>(kSourceCount))
         return 0;
     const LeField<int16_t> cell = sf::kEffectiveLevelCells.At(static_cast<size_t>(source));
-    if (source == 6 || source == 7)
+    if (IsReference(source))
         return ReadField(*info_, cell);
-    if (source != 0 && source != 1)
+    if (!IsChannel(source))
         return 0;
     const TriggerLevelRecord record = Level(source);
     const int screen0 = record.Get(tl::kLevels[0].screen);
@@ -226,9 +225,9 @@ uint16_t TriggerCtrl::GetCachedDac(int source) const
 
 float TriggerCtrl::SetLevelVolts(int source, int level, float volts)
 {
-    if (source == 4 || source > kLastSource)
+    if (source == trigger_source::kAcLine || source > trigger_source::kLast)
         return 0.0f;
-    if (!Bound() || (source != 0 && source != 1) || !IsLevel(level))
+    if (!Bound() || !IsChannel(source) || !IsLevel(level))
         return volts;
     TriggerLevelRecord record = Level(source);
     const tl::LevelFields& fields = tl::kLevels[static_cast<size_t>(level)];
@@ -245,7 +244,7 @@ float TriggerCtrl::SetLevelVolts(int source, int level, float volts)
 
 int TriggerCtrl::SetSource(int source)
 {
-    if (source < 0 || source > kLastSource || !res_.state)
+    if (source < 0 || source > trigger_source::kLast || !res_.state)
         return -1;
     res_.state->SetTrigSource(source);
     if (res_.sequences)

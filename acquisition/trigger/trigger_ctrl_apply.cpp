@@ -3,13 +3,14 @@
 #include <algorithm>
 
 #include "acquisition/capture/dso_core.h"
-#include "acquisition/services/source_kind.h"
 #include "acquisition/trigger/trigger_ctrl.h"
 #include "acquisition/trigger/trigger_fields.h"
 #include "acquisition/vertical/vertical_tables.h"
 #include "acquisition/vertical/ysystem.h"
 #include "core/fpga/fpga_bus.h"
+#include "core/state/source_ids.h"
 #include "core/state/sys_run_state.h"
+#include "core/state/volts_codes.h"
 #include "platform/clock.h"
 
 namespace tl = trigger_level_record;
@@ -353,7 +354,7 @@ uint16_t TriggerCtrl::LevelByte(int ch, int level, bool acType) const
 {
     int code = Level(ch).Get(tl::kLevels[static_cast<size_t>(level)].screen);
     if (acType)
-        code -= 127;
+        code -= kCentrePosition;
     if (level == 1) {
         code = ScaleLevelForVernier(ch, GetCoupling(), code);
         if (acType)
@@ -365,8 +366,8 @@ uint16_t TriggerCtrl::LevelByte(int ch, int level, bool acType) const
 bool TriggerCtrl::FrameRuleHolds() const
 {
     const int sweep = GetSweep();
-    return (sweep == 1 || sweep == 2) && res_.core && res_.core->GetFrameCount() == 0 && res_.state &&
-           res_.state->GetRunStatus(0) == run_status::kReady;
+    return (sweep == kSweepNormal || sweep == kSweepSingle) && res_.core && res_.core->GetFrameCount() == 0 &&
+           res_.state && res_.state->GetRunStatus(0) == run_status::kReady;
 }
 
 uint16_t TriggerCtrl::Sensitivity() const
@@ -421,11 +422,12 @@ void TriggerCtrl::ApplyLevelsMulti()
     for (int ch = 0; ch < 2; ++ch) {
         int code = Level(ch).Get(tl::kLevels[1].screen);
         if (RemovesDc(GetAcqCoupling(ch)))
-            code = std::clamp(code - 127, -100, 100);
+            code = std::clamp(code - kCentrePosition, -100, 100);
         packed = static_cast<uint16_t>(packed | (code & 0xFF) << (8 * ch));
     }
     const int sweep = GetSweep();
-    const bool wrap = (sweep == 1 || sweep == 2) && res_.state && res_.state->GetRunStatus(0) == run_status::kReady && res_.bus;
+    const bool wrap = (sweep == kSweepNormal || sweep == kSweepSingle) && res_.state &&
+                      res_.state->GetRunStatus(0) == run_status::kReady && res_.bus;
     if (!wrap) {
         Write(reg::kLevelA, packed);
         Write(reg::kSensitivity, kFirstFrameSensitivity);
@@ -444,11 +446,11 @@ void TriggerCtrl::ApplyLevelsMulti()
 
 int TriggerCtrl::SetSweep(int sweep)
 {
-    if (!Bound() || !res_.state || sweep < 0 || sweep > 2)
+    if (!Bound() || !res_.state || sweep < 0 || sweep > kSweepSingle)
         return -1;
     WriteField(*info_, sf::kTrigSweep, static_cast<int16_t>(sweep));
     const bool stopped = Stopped();
-    if (sweep == 2) {
+    if (sweep == kSweepSingle) {
         if (stopped || !res_.bus)
             return 0;
         res_.bus->StartAcquire();

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "acquisition/services/source_kind.h"
 #include "acquisition/trigger/trigger_ctrl.h"
 #include "acquisition/trigger/trigger_fields.h"
 #include "acquisition/vertical/vertical_tables.h"
 #include "acquisition/vertical/ysystem.h"
 #include "core/fpga/fpga_sequences.h"
+#include "core/state/source_ids.h"
 #include "core/state/sys_run_state.h"
 #include "core/store/param_store.h"
 #include "framework/prompts/prompt_messages.h"
@@ -21,8 +21,6 @@ namespace {
 
 constexpr int kChannelLimit = 125;
 constexpr int kExtLimit = 1166;
-constexpr int kExtSource = 5;
-constexpr int kAcLineSource = 4;
 constexpr int kMinSeparation = 10;
 constexpr int kExtDacRow = 16;
 constexpr int kExtDacChannel = 2;
@@ -35,7 +33,7 @@ constexpr size_t kDownGainCell = 224;
 constexpr std::array<uint16_t, 2> kLevel0ParamIds{74, 76};
 constexpr std::array<uint16_t, 2> kLevel1ParamIds{82, 84};
 
-int LimitOf(int source) { return source == kExtSource ? kExtLimit : kChannelLimit; }
+int LimitOf(int source) { return source == trigger_source::kExt ? kExtLimit : kChannelLimit; }
 
 }  // namespace
 
@@ -63,12 +61,12 @@ void TriggerCtrl::WorkOutDacValue(int source, int workingCode, int givenCode)
     if (!cali_.Bound())
         return;
     const bool acType = RemovesDc(GetCoupling());
-    if (source == kExtSource) {
-        const int position = res_.vertical ? res_.vertical->GetChPos(kExtSource) : 0;
+    if (source == trigger_source::kExt) {
+        const int position = res_.vertical ? res_.vertical->GetChPos(trigger_source::kExt) : 0;
         const int base = cali_.U16(0, kExtDacRow, acType ? cali_row::kExtTriggerAcCells : cali_row::kExtTriggerDcCells);
         const int relative = acType ? workingCode : workingCode - position;
         const int value = base + static_cast<int>(relative * kDacStepsPerCode + 0.5);
-        cachedDac_[kExtSource] = static_cast<uint16_t>(value);
+        cachedDac_[trigger_source::kExt] = static_cast<uint16_t>(value);
         if (res_.sequences)
             res_.sequences->WriteDac(kExtDacChannel, value);
         return;
@@ -83,8 +81,8 @@ void TriggerCtrl::WorkOutDacValue(int source, int workingCode, int givenCode)
     int relative = workingCode;
     if (!acType) {
         base = cali_.U16(source, row, cali_row::kTriggerDcCells) +
-               static_cast<int>(static_cast<float>(p - 127) * cali_.F32(source, row, kDcGainCell) + 0.5f);
-        relative = workingCode + 127 - p;
+               static_cast<int>(static_cast<float>(p - kCentrePosition) * cali_.F32(source, row, kDcGainCell) + 0.5f);
+        relative = workingCode + kCentrePosition - p;
     }
     const float gain = cali_.F32(source, row, givenCode >= 0 ? kUpGainCell : kDownGainCell);
     cachedDac_[static_cast<size_t>(source)] =
@@ -93,7 +91,7 @@ void TriggerCtrl::WorkOutDacValue(int source, int workingCode, int givenCode)
 
 int TriggerCtrl::SetLevel(int source, int level, int code)
 {
-    if (!Bound() || (!IsChannel(source) && source != kExtSource) || (level != 0 && level != 1))
+    if (!Bound() || (!IsChannel(source) && source != trigger_source::kExt) || (level != 0 && level != 1))
         return 0;
     const int limit = LimitOf(source);
     int working = std::clamp(code, -limit, limit);
@@ -111,7 +109,7 @@ int TriggerCtrl::SetLevel(int source, int level, int code)
         record.Set(fields.code, static_cast<int32_t>(code));
         record.Set(fields.adjusted, static_cast<int32_t>(adjusted));
         if (!stopped)
-            record.Set(fields.screen, static_cast<int16_t>(std::clamp(working + 127, 0, 255)));
+            record.Set(fields.screen, static_cast<int16_t>(std::clamp(working + kCentrePosition, 0, 255)));
     }
     if (!stopped) {
         ApplyLevels();
@@ -182,20 +180,20 @@ void TriggerCtrl::KeepLevelsApart(int source, bool level0Moved, bool level1Moved
 
 void TriggerCtrl::UpdateLevelVolts(int source)
 {
-    if (source == kExtSource) {
+    if (source == trigger_source::kExt) {
         for (size_t level = 0; level < 2; ++level)
             extLevelVolts_[level] = static_cast<float>(Level(source).Get(tl::kLevels[level].code) * kExtVoltsPerCode);
         return;
     }
     if (!IsChannel(source) || !res_.vertical)
         return;
-    const float codeVolts = res_.vertical->GetChRealScale(source) / 25.0f;
+    const float codeVolts = VoltsPerCode(res_.vertical->GetChRealScale(source));
     const int position = res_.vertical->GetChPos(source);
     const bool acType = RemovesDc(GetCoupling());
     std::array<float, 2> volts{};
     for (size_t level = 0; level < 2; ++level) {
         const int code = std::clamp(static_cast<int>(Level(source).Get(tl::kLevels[level].code)), -kChannelLimit, kChannelLimit);
-        volts[level] = static_cast<float>(acType ? code : code + 127 - position) * codeVolts;
+        volts[level] = static_cast<float>(acType ? code : code + kCentrePosition - position) * codeVolts;
         SetLevelVolts(source, static_cast<int>(level), volts[level]);
     }
     StoreStateLevelVolts(*info_, source, 2, static_cast<double>(volts[1] - volts[0]));
@@ -207,7 +205,7 @@ void TriggerCtrl::UpdateSlopeRates(int source)
     if (!IsChannel(source) || !res_.vertical)
         return;
     const TriggerLevelRecord record = Level(source);
-    const double span = static_cast<double>(res_.vertical->GetChRealScale(source)) / 25.0 *
+    const double span = VoltsPerCode(static_cast<double>(res_.vertical->GetChRealScale(source))) *
                         std::abs(record.Get(tl::kLevels[1].code) - record.Get(tl::kLevels[0].code));
     const auto timeA = static_cast<double>(static_cast<uint32_t>(ReadField(*info_, sf::kTrigTimeLower)));
     const auto timeB = static_cast<double>(static_cast<uint32_t>(ReadField(*info_, sf::kTrigTimeUpper)));
@@ -223,7 +221,7 @@ int TriggerCtrl::StepLevel(int step)
     if (!Bound() || !res_.state)
         return -1;
     const int source = GetSource();
-    if (source == kAcLineSource || source < 0 || source > kExtSource)
+    if (source == trigger_source::kAcLine || source < 0 || source > trigger_source::kLast)
         return -1;
     const int limit = LimitOf(source);
     StampLevelChange();
@@ -260,10 +258,10 @@ int TriggerCtrl::StepLevel(int step)
                                     static_cast<int16_t>(code));
             SetLevel(source, level, code);
         }
-    } else if (source == kExtSource) {
+    } else if (source == trigger_source::kExt) {
         const bool useLevel0 = selection == 0 || (selection == 2 && Slope() != 0);
         const int code = record.Get(tl::kLevels[useLevel0 ? 0 : 1].code);
-        SetLevel(kExtSource, 1, std::clamp(code, -kExtLimit, kExtLimit));
+        SetLevel(trigger_source::kExt, 1, std::clamp(code, -kExtLimit, kExtLimit));
     }
     UpdateLevelVolts(source);
     if (Type() == 3)
@@ -276,9 +274,9 @@ int TriggerCtrl::ClampLevels()
     if (!Bound())
         return -1;
     const int source = GetSource();
-    if (source == kAcLineSource)
+    if (source == trigger_source::kAcLine)
         return -1;
-    if (source < 0 || source > kExtSource)
+    if (source < 0 || source > trigger_source::kLast)
         return 0;
     const int limit = LimitOf(source);
     for (int level = 0; level < 2; ++level) {
@@ -299,7 +297,7 @@ int TriggerCtrl::SetLevelFromVolts()
     if (!IsChannel(ch) || GetSource() != ch)
         return -1;
     const int level = GetActiveLevelIndex();
-    const float codeVolts = VoltsPerDivAt(res_.vertical->GetChScaleIndex(ch)) / 25.0f;
+    const float codeVolts = VoltsPerCode(VoltsPerDivAt(res_.vertical->GetChScaleIndex(ch)));
     const int code = std::clamp(static_cast<int>(GetLevelVolts(ch, level) / codeVolts), -kChannelLimit, kChannelLimit);
     return SetLevel(ch, level, code);
 }
@@ -312,6 +310,6 @@ void TriggerCtrl::LevelVoltsFromPosition(int source, float probeRatio)
     const float nominal = VoltsPerDivAt(res_.vertical->GetChScaleIndex(source));
     for (int level = 0; level < 2; ++level) {
         const int code = GetLevelCode(source, level);
-        SetLevelVolts(source, level, static_cast<float>(code - (position - 127)) * probeRatio * nominal / 25.0f);
+        SetLevelVolts(source, level, VoltsOfCodes(static_cast<float>(code - (position - kCentrePosition)) * probeRatio, nominal));
     }
 }

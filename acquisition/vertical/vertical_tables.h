@@ -5,8 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-// The position of a trace on the screen's centre row, where ADC code 127 also lands.
-inline constexpr int kCentrePosition = 127;
+#include "core/state/volts_codes.h"
 
 // 1-2-5 steps from 100 uV to 500 MV a division.
 inline constexpr std::array<float, 39> kVoltsPerDiv{

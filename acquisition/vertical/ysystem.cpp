@@ -1,6 +1,5 @@
 // The vertical records: accessors, probe and vernier arithmetic, labels and latching.
 
-#include "acquisition/services/source_kind.h"
 #include "acquisition/vertical/ysystem.h"
 
 #include <algorithm>
@@ -13,6 +12,7 @@
 #include "core/fpga/fpga_bus.h"
 #include "core/fpga/fpga_sequences.h"
 #include "core/panel/front_panel.h"
+#include "core/state/source_ids.h"
 #include "core/state/sys_run_state.h"
 #include "core/store/param_store.h"
 #include "framework/prompts/prompt_messages.h"
@@ -23,12 +23,11 @@ namespace vr = vertical_record;
 namespace {
 
 constexpr uint16_t kInvertRegister = 204;
-constexpr int kPassFailSource = 8;
 constexpr uint16_t kPassFailExtraBits = 0x600;
-constexpr int kLastSelectableSource = 7;
+constexpr int kLastSelectableSource = source_id::kRefB;
 constexpr uint16_t kNoSelectedSource = 0xFFFF;
 
-bool HasProbe(int source) { return source == 0 || source == 1 || source == 6 || source == 7; }
+bool HasProbe(int source) { return IsChannel(source) || IsReference(source); }
 
 // The ratio of a probe code: the table entry, the custom ratio for code 8, and 1.0 for a
 // stored code outside the table.
@@ -58,7 +57,7 @@ int Ysystem::TriggerSourceCode() const { return res_.trigger ? res_.trigger->Get
 void Ysystem::StorePosition(int source, int32_t position)
 {
     VerticalSourceRecord record = Record(source);
-    const float offset = static_cast<float>(position - 127) * record.Get(vr::kRealScale) / 25.0f;
+    const float offset = VoltsOfCodes(static_cast<float>(position - kCentrePosition), record.Get(vr::kRealScale));
     ScaledValue scaled;
     ScaleMicroToMega(scaled, offset);
     {
@@ -74,7 +73,7 @@ void Ysystem::RefreshRealScaled(int source)
 {
     VerticalSourceRecord record = Record(source);
     ScaledValue scaled;
-    if (source == kMathSource)
+    if (source == source_id::kMath)
         ScaleFemtoToPeta(scaled, record.Get(vr::kRealScale));
     else
         ScaleMicroToMega(scaled, record.Get(vr::kRealScale));
@@ -289,10 +288,10 @@ float Ysystem::GetChProbeValue(int source) const
 
 int Ysystem::SetChProbeValue(int source, float ratio)
 {
-    if (!IsChannel(source) && !(Bound() && source == kMathSource))
+    if (!IsChannel(source) && !(Bound() && source == source_id::kMath))
         return -1;
     VerticalSourceRecord record = Record(source);
-    if (source != kMathSource && record.Get(vr::kProbe) == kCustomProbeCode)
+    if (source != source_id::kMath && record.Get(vr::kProbe) == kCustomProbeCode)
         record.Set(vr::kCustomRatio, ratio);
     else
         record.Set(vr::kRatio, ratio);
@@ -315,7 +314,7 @@ float Ysystem::GetProbeRatio(int source) const
         return 1.0f;
     if (HasProbe(source))
         return RatioOfProbeCode(Record(source).Get(vr::kProbe), Record(source).Get(vr::kCustomRatio));
-    if (source == kMathSource)
+    if (source == source_id::kMath)
         return Record(source).Get(vr::kRatio);
     return 1.0f;
 }
@@ -376,7 +375,7 @@ int Ysystem::StepChFineScale(int source, int steps)
 
 int Ysystem::GetChOffset(int source, float* volts, ScaledValue* scaled) const
 {
-    const bool offered = source == 0 || source == 1 || source == kMathSource || source == 6 || source == 7;
+    const bool offered = HasProbe(source) || source == source_id::kMath;
     if (!Bound() || !offered)
         return -1;
     const VerticalSourceRecord record = Record(source);
@@ -396,7 +395,7 @@ float Ysystem::GetMaxOffset(int source, int index) const
         limit = 200.0f;
     else if (index >= 9 && index <= 11)
         limit = 20.0f;
-    if (IsSource(source) && (HasProbe(source) || source == kMathSource))
+    if (IsSource(source) && (HasProbe(source) || source == source_id::kMath))
         limit *= GetProbeRatio(source);
     return limit;
 }
@@ -416,12 +415,12 @@ int Ysystem::SetChOnOff(int source, int on)
         uint16_t mask = state.GetSourceOnMask();
         if (onField != 0) {
             mask |= bit;
-            if (source == kPassFailSource)
+            if (source == source_id::kPassFailMask)
                 mask |= kPassFailExtraBits;
             else
                 state.SetActiveCh(static_cast<int16_t>(source));
-            if (source <= kMathSource) {
-                const float ratio = record.Get(vr::kProbe) == kCustomProbeCode && source != kMathSource
+            if (source <= source_id::kMath) {
+                const float ratio = record.Get(vr::kProbe) == kCustomProbeCode && source != source_id::kMath
                                         ? record.Get(vr::kCustomRatio)
                                         : record.Get(vr::kRatio);
                 const float real = VoltsPerDivAt(record.Get(vr::kIndex)) * ratio;
@@ -447,7 +446,7 @@ int Ysystem::SetChOnOff(int source, int on)
                     }
                 state.SetActiveCh(static_cast<int16_t>(next));
             }
-            if (source == kPassFailSource)
+            if (source == source_id::kPassFailMask)
                 mask = static_cast<uint16_t>(mask & ~kPassFailExtraBits);
             if (!stopped)
                 displayedMask_ = static_cast<uint16_t>(displayedMask_ & ~bit);

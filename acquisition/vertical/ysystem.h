@@ -17,6 +17,7 @@
 #include "acquisition/vertical/vertical_record.h"
 #include "acquisition/vertical/vertical_refresh.h"
 #include "core/fpga/sem_lock.h"
+#include "core/state/source_ids.h"
 #include "core/text/unit_scaling.h"
 #include "framework/draw/vertical_readout.h"
 
@@ -110,7 +111,7 @@ private:
 
     bool Bound() const { return info_ != nullptr; }
     bool IsSource(int source) const { return Bound() && source >= 0 && source < static_cast<int>(kSourceCount); }
-    bool IsChannel(int source) const { return Bound() && (source == 0 || source == 1); }
+    bool IsChannel(int source) const { return Bound() && ::IsChannel(source); }
     VerticalSourceRecord Record(int source) const;
     int16_t RunStatus(int acq) const;
     bool Stopped(int acq) const;

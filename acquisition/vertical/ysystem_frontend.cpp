@@ -13,6 +13,7 @@
 #include "acquisition/vertical/ysystem.h"
 #include "core/fpga/fpga_bus.h"
 #include "core/fpga/fpga_sequences.h"
+#include "core/state/source_ids.h"
 #include "core/state/sys_run_state.h"
 #include "core/store/param_store.h"
 #include "framework/prompts/prompt_messages.h"
@@ -30,19 +31,17 @@ constexpr uint16_t kPosCodesRegister = 212;
 constexpr std::array<uint16_t, 2> kFineGainRegister{214, 216};
 constexpr std::array<uint16_t, 2> kPosShiftRegister{218, 220};
 constexpr uint16_t kGainLatchValue = 3;
-constexpr int16_t kReapplyStatus = 8;
 constexpr int kMinPosition = -73;
 constexpr int kMaxPosition = 327;
 constexpr int kSettleMs = 10;
-constexpr int kMathSource = 3;
 constexpr uint16_t kCappedGainWord = 0xC800;
 constexpr double kGainCap = 200.0;
 
 bool Frozen(int16_t status)
 {
-    return status == run_status::kReady || status == run_status::kStop || status == kReapplyStatus;
+    return status == run_status::kReady || status == run_status::kStop || status == run_status::kWait;
 }
-bool Held(int16_t status) { return status == run_status::kStop || status == kReapplyStatus; }
+bool Held(int16_t status) { return status == run_status::kStop || status == run_status::kWait; }
 bool IsTwoLevelType(int type) { return type >= 3 && type <= 6; }
 int ClampCode(int value) { return std::clamp(value, 0, 255); }
 int RoundHalfAway(double value) { return static_cast<int>(value < 0 ? value - 0.5 : value + 0.5); }
@@ -61,7 +60,7 @@ int Ysystem::OffsetDacCode(int ch, int p) const
     const VerticalSourceRecord record = Record(ch);
     const int index = record.Get(vr::kIndex);
     const int row = index == kDoubledIndex ? 3 : index;
-    int d = 127 - p;
+    int d = kCentrePosition - p;
     if (index == kDoubledIndex)
         d /= 2;
     const float gain = cali_.F32(ch, row, p <= 126 ? cali_row::kGainDown : cali_row::kGainUp);
@@ -119,7 +118,7 @@ int Ysystem::ApplyFineGainBoth()
     for (int ch = 0; ch < 2; ++ch) {
         VerticalSourceRecord record = Record(ch);
         const float real = record.Get(vr::kRealScale);
-        double gain = RunStatus(0) == kReapplyStatus
+        double gain = RunStatus(0) == run_status::kWait
                           ? static_cast<double>(record.Get(vr::kAcqRealScale)) / real
                           : static_cast<double>(VoltsPerDivAt(record.Get(vr::kIndex))) * GetProbeRatio(ch) / real;
         if (record.Get(vr::kIndex) == kDoubledIndex)
@@ -152,13 +151,13 @@ int Ysystem::WritePositionRegisters()
             code = ClampCode(position);
         } else {
             const bool doubled = record.Get(vr::kAcqIndex) == kDoubledIndex;
-            code = ClampCode(doubled ? (acquired - 127) / 2 + 127 : acquired);
+            code = ClampCode(doubled ? (acquired - kCentrePosition) / 2 + kCentrePosition : acquired);
             // A frame taken the other way round is mirrored about the screen.
             const uint16_t invert = record.Get(vr::kInvertWord);
             if (invert == 0x0201 || invert == 0x0100)
                 shift = acquired + position - 255;
             if (doubled)
-                shift = position - acquired + (acquired - 127) / 2;
+                shift = position - acquired + (acquired - kCentrePosition) / 2;
         }
         SemLockGuard guard(lock_);
         record.Set(vr::kPosCodeSent, static_cast<uint32_t>(code));
@@ -186,11 +185,11 @@ int Ysystem::ApplyPositionAndGain()
         const int32_t acquired = record.Get(vr::kAcqPosition);
         const bool doubled = record.Get(vr::kIndex) == kDoubledIndex;
         const int32_t base = frozen ? acquired : position;
-        const int32_t half = (base - 127) / 2;
+        const int32_t half = (base - kCentrePosition) / 2;
         int32_t shift = frozen ? position - acquired : 0;
         if (doubled)
             shift += half;
-        codes[static_cast<size_t>(ch)] = ClampCode(doubled ? half + 127 : base);
+        codes[static_cast<size_t>(ch)] = ClampCode(doubled ? half + kCentrePosition : base);
         bus.WriteReg(kPosShiftRegister[static_cast<size_t>(ch)], static_cast<uint16_t>(shift));
     }
     bus.WriteReg(kPosCodesRegister, static_cast<uint16_t>(codes[0] | codes[1] << 8));
@@ -210,7 +209,7 @@ int Ysystem::ApplyPositionAndGain()
         bus.ResetAcquire();
         return -1;
     }
-    if (status == kReapplyStatus && res_.horizontal && res_.state) {
+    if (status == run_status::kWait && res_.horizontal && res_.state) {
         const int source = res_.state->GetActiveCh();
         if (res_.state->GetZoomMode() != 0)
             res_.horizontal->ApplyWindowTimebase(source, 0);
@@ -239,7 +238,7 @@ void Ysystem::ApplyTriggerAfterMove(int ch, int step, int clampedStep)
         trigger->SetSource(ch);
     if (!RemovesDc(state->GetTrigCoupling())) {
         const int source = TriggerSourceCode();
-        const int sourcePos = source == 0 || source == 1 ? GetChPos(source) : 0;
+        const int sourcePos = ::IsChannel(source) ? GetChPos(source) : 0;
         trigger->StepLevel(sourcePos < -72 || sourcePos > 326 ? clampedStep : step);
     }
     state->SetTrigLevelSel(savedSel);
@@ -300,7 +299,7 @@ int Ysystem::MoveChPos(int source, int step)
 
     if ((Record(ch).Get(vr::kInvertWord) & 0xFF) != 0)
         p = 255 - p;
-    if (res_.bus && status != run_status::kReady && status != kReapplyStatus)
+    if (res_.bus && status != run_status::kReady && status != run_status::kWait)
         res_.bus->StartAcquire();
     WriteOffsetDac(ch, p);
     WritePositionRegisters();
@@ -309,8 +308,8 @@ int Ysystem::MoveChPos(int source, int step)
         res_.sequences->ApplyLevelCompare(info_);
     ApplyTriggerAfterMove(ch, step, clampedStep);
 
-    const bool resume = status == run_status::kReady && res_.state && res_.state->GetTrigSweep() != 2 && res_.core &&
-                        res_.core->GetFrameCount() > 0;
+    const bool resume = status == run_status::kReady && res_.state && res_.state->GetTrigSweep() != kSweepSingle &&
+                        res_.core && res_.core->GetFrameCount() > 0;
     if (res_.bus) {
         if (resume) {
             res_.bus->ClearRunBit();
@@ -336,7 +335,7 @@ int Ysystem::AdjustChPos(int source, int step)
 
 int Ysystem::MaxScaleIndex(int source) const
 {
-    if (source != kMathSource || !res_.state)
+    if (source != source_id::kMath || !res_.state)
         return kMaxChannelIndex;
     switch (res_.state->GetMathType()) {
     case 2:
@@ -355,9 +354,9 @@ void Ysystem::KeepTriggerLevels(int ch, float real, int16_t coupling, int32_t po
     std::array<float, 2> volts{};
     for (int level = 0; level < 2; ++level) {
         volts[static_cast<size_t>(level)] = trigger.GetLevelVolts(ch, level);
-        int code = static_cast<int>(volts[static_cast<size_t>(level)] / (real / 25.0f));
+        int code = static_cast<int>(volts[static_cast<size_t>(level)] / VoltsPerCode(real));
         if (!RemovesDc(coupling))
-            code += position - 127;
+            code += position - kCentrePosition;
         trigger.SetLevel(ch, level, code);
     }
     MoveChPos(ch, 0);
@@ -387,7 +386,7 @@ int Ysystem::StepScaleFrom(int source, int steps, float ratio)
             ShowPrompt(limit_prompt::kVoltage);
             index = kMinChannelIndex;
         }
-        if (res_.params && source <= kMathSource)
+        if (res_.params && source <= source_id::kMath)
             res_.params->PutU8(static_cast<uint16_t>(vertical_param::kFirstScaleIndex + source), static_cast<uint8_t>(index));
         const float real = VoltsPerDivAt(index) * ratio;
         {
@@ -461,14 +460,14 @@ int Ysystem::SetChOffsetVolts(int source, double volts)
     const double limit = GetMaxOffset(source, record.Get(vr::kIndex));
     const double clamped = std::clamp(volts, -limit, limit);
     const bool limited = clamped != volts;
-    const double codeVolts = static_cast<double>(record.Get(vr::kRealScale)) / 25.0;
+    const double codeVolts = VoltsPerCode(static_cast<double>(record.Get(vr::kRealScale)));
     const int step = RoundHalfAway(clamped / codeVolts);
-    StorePosition(source, 127);
+    StorePosition(source, kCentrePosition);
     MoveChPos(source, step);
     if (res_.trigger && TriggerSourceCode() == source) {
         const int level = res_.trigger->GetActiveLevelIndex();
         const int code = RoundHalfAway(static_cast<double>(res_.trigger->GetLevelVolts(source, level)) / codeVolts);
-        res_.trigger->SetLevel(source, level, GetChPos(source) + code - 127);
+        res_.trigger->SetLevel(source, level, GetChPos(source) + code - kCentrePosition);
         res_.trigger->StepLevel(0);
     }
     if (limited) {

@@ -5,14 +5,13 @@
 
 #include "acquisition/vertical/vertical_tables.h"
 #include "acquisition/vertical/ysystem.h"
+#include "core/state/source_ids.h"
 #include "core/state/sys_run_state.h"
 #include "core/store/param_store.h"
 
 namespace vr = vertical_record;
 
 namespace {
-
-constexpr int kMathSource = 3;
 
 // Stored values outside the tables load as 1 V/div and probe x1.
 int LoadedIndex(int stored) { return stored >= 0 && stored < static_cast<int>(kVoltsPerDiv.size()) ? stored : kOneVoltIndex; }
@@ -39,7 +38,7 @@ void Ysystem::LoadChannel(int ch)
         record.Set(vr::kBandwidthLimit, int16_t{0});
         record.Set(vr::kIndex, static_cast<int16_t>(index));
         record.Set(vr::kAcqIndex, static_cast<int16_t>(index));
-        record.Set(vr::kAcqPosition, int32_t{127});
+        record.Set(vr::kAcqPosition, int32_t{kCentrePosition});
         record.Set(vr::kNominalScale, nominal);
         record.Set(vr::kPosition, position);
         record.Set(vr::kPrevProbe, probe);
@@ -101,5 +100,5 @@ void Ysystem::LoadYsystem(std::span<uint8_t> cali, const AcquisitionResources* r
     if (res_.state)
         res_.state->SetActiveCh(1);
     LoadChannel(1);
-    Record(kMathSource).Set(vr::kRatio, 1.0f);
+    Record(source_id::kMath).Set(vr::kRatio, 1.0f);
 }

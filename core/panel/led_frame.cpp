@@ -1,11 +1,8 @@
 #include "core/panel/led_frame.h"
 
-namespace {
+#include "core/state/run_codes.h"
 
-constexpr int16_t kRunStatusStop = 4;
-constexpr int16_t kSweepAuto = 0;
-constexpr int16_t kSweepNormal = 1;
-constexpr int16_t kSweepSingle = 2;
+namespace {
 
 constexpr uint32_t kLedSingleRunning = 0x0001;
 constexpr uint32_t kLedRun = 0x0002;
@@ -56,7 +53,7 @@ uint32_t LedFrameWord(const LedFrame& frame)
 
 uint32_t BuildLedBits(const LedState& state)
 {
-    const bool running = state.runStatus != kRunStatusStop;
+    const bool running = state.runStatus != run_status::kStop;
     uint32_t bits = 0;
     bits |= When(running && state.sweep == kSweepSingle, kLedSingleRunning);
     bits |= When(running, kLedRun);

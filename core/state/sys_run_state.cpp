@@ -9,7 +9,6 @@ namespace hf = horizontal_field;
 
 namespace {
 
-constexpr int16_t kSweepSingle = 2;
 constexpr int kAvgCodeMax = 12;
 constexpr int kAcqModeMax = 3;
 constexpr int kMemDepthCodeMax = 6;

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <utility>
 
+#include "core/state/run_codes.h"
 #include "core/state/sys_run_info.h"
 #include "core/state/sys_run_state_hooks.h"
 #include "core/text/language_list.h"
@@ -20,18 +21,6 @@ class Clock;
 class MenuValueSource;
 class ParamStore;
 class RtcClock;
-
-// Run statuses of an acquisition.
-namespace run_status {
-inline constexpr int16_t kArmed = 0;
-inline constexpr int16_t kAuto = 1;
-inline constexpr int16_t kTriged = 2;
-inline constexpr int16_t kReady = 3;
-inline constexpr int16_t kStop = 4;
-inline constexpr int16_t kScan = 5;
-inline constexpr int16_t kReset = 6;
-inline constexpr int16_t kReplay = 7;
-}  // namespace run_status
 
 // The four FFT words of the state block.
 struct FftSettings {

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <limits>
 
+#include "core/state/source_ids.h"
 #include "core/state/sys_run_info_layout.h"
 #include "core/state/sys_run_state.h"
 #include "core/state/time_base_table.h"
@@ -18,8 +19,6 @@ constexpr int kModeVertical = 1;
 constexpr int kModeRefSettings = 2;
 constexpr int kMaxStoredSource = 2;
 constexpr double kMaxRefSamplesPerPixel = 10.0;
-
-bool IsRefSource(int source) { return source == 6 || source == 7; }
 
 bool IsTimebaseIndex(int16_t index)
 {
@@ -103,7 +102,7 @@ void AdjustRunningRef(std::span<uint8_t> rec)
 int SysRunState::CopySettingsToRef(int mode, int storedSource, int refSource,
                                    const _SysRunInfo* image)
 {
-    if (!image || storedSource < 0 || storedSource > kMaxStoredSource || !IsRefSource(refSource))
+    if (!image || storedSource < 0 || storedSource > kMaxStoredSource || !IsReference(refSource))
         return -1;
     const auto from = static_cast<size_t>(storedSource);
     const auto to = static_cast<size_t>(refSource);

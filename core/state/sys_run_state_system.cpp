@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "core/state/source_ids.h"
 #include "core/state/sys_run_info_layout.h"
 #include "core/state/sys_run_state.h"
 #include "core/store/param_store.h"
@@ -53,7 +54,7 @@ void SysRunState::SetMeasMasterSrc(uint16_t source) { Put(sf::kMeasMasterSrc, so
 
 int SysRunState::SetFftSource(int source)
 {
-    if (source < 0 || source > 1)
+    if (!IsChannel(source))
         return -1;
     Put(sf::kFftWords.At(1), static_cast<uint16_t>(source));
     return 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/state/source_ids.h"
 #include "core/state/sys_run_state.h"
 #include "core/text/timebase_texts.h"
 #include "core/text/unit_scaling.h"
@@ -38,10 +39,10 @@ void keo_draw::DrawChannelReadouts()
     if (!HasReadoutInputs())
         return;
     SetFontSize(2);
-    if (readout::Shown(view_.sourceMask, readout::kCh1))
-        DrawChannelReadout(readout::kCh1, 40);
-    if (readout::Shown(view_.sourceMask, readout::kCh2))
-        DrawChannelReadout(readout::kCh2, 212);
+    if (readout::Shown(view_.sourceMask, source_id::kCh1))
+        DrawChannelReadout(source_id::kCh1, 40);
+    if (readout::Shown(view_.sourceMask, source_id::kCh2))
+        DrawChannelReadout(source_id::kCh2, 212);
     DrawMathReadout(384);
     if (state_->IsMultiScope()) {
         SetFontSize(0);
@@ -90,9 +91,9 @@ void keo_draw::DrawChannelReadout(int channel, int col)
 int keo_draw::DrawMathReadout(int col)
 {
     const std::string& text = state_->GetMathScaleText();
-    if (!readout::Shown(view_.sourceMask, readout::kMath) || text.empty())
+    if (!readout::Shown(view_.sourceMask, source_id::kMath) || text.empty())
         return col;
-    return DrawText(457, col, text.c_str(), SourceColor(readout::kMath), 2);
+    return DrawText(457, col, text.c_str(), SourceColor(source_id::kMath), 2);
 }
 
 void keo_draw::DrawReferenceReadouts()
@@ -103,10 +104,10 @@ void keo_draw::DrawReferenceReadouts()
     SetFontSize(1);
     const int row = view_.zoom != 0 ? 432 : 434;
     int col = 2;
-    for (int ref : {readout::kRefA, readout::kRefB}) {
+    for (int ref : {source_id::kRefA, source_id::kRefB}) {
         if (!readout::Shown(view_.sourceMask, ref))
             continue;
-        const size_t which = static_cast<size_t>(ref - readout::kRefA);
+        const size_t which = static_cast<size_t>(ref - source_id::kRefA);
         const char* label = vertical.HasChLabel(ref) ? vertical.GetChLabel(ref) : nullptr;
         const std::string name = label ? std::string(label, strnlen(label, 8)) : std::string();
         ScaledValue scale;
@@ -114,7 +115,7 @@ void keo_draw::DrawReferenceReadouts()
         const std::string scaleText =
             readout_text::Format("%.1f%s", scale.value, UnitOf(vertical.GetChUnit(ref), scale.code).c_str());
         const std::string timebase(TimebaseTextOf(inputs_.horizontal->GetTimebaseIndex(ref)));
-        const std::string text = std::string(ref == readout::kRefA ? "REFA:" : "REFB:") +
+        const std::string text = std::string(ref == source_id::kRefA ? "REFA:" : "REFB:") +
                                  readout_text::Format(" %s%s %s", name.c_str(), timebase.c_str(), scaleText.c_str());
         uint32_t colour = readout::kTextColour;
         if (state_->GetActiveCh() == ref) {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/state/source_ids.h"
 #include "core/state/sys_run_state.h"
 #include "core/text/unit_scaling.h"
 #include "framework/draw/keo_draw.h"
@@ -83,11 +84,11 @@ void keo_draw::DrawLevelMarker(int level)
     levelSeen_[slot] = true;
     lastLevelCodes_[slot] = static_cast<int16_t>(code);
 
-    const bool mathShown = readout::Shown(view_.sourceMask, readout::kMath);
+    const bool mathShown = readout::Shown(view_.sourceMask, source_id::kMath);
     const bool fftWithMath = view_.fftView >= 1 && view_.fftView <= 3 && mathShown;
     int row = (117 - code) * 2;
     if (view_.SplitMultiScope())
-        row = (source == readout::kCh2 ? 333 + 8 : 133) - code;
+        row = (source == source_id::kCh2 ? 333 + 8 : 133) - code;
     else if (fftWithMath)
         row = 133 - code;
     else if (view_.zoom != 0)
@@ -131,7 +132,8 @@ void keo_draw::DrawOffsetLabels()
 {
     if (!HasReadoutInputs() || view_.timeBaseMode != 0 || view_.fftView == 2)
         return;
-    constexpr std::array<int, 5> kLabelled{readout::kCh1, readout::kCh2, readout::kMath, readout::kRefA, readout::kRefB};
+    constexpr std::array<int, 5> kLabelled{source_id::kCh1, source_id::kCh2, source_id::kMath, source_id::kRefA,
+                                           source_id::kRefB};
     constexpr std::array<uint32_t, 5> kColours{0xFFCC00, 0x00CCCC, 0xFF0000, 0xB0B000, 0x00A4A4};
     const VerticalReadout& vertical = *inputs_.vertical;
     const int active = state_->GetActiveCh();
@@ -140,7 +142,7 @@ void keo_draw::DrawOffsetLabels()
     SetFontSize(2);
     const auto drawLabel = [&](size_t i) {
         const int source = kLabelled[i];
-        if (!readout::Shown(view_.sourceMask, source) || (source == readout::kMath && view_.mathIsFft))
+        if (!readout::Shown(view_.sourceMask, source) || (source == source_id::kMath && view_.mathIsFft))
             return;
         const char* labelBytes = vertical.HasChLabel(source) ? vertical.GetChLabel(source) : nullptr;
         const std::string label = labelBytes ? std::string(labelBytes, strnlen(labelBytes, 8)) : std::string();
@@ -156,8 +158,8 @@ void keo_draw::DrawOffsetLabels()
         int low = 35;
         int high = 415;
         if (view_.SplitMultiScope()) {
-            low = source == readout::kCh2 ? 243 : 43;
-            high = source == readout::kCh2 ? 418 : 218;
+            low = source == source_id::kCh2 ? 243 : 43;
+            high = source == source_id::kCh2 ? 418 : 218;
         } else if (view_.zoom != 0) {
             low = 170;
             high = 430;

@@ -1,7 +1,9 @@
 // The marker table: position markers of the sources and trigger-position markers at the
 // graticule edges, and the readout of the horizontal position that the latter go with.
 
+#include "core/state/source_ids.h"
 #include "core/state/sys_run_state.h"
+#include "core/state/volts_codes.h"
 #include "framework/draw/horizontal_readout.h"
 #include "framework/draw/keo_draw.h"
 #include "framework/draw/readout_layout.h"
@@ -10,15 +12,14 @@
 
 namespace {
 
-using readout::kCh1;
-using readout::kCh2;
+using source_id::kCh1;
+using source_id::kCh2;
 
 constexpr int kFirstTriggerMarker = 11;
 // Sources with a position marker at the graticule's left edge.
-constexpr std::array<int, 5> kPositionMarkerSources{readout::kCh1, readout::kCh2, readout::kMath, readout::kRefA,
-                                                    readout::kRefB};
+constexpr std::array<int, 5> kPositionMarkerSources{kCh1, kCh2, source_id::kMath, source_id::kRefA, source_id::kRefB};
 // Sources whose trigger position has a marker, in marker rows 11 .. 14.
-constexpr std::array<int, 4> kTriggerMarkerSources{readout::kCh1, readout::kCh2, readout::kRefA, readout::kRefB};
+constexpr std::array<int, 4> kTriggerMarkerSources{kCh1, kCh2, source_id::kRefA, source_id::kRefB};
 
 // Pictures by state: on screen, beyond the top (left), beyond the bottom (right), and for CH1
 // as the X source of XY mode beyond the left and right.
@@ -42,7 +43,6 @@ constexpr std::array<std::array<int16_t, 5>, keo_draw::kMarkerRows> kMarkerPictu
 
 constexpr int kPosLow = 40;
 constexpr int kPosHigh = 215;
-constexpr int kPosCentre = 127;
 constexpr int kMarkerColumn = 28;
 constexpr int kTriggerMarkerRow = 35;
 constexpr int kZoomMarkerShift = 132;
@@ -78,7 +78,7 @@ void keo_draw::UpdateMarkers()
 {
     if (!HasReadoutInputs())
         return;
-    for (int source = 0; source < readout::kSourceCount; ++source)
+    for (int source = 0; source < static_cast<int>(kSourceCount); ++source)
         UpdateSourceMarker(source);
     for (size_t i = 0; i < kTriggerMarkerSources.size(); ++i)
         UpdateTriggerMarker(kFirstTriggerMarker + static_cast<int>(i), kTriggerMarkerSources[i]);
@@ -88,7 +88,7 @@ void keo_draw::UpdateSourceMarker(int source)
 {
     const int position = inputs_.vertical->GetChPos(source);
     int state = 0;
-    int offset = position - kPosCentre;
+    int offset = position - kCentrePosition;
     if (position < kPosLow) {
         state = 2;
         offset = -87;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "core/state/source_ids.h"
 #include "framework/draw/image_cache.h"
 #include "framework/draw/keo_draw.h"
 
@@ -17,7 +18,6 @@ constexpr std::array<uint32_t, 11> kSourceColours = {0xFFCC00, 0x00CCCC, 0x00990
                                                      0x00A4A4, 0x009C00, 0x9C009C, 0x000003, 0x000006};
 constexpr std::array<uint32_t, 11> kVectorColours = {0xFFCC00, 0x00CCCC, 0x000000, 0xFF0000, 0x01F801, 0xE6E6E6,
                                                      0xB0B000, 0x00A4A4, 0x000000, 0x555555, 0x555555};
-constexpr int kMathSource = 3;
 constexpr uint32_t kFftMathColour = 0x0066CC;
 
 }  // namespace
@@ -81,7 +81,7 @@ uint32_t keo_draw::SourceColor(int index)
 
 uint32_t keo_draw::VectorColour(int source) const
 {
-    if (source == kMathSource && view_.mathIsFft)
+    if (source == source_id::kMath && view_.mathIsFft)
         return kFftMathColour;
     if (source < 0 || source >= static_cast<int>(kVectorColours.size()))
         return kVectorColours[0];

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/state/source_ids.h"
 #include "core/state/sys_run_state.h"
 #include "framework/draw/keo_draw.h"
 #include "framework/prompts/prompt_messages.h"
@@ -26,7 +27,6 @@ constexpr uint32_t kActiveMathPicture = 6;
 constexpr uint32_t kUDiskPicture = 162;
 constexpr uint32_t kNetLinkPicture = 163;
 
-constexpr int kMathSource = 3;
 constexpr int16_t kAutomationMode = 3;
 
 // Rows of the base layer that hold the graticule area.
@@ -73,7 +73,7 @@ void keo_draw::LoadViewState()
     view_.splitScreen = s.GetSplitScreen();
     view_.cursorOn = s.IsCursorOn();
     view_.mathIsFft = static_cast<int16_t>(s.GetMathType() == 1);
-    const bool fftShown = view_.mathIsFft != 0 && (view_.sourceMask >> kMathSource & 1) != 0;
+    const bool fftShown = view_.mathIsFft != 0 && (view_.sourceMask >> source_id::kMath & 1) != 0;
     view_.fftView = fftShown ? s.GetFftDisplayMode() : int16_t{0};
     view_.tempFuncOn = static_cast<int16_t>(s.IsTempFuncOn());
     view_.menuTransparent = s.GetMenuTransparent();
@@ -112,7 +112,7 @@ void keo_draw::RedrawBaseAndMenu()
         place(kActiveCh1);
     else if (active == 1)
         place(kActiveCh2);
-    else if (active == kMathSource && (view_.sourceMask >> kMathSource & 1) != 0)
+    else if (active == source_id::kMath && (view_.sourceMask >> source_id::kMath & 1) != 0)
         place(kActiveMath);
 
     UpdateMarkers();

@@ -13,7 +13,6 @@
 namespace {
 
 constexpr uint32_t kRunStatusPicture = 15;  // armed and every status without its own picture
-constexpr int kTransientStatus = 8;
 
 uint32_t RunStatusPicture(int status, bool anyChannelOn)
 {
@@ -23,7 +22,7 @@ uint32_t RunStatusPicture(int status, bool anyChannelOn)
     case run_status::kAuto:
         return 16;
     case run_status::kReady:
-    case kTransientStatus:
+    case run_status::kWait:
         return 18;
     case run_status::kScan:
         return 19;

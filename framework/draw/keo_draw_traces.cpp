@@ -2,32 +2,29 @@
 
 #include <algorithm>
 
+#include "core/state/source_ids.h"
 #include "core/state/sys_run_state.h"
+#include "core/state/volts_codes.h"
 #include "framework/draw/keo_draw.h"
 #include "framework/draw/trace_buffer_source.h"
 
 namespace {
 
 constexpr int kLayer = 1;
-constexpr int kTraceSources = 11;
-constexpr int kMaskSource = 8;
-constexpr int kLastDottedSource = 7;
-constexpr int kCh2 = 1;
-constexpr int kRefB = 7;
+constexpr int kLastDottedSource = source_id::kRefB;
 constexpr int kLowestCode = 27;
 constexpr int kHighestCode = 227;
-constexpr int kCentreCode = 127;
 constexpr int kCodeSpan = 200;
 constexpr int kSplitShift = 8;
 
-bool IsFftHoldOrMath(int source) { return source >= 3 && source <= 5; }
+bool IsFftHoldOrMath(int source) { return source >= source_id::kMath && source <= source_id::kFftMinHold; }
 
 }  // namespace
 
 void keo_draw::DrawTrace(int mode, int source)
 {
-    if (!state_ || !traces_ || source < 0 || source >= kTraceSources || source == kMaskSource || mode < 0 ||
-        mode > 1)
+    if (!state_ || !traces_ || source < 0 || source >= static_cast<int>(kSourceCount) ||
+        source == source_id::kPassFailMask || mode < 0 || mode > 1)
         return;
     const bool mathOwned = (state_->GetMathSourceBits() >> source & 1) != 0;
     if (mathOwned != (mode == 1))
@@ -39,11 +36,12 @@ void keo_draw::DrawTrace(int mode, int source)
     int16_t height = 0;
     if (state_->GetSourceWindow(source, &centre, &height) != 0)
         return;
-    const int centreRow = centre + ((source == kCh2 || source == kRefB) && view_.SplitMultiScope() ? kSplitShift : 0);
+    const bool lowerHalf = source == source_id::kCh2 || source == source_id::kRefB;
+    const int centreRow = centre + (lowerHalf && view_.SplitMultiScope() ? kSplitShift : 0);
     const uint8_t* trace = traces_->GetTraceBuffer(source);
     if (!trace)
         return;
-    const auto rowOf = [&](int code) { return centreRow - (code - kCentreCode) * height / kCodeSpan; };
+    const auto rowOf = [&](int code) { return centreRow - (code - kCentrePosition) * height / kCodeSpan; };
     const bool solid = state_->GetDisplayFormat() == 0 || source > kLastDottedSource;
     const uint32_t colour = VectorColour(source);
 
@@ -81,7 +79,7 @@ void keo_draw::DrawTrace(int mode, int source)
 
 void keo_draw::DrawTraces(uint32_t mask)
 {
-    for (int source = 0; source < kTraceSources; ++source)
+    for (int source = 0; source < static_cast<int>(kSourceCount); ++source)
         if (mask >> source & 1)
             DrawTrace(1, source);
 }
@@ -103,8 +101,8 @@ void keo_draw::DrawWaveforms()
         first = 3;
     }
     const int active = state_->GetActiveCh();
-    const bool activeInRange = active >= first && active <= kMaskSource;
-    for (int source = first; source <= kMaskSource; ++source)
+    const bool activeInRange = active >= first && active <= source_id::kPassFailMask;
+    for (int source = first; source <= source_id::kPassFailMask; ++source)
         if (source != active && shown(source))
             DrawTrace(0, source);
     // Last, so that it lies on top of the others.

@@ -1,5 +1,6 @@
 // The trigger box of the top bar: source, type mark, type and coupling, and the level.
 
+#include "core/state/source_ids.h"
 #include "core/state/sys_run_state.h"
 #include "core/text/unit_scaling.h"
 #include "framework/draw/keo_draw.h"
@@ -12,8 +13,6 @@
 namespace {
 
 constexpr int kBoxColumn = 613;
-constexpr int kStoredExtSourceCode = 5;
-constexpr int kNoLevelSource = 4;
 constexpr uint32_t kExtSourcePicture = 87;
 constexpr std::array<uint32_t, 6> kSourcePictures{82, 83, 86, 87, 86, 87};
 
@@ -38,7 +37,7 @@ bool HasTwoLevels(int type) { return type >= trigger_type::kSlewRate && type <= 
 
 uint32_t SourcePicture(int source)
 {
-    if (source == kStoredExtSourceCode)
+    if (source == trigger_source::kExt)
         source = 0;
     if (source < 0 || source >= static_cast<int>(kSourcePictures.size()))
         return 0;
@@ -63,7 +62,7 @@ void keo_draw::DrawTriggerBox()
     const SysRunState& state = *state_;
     const TriggerReadout& trigger = *inputs_.trigger;
     const int type = state.GetTrigType();
-    const int source = trigger.GetSource() == kStoredExtSourceCode ? 0 : trigger.GetSource();
+    const int source = trigger.GetSource() == trigger_source::kExt ? 0 : trigger.GetSource();
     SetFontSize(3);
 
     // 1. Source pictures.
@@ -79,7 +78,7 @@ void keo_draw::DrawTriggerBox()
         end = drawSource(kBoxColumn, SourcePicture(trigger.GetSubSource(0)));
         end = drawSource(end - 10, SourcePicture(trigger.GetSubSource(1)));
     } else {
-        end = drawSource(kBoxColumn, state.GetTrigSource() == kStoredExtSourceCode ? kExtSourcePicture
+        end = drawSource(kBoxColumn, state.GetTrigSource() == trigger_source::kExt ? kExtSourcePicture
                                                                                    : SourcePicture(source));
     }
 
@@ -139,7 +138,7 @@ void keo_draw::DrawTriggerBox()
                                          : readout_text::Format("%s %s ", name.c_str(), coupling.c_str());
         col = DrawText(7, col + 4, typeText.c_str(), readout::kTextColour, 2);
     }
-    if (col < 0 || source == kNoLevelSource)
+    if (col < 0 || source == trigger_source::kAcLine)
         return;
 
     // 4. Level.

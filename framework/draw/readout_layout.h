@@ -1,5 +1,5 @@
 #pragma once
-// Colours, sources and text placement shared by the readouts and the menu widgets.
+// Colours and text placement shared by the readouts and the menu widgets.
 
 #include <cstdint>
 #include <string_view>
@@ -14,13 +14,6 @@ inline constexpr uint32_t kGrey = 0x555555;
 inline constexpr uint32_t kValueColour = 0x3399FF;
 inline constexpr uint32_t kCh1Colour = 0xFFCC00;
 inline constexpr uint32_t kCh2Colour = 0x00CCCC;
-
-inline constexpr int kCh1 = 0;
-inline constexpr int kCh2 = 1;
-inline constexpr int kMath = 3;
-inline constexpr int kRefA = 6;
-inline constexpr int kRefB = 7;
-inline constexpr int kSourceCount = 11;
 
 // The colour of acquisition 0 or 1 in MultiScope, and of trigger sources 0 and 1 (others
 // get the text colour).

@@ -7,9 +7,10 @@
 #include "acquisition/calibration/adc_calibration_setup.h"
 #include "acquisition/capture/dso_buffers.h"
 #include "acquisition/capture/dso_core.h"
-#include "acquisition/services/source_kind.h"
 #include "acquisition/vertical/ysystem.h"
+#include "core/state/source_ids.h"
 #include "core/state/sys_run_state.h"
+#include "core/state/volts_codes.h"
 #include "core/text/unit_scaling.h"
 #include "framework/tasks/task_manager.h"
 #include "framework/tasks/task_table.h"
@@ -22,7 +23,6 @@ constexpr int kGainTextColumn = 280;
 constexpr uint32_t kGainTextColour = 0x1F801;
 constexpr int32_t kMeasureEventKind = 5;
 constexpr uint32_t kNoAnswer = 0xFFFFFFFF;
-constexpr double kCodesPerDiv = 25.0;
 
 }  // namespace
 
@@ -73,7 +73,8 @@ float TaskForSystem::MeasureAmplitude(int32_t ch)
     if (services_.core.CopyChCopy(ch, frame, static_cast<int>(frame.size())) < 0)
         return 0.0f;
     const FrameLevels levels = LevelsOfFrame(frame);
-    const double volts = (levels.top - levels.low) / kCodesPerDiv * services_.vertical.GetChAcqRealScale(ch);
+    const double volts =
+        static_cast<double>(levels.top - levels.low) / kCodesPerDiv * services_.vertical.GetChAcqRealScale(ch);
     ScaledValue scaled;
     ScaleMicroToMega(scaled, volts);
     return static_cast<float>(scaled.value);

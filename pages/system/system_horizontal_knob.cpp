@@ -6,7 +6,7 @@
 #include "acquisition/capture/dso_core.h"
 #include "acquisition/capture/dso_settings.h"
 #include "acquisition/horizontal/xsystem.h"
-#include "acquisition/services/source_kind.h"
+#include "core/state/source_ids.h"
 #include "core/state/sys_run_info_layout.h"
 #include "core/state/sys_run_state.h"
 #include "framework/tasks/page_event.h"
@@ -17,10 +17,6 @@
 namespace {
 
 namespace key = system_key;
-
-// Run statuses the ring carries besides the acquisition's own.
-constexpr int16_t kStatusWait = 8;
-constexpr int16_t kStatusStamped = 9;
 
 // From this time/div index on the screen fills slowly, point by point.
 constexpr int kSlowTimebase = 26;
@@ -78,7 +74,7 @@ public:
           fromKey_((keyFlags & 0xFF) == 0),
           src_(state_.GetActiveCh()),
           multiScope_(state_.IsMultiScope() != 0),
-          reference_(!IsChannel(src_) && src_ != kMathSource),
+          reference_(!IsChannel(src_) && src_ != source_id::kMath),
           record_(multiScope_ || reference_ ? src_ : 0),
           tb_(multiScope_ ? x_.GetAcqTimebaseIndex(src_) : x_.GetTimebaseIndex(record_)),
           zoom_(state_.GetZoomMode()),
@@ -170,7 +166,7 @@ void HorizontalKnobAction::TurnTimebase(const TimebaseTurn& turn)
         return;
     }
     if (tb_ >= kSlowTimebase && sweep_ != kSweepAuto && status_ != run_status::kStop) {
-        SetStatus(kStatusWait);
+        SetStatus(run_status::kWait);
         ApplyTimebase(k);
         SetStatus(run_status::kArmed);
         Queue(turn.queuedCode, run_status::kArmed, 0);
@@ -180,8 +176,8 @@ void HorizontalKnobAction::TurnTimebase(const TimebaseTurn& turn)
         ApplyTimebase(k);
         return;
     }
-    if (status_ == run_status::kReady || status_ == kStatusWait) {
-        SetStatus(kStatusWait);
+    if (status_ == run_status::kReady || status_ == run_status::kWait) {
+        SetStatus(run_status::kWait);
         ApplyTimebase(k);
         Queue(turn.queuedCode, status_, 0);
         return;
@@ -195,7 +191,7 @@ void HorizontalKnobAction::TurnTimebase(const TimebaseTurn& turn)
         Queue(turn.queuedCode, run_status::kArmed, 0);
         services_.clock.SleepFor(kMultiScopeSettleMs);
     } else {
-        SetStatus(kStatusWait);
+        SetStatus(run_status::kWait);
         x_.StepTimebase(record_, k);
         SetStatus(run_status::kArmed);
         Queue(turn.queuedCode, run_status::kArmed, 0);
@@ -244,12 +240,12 @@ void HorizontalKnobAction::MovePosition(int32_t code)
         return;
     case run_status::kArmed:
     case run_status::kReady:
-    case kStatusWait:
-    case kStatusStamped:
-        state_.SetRunStatus(record_, kStatusWait);
+    case run_status::kWait:
+    case run_status::kTimeStamped:
+        state_.SetRunStatus(record_, run_status::kWait);
         MoveView(d * steps);
         Queue(d < 0 ? key::kTimebaseLeft : key::kTimebaseRight,
-              sweep_ == kSweepAuto ? run_status::kArmed : kStatusStamped, 0);
+              sweep_ == kSweepAuto ? run_status::kArmed : run_status::kTimeStamped, 0);
         return;
     case run_status::kScan:
         if (!rollOn_) {
@@ -280,7 +276,7 @@ void HorizontalKnobAction::CentrePosition()
     }
     // Not armed, READY, stopped or time-stamped: set now, applied by the main loop.
     const bool acquiring = status_ != run_status::kArmed && status_ != run_status::kReady &&
-                           status_ != run_status::kStop && status_ != kStatusStamped;
+                           status_ != run_status::kStop && status_ != run_status::kTimeStamped;
     if (IsChannel(src_) && acquiring) {
         if (zoom_ != 0) {
             x_.SetWindowPos(record_, 0);
@@ -313,8 +309,8 @@ void HorizontalKnobAction::CentrePosition()
         x_.ApplyTrigDelay(record_, 0);
         return;
     }
-    if (status_ == run_status::kArmed || status_ == run_status::kReady || status_ == kStatusStamped) {
-        state_.SetRunStatus(record_, kStatusWait);
+    if (status_ == run_status::kArmed || status_ == run_status::kReady || status_ == run_status::kTimeStamped) {
+        state_.SetRunStatus(record_, run_status::kWait);
         x_.ResetTrigPos(record_);
         x_.SetTrigPos(record_, horizontal_field::kCentreSample);
         x_.SetAltTrigPos(record_, horizontal_field::kCentreSample);

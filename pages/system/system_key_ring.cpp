@@ -3,9 +3,9 @@
 #include "acquisition/capture/dso_core.h"
 #include "acquisition/capture/dso_settings.h"
 #include "acquisition/horizontal/xsystem.h"
-#include "acquisition/services/source_kind.h"
 #include "acquisition/vertical/ysystem.h"
 #include "core/fpga/fpga_bus.h"
+#include "core/state/source_ids.h"
 #include "core/state/sys_mutex.h"
 #include "core/state/sys_run_state.h"
 #include "framework/tasks/page_event.h"
@@ -17,9 +17,6 @@ namespace {
 
 namespace key = system_key;
 
-constexpr int16_t kTimeStampedStatus = 9;
-constexpr int16_t kWaitStatus = 8;
-constexpr int16_t kZoomAcqMode = 3;
 constexpr int64_t kMsPerSecond = 1000;
 constexpr int64_t kUsPerMs = 1000;
 
@@ -33,7 +30,7 @@ bool MergesSteps(int16_t code)
 // Events applied while a frame is held or on hold need no wait for the FPGA.
 bool AppliedOnHold(int16_t status)
 {
-    return status == run_status::kReady || status == kWaitStatus || status == kTimeStampedStatus;
+    return status == run_status::kReady || status == run_status::kWait || status == run_status::kTimeStamped;
 }
 
 bool InRange(int16_t code, uint16_t first, uint16_t last) { return code >= first && code <= last; }
@@ -68,7 +65,7 @@ void TaskForSystem::PostSystemKeyEvent(int16_t code, int16_t source, int16_t ste
     const int64_t nowMs = services_.clock.NowMs();
     SystemKeyEvent& slot = ring_[static_cast<size_t>(ringWrite_)];
     slot = SystemKeyEvent{code, source, step, status, 0, 0};
-    if (status == kTimeStampedStatus) {
+    if (status == run_status::kTimeStamped) {
         slot.seconds = static_cast<uint32_t>(nowMs / kMsPerSecond);
         slot.microseconds = static_cast<uint32_t>(nowMs % kMsPerSecond * kUsPerMs);
     }
@@ -116,7 +113,7 @@ int32_t TaskForSystem::ProcessSystemKeyEvents()
             NotifyChannelPage(ev.source);
             if (!AppliedOnHold(ev.status))
                 services_.bus.WaitStateReady();
-            if (sweep != 0)
+            if (sweep != kSweepAuto)
                 state.SetRunStatus(0, run_status::kReady);
             scaleChanged = true;
         } else if (InRange(ev.code, key::kPositionLeft, key::kPositionPush)) {
@@ -135,14 +132,14 @@ int32_t TaskForSystem::ProcessSystemKeyEvents()
                     horizontal.ApplyWindowTimebase(ev.source, ev.step);
             } else {
                 horizontal.ApplyWindowTimebase(ev.source, ev.step);
-                if (acqMode == kZoomAcqMode)
+                if (acqMode == acq_mode::kAverage)
                     horizontal.StepTimebase(ev.source, 0);
             }
             if (!AppliedOnHold(ev.status))
                 services_.bus.WaitStateReady();
             scaleChanged = true;
         } else if (ev.code == key::kTimebasePush) {
-            if (ev.status == run_status::kReady || ev.status == kWaitStatus)
+            if (ev.status == run_status::kReady || ev.status == run_status::kWait)
                 services_.bus.ResetAcquire();
         } else if (InRange(ev.code, key::kTrigLevelLeft, key::kTrigLevelPush)) {
             if (runStatus != run_status::kStop)

@@ -1,5 +1,5 @@
-#include "acquisition/services/source_kind.h"
 #include "acquisition/vertical/vertical_tables.h"
+#include "core/state/source_ids.h"
 #include "pages/system/system_page.h"
 
 #include <array>
@@ -10,6 +10,7 @@
 #include "core/panel/front_panel.h"
 #include "core/state/sys_run_info_layout.h"
 #include "core/state/sys_run_state.h"
+#include "core/state/volts_codes.h"
 #include "core/store/param_store.h"
 #include "framework/tasks/page_event.h"
 #include "pages/system/factory_info.h"
@@ -30,7 +31,6 @@ constexpr std::array<uint16_t, 2> kLevel1Param{82, 84};
 constexpr uint16_t kOnMaskParam = 93;
 
 constexpr uint8_t kDefaultIndex = 12;
-constexpr int16_t kDefaultPosition = 127;
 constexpr int16_t kDefaultLevel0 = -25;
 
 constexpr std::array kDefaultRows{
@@ -39,8 +39,8 @@ constexpr std::array kDefaultRows{
     ParamRecord::U32(54, 0),                 ParamRecord::U32(58, 0),
     ParamRecord::U8(62, kDefaultIndex),      ParamRecord::U8(63, kDefaultIndex),
     ParamRecord::U8(64, kDefaultIndex),      ParamRecord::U8(65, kDefaultIndex),
-    ParamRecord::I16(66, kDefaultPosition),  ParamRecord::I16(68, kDefaultPosition),
-    ParamRecord::I16(70, kDefaultPosition),  ParamRecord::I16(72, kDefaultPosition),
+    ParamRecord::I16(66, kCentrePosition),  ParamRecord::I16(68, kCentrePosition),
+    ParamRecord::I16(70, kCentrePosition),  ParamRecord::I16(72, kCentrePosition),
     ParamRecord::I16(74, kDefaultLevel0),    ParamRecord::I16(76, kDefaultLevel0),
     ParamRecord::I16(78, kDefaultLevel0),    ParamRecord::I16(80, kDefaultLevel0),
     ParamRecord::I16(82, 0),                 ParamRecord::I16(84, 0),
@@ -124,7 +124,7 @@ void TaskForSystem::Init()
         trigger.SetLevel(c, 0, params.GetI16(kLevel0Param[ch]));
         trigger.SetLevel(c, 1, params.GetI16(kLevel1Param[ch]));
         if (timebaseStored && t > kSlowTimebaseIndex)
-            trigger.SetSweep(0);
+            trigger.SetSweep(kSweepAuto);
         if (((on >> c) & 1) != 0)
             vertical.SetChOnOff(c, 1);
     }
@@ -144,9 +144,9 @@ void TaskForSystem::Init()
 
 void TaskForSystem::NotifyChannelPage(int32_t source)
 {
-    if (source != 0 && source != 1)
+    if (!IsChannel(source))
         return;
-    SendPageEvent(services_.tasks, source == 0 ? task_id::kCh1 : task_id::kCh2, system_event::kItem,
+    SendPageEvent(services_.tasks, source == source_id::kCh1 ? task_id::kCh1 : task_id::kCh2, system_event::kItem,
                   system_event::kChannelOffsetText, 0);
 }
 

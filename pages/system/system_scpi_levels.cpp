@@ -4,12 +4,13 @@
 #include <cmath>
 #include <optional>
 
-#include "acquisition/services/source_kind.h"
 #include "acquisition/trigger/trigger_ctrl.h"
 #include "acquisition/vertical/vertical_tables.h"
 #include "acquisition/vertical/ysystem.h"
 #include "core/panel/front_panel.h"
+#include "core/state/source_ids.h"
 #include "core/state/sys_run_state.h"
+#include "core/state/volts_codes.h"
 #include "framework/scpi/scpi_parameters.h"
 #include "pages/system/system_page.h"
 #include "pages/system/system_scpi_handlers.h"
@@ -18,10 +19,8 @@
 
 namespace {
 
-constexpr int kExtSource = 5;
 constexpr double kExtVoltsPerCode = 0.006103515625;
 constexpr int kExtCodeLimit = 1166;
-constexpr float kCodesPerDivision = 25.0f;
 constexpr uint16_t kLevelAutoSetKey = 82;
 constexpr int kTriggerPage = 8;
 
@@ -35,7 +34,7 @@ constexpr LevelSelection kLevelSelections[] = {{3, 50}, {4, 66}, {5, 81}};
 // rounded half away from zero, and counted from the channel's position.
 std::optional<int> ChannelLevelCode(const Ysystem& vertical, int source, double volts)
 {
-    const float voltsPerCode = vertical.GetChRealScale(source) / kCodesPerDivision;
+    const float voltsPerCode = VoltsPerCode(vertical.GetChRealScale(source));
     if (!(voltsPerCode > 0.0f))
         return std::nullopt;
     return ClampedCode(std::round(volts / voltsPerCode)) + (vertical.GetChPos(source) - kCentrePosition);
@@ -52,12 +51,12 @@ std::optional<LevelRequest> ReadLevelRequest(const AcquisitionServices& services
                                              bool takesExt)
 {
     const int source = services.trigger.GetSource();
-    if (!parameter || !(IsChannel(source) || (takesExt && source == kExtSource)))
+    if (!parameter || !(IsChannel(source) || (takesExt && source == trigger_source::kExt)))
         return std::nullopt;
     const std::optional<double> volts = ParseScaledNumber(parameter);
     if (!volts)
         return std::nullopt;
-    if (source == kExtSource)
+    if (source == trigger_source::kExt)
         return LevelRequest{source, ClampedCode(*volts / kExtVoltsPerCode)};
     const std::optional<int> code = ChannelLevelCode(services.vertical, source, *volts);
     return code ? std::optional(LevelRequest{source, *code}) : std::nullopt;
@@ -111,8 +110,9 @@ void OnTriggerLevelQuery(const uint16_t[2], const char*)
     if (!page)
         return;
     const TriggerCtrl& trigger = page->Services().trigger;
-    if (trigger.GetSource() == kExtSource)
-        ReplyScientific(std::clamp(trigger.GetLevelCode(kExtSource, 1), -kExtCodeLimit, kExtCodeLimit) * kExtVoltsPerCode);
+    if (trigger.GetSource() == trigger_source::kExt)
+        ReplyScientific(std::clamp(trigger.GetLevelCode(trigger_source::kExt, 1), -kExtCodeLimit, kExtCodeLimit) *
+                        kExtVoltsPerCode);
     else
         ReplyChannelLevel(1);
 }

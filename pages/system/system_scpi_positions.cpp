@@ -6,9 +6,9 @@
 
 #include "acquisition/horizontal/xsystem.h"
 #include "acquisition/services/acquisition_resources.h"
-#include "acquisition/services/source_kind.h"
 #include "acquisition/trigger/trigger_ctrl.h"
 #include "acquisition/vertical/ysystem.h"
+#include "core/state/source_ids.h"
 #include "core/state/sys_run_info_layout.h"
 #include "core/state/sys_run_state.h"
 #include "framework/prompts/prompt_messages.h"
@@ -120,7 +120,7 @@ void OnTimebasePosition(const uint16_t index[2], const char* parameter)
     const AcquisitionServices& services = page->Services();
     if (!ZoomWindowOn(services)) {
         const int pixels = std::clamp(*wanted, 0, kLastScreenPixel) - kCentrePixel;
-        if (*source == 0 || *source == 1 || *source == 3) {
+        if (IsChannel(*source) || *source == source_id::kMath) {
             services.horizontal.SetHorizOffset(0, 0.0);
             services.horizontal.SetTrigPos(0, horizontal_field::kCentreSample);
             services.horizontal.ApplyTrigDelay(0, pixels);

@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdio>
 
+#include "core/state/source_ids.h"
+#include "core/state/sys_run_info.h"
 #include "core/state/sys_run_state.h"
 #include "framework/prompts/prompt_messages.h"
 #include "framework/scpi/scpi.h"
@@ -13,7 +15,7 @@ namespace {
 
 constexpr uint64_t kRecordReplayBits = 0x700;
 constexpr int kRecordingPrompt = 23;
-constexpr uint16_t kLastSource = 10;
+constexpr uint16_t kLastSource = kSourceCount - 1;
 
 }  // namespace
 
@@ -27,11 +29,11 @@ std::optional<int> ScaleSuffixSource(uint16_t suffix)
 {
     switch (suffix) {
     case 1:
-        return 0;
+        return source_id::kCh1;
     case 2:
-        return 1;
+        return source_id::kCh2;
     case 5:
-        return 3;
+        return source_id::kMath;
     case 6:
     case 7:
         return suffix;
@@ -45,7 +47,7 @@ std::optional<int> PositionSuffixSource(uint16_t suffix)
     if (suffix == 0 || suffix > kLastSource)
         return std::nullopt;
     if (suffix == 5)
-        return 3;
+        return source_id::kMath;
     return suffix <= 4 ? suffix - 1 : suffix;
 }
 

@@ -7,6 +7,7 @@
 #include "acquisition/vertical/vertical_tables.h"
 #include "acquisition/vertical/ysystem.h"
 #include "core/state/sys_run_state.h"
+#include "core/state/volts_codes.h"
 #include "framework/scpi/scpi.h"
 #include "framework/scpi/scpi_parameters.h"
 #include "pages/system/system_page.h"
@@ -17,7 +18,6 @@
 
 namespace {
 
-constexpr double kCodesPerDivision = 25.0;
 constexpr int kPositionPushKey = 72;
 constexpr double kQuotientDecimals = 1e9;
 // The tenth above which an offset in codes rounds up.
@@ -96,7 +96,7 @@ void OnChannelOffset(const uint16_t index[2], const char* parameter)
     if (!volts)
         return;
     Ysystem& vertical = services.vertical;
-    const double voltsPerCode = vertical.GetChRealScale(*source) / kCodesPerDivision;
+    const double voltsPerCode = VoltsPerCode(static_cast<double>(vertical.GetChRealScale(*source)));
     const double step = std::round(voltsPerCode * kQuotientDecimals) / kQuotientDecimals;
     // A scale that is not positive has no codes to count in.
     if (!(step > 0.0))
@@ -122,5 +122,6 @@ void OnChannelOffsetQuery(const uint16_t index[2], const char*)
     if (!page || !source)
         return;
     const Ysystem& vertical = page->Services().vertical;
-    ReplyScientific(vertical.GetChRealScale(*source) / kCodesPerDivision * (vertical.GetChPos(*source) - kCentrePosition));
+    ReplyScientific(VoltsPerCode(static_cast<double>(vertical.GetChRealScale(*source))) *
+                    (vertical.GetChPos(*source) - kCentrePosition));
 }

@@ -6,11 +6,11 @@
 #include "acquisition/capture/dso_settings.h"
 #include "acquisition/horizontal/horizontal_record.h"
 #include "acquisition/horizontal/xsystem.h"
-#include "acquisition/services/source_kind.h"
 #include "acquisition/trigger/trigger_ctrl.h"
 #include "acquisition/vertical/vertical_record.h"
 #include "acquisition/vertical/ysystem.h"
 #include "core/panel/front_panel.h"
+#include "core/state/source_ids.h"
 #include "core/state/sys_run_info_layout.h"
 #include "core/state/sys_run_state.h"
 #include "framework/tasks/settings_block.h"
@@ -36,20 +36,17 @@ constexpr int16_t kLastVoltsDivIndex = 38;
 constexpr int16_t kLastProbeCode = 8;
 constexpr int16_t kLastTimebaseIndex = 41;
 constexpr int16_t kLastDepthCode = 6;
-constexpr int16_t kLastRunStatus = 9;
-constexpr int16_t kLastTrigSource = 5;
-constexpr int16_t kLastSweep = 2;
 constexpr int16_t kLastTrigType = 16;
 constexpr int16_t kLastSource = static_cast<int16_t>(kSourceCount - 1);
 constexpr int16_t kNoSelectedSource = -1;  // 0xFFFF
 
 constexpr std::array kStateRanges{
-    IndexRange{sf::kRunStatus.At(0).offset, 0, kLastRunStatus},
-    IndexRange{sf::kRunStatus.At(1).offset, 0, kLastRunStatus},
+    IndexRange{sf::kRunStatus.At(0).offset, 0, run_status::kLast},
+    IndexRange{sf::kRunStatus.At(1).offset, 0, run_status::kLast},
     IndexRange{sf::kMemDepthCode.offset, 0, kLastDepthCode},
     IndexRange{sf::kTrigType.offset, 0, kLastTrigType},
-    IndexRange{sf::kTrigSourceCode.offset, 0, kLastTrigSource},
-    IndexRange{sf::kTrigSweep.offset, 0, kLastSweep},
+    IndexRange{sf::kTrigSourceCode.offset, 0, trigger_source::kLast},
+    IndexRange{sf::kTrigSweep.offset, 0, kSweepSingle},
 };
 constexpr std::array kVerticalRanges{
     IndexRange{vr::kIndex.offset, 0, kLastVoltsDivIndex},

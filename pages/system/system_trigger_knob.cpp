@@ -9,11 +9,11 @@
 #include "acquisition/capture/dso_core.h"
 #include "acquisition/capture/dso_settings.h"
 #include "acquisition/horizontal/xsystem.h"
-#include "acquisition/services/source_kind.h"
 #include "acquisition/trigger/trigger_ctrl.h"
 #include "acquisition/vertical/vertical_tables.h"
 #include "acquisition/vertical/ysystem.h"
 #include "core/fpga/fpga_bus.h"
+#include "core/state/source_ids.h"
 #include "core/state/sys_run_info_layout.h"
 #include "core/state/sys_run_state.h"
 #include "framework/prompts/prompt_messages.h"
@@ -27,7 +27,6 @@ namespace {
 namespace key = system_key;
 
 constexpr int kAcLineSource = 4;
-constexpr int kExtSource = 5;
 constexpr int kLevel1 = 1;
 constexpr int kInvertedCentre = 128;
 constexpr int16_t kTrigChannelOffPrompt = 153;
@@ -48,7 +47,6 @@ constexpr uint16_t kFrameDoneRegister = 804;
 // Acquire page items.
 constexpr uint16_t kAcquireModeItem = 0;
 constexpr uint16_t kDepthItem = 2;
-constexpr uint64_t kPeakDetectMode = 1;
 constexpr uint64_t kShortestDepth = 1;
 
 bool HandledByLevelStep(int16_t type) { return type >= 3 && type <= 5; }
@@ -142,7 +140,7 @@ void LevelFromPeakDetector(const AcquisitionServices& s, int ch)
     SetAcquireItem(s, kDepthItem, kShortestDepth);
     if (multiScope)
         SetAcquireItem(s, kAcquireModeItem, 0);
-    SetAcquireItem(s, kAcquireModeItem, kPeakDetectMode);
+    SetAcquireItem(s, kAcquireModeItem, acq_mode::kPeakDetect);
 
     s.bus.StartAcquire();
     s.state.ClearSettledFlag();
@@ -193,8 +191,8 @@ void TaskForSystem::TriggerLevelAutoSet()
     const int source = s.trigger.GetSource();
     if (source == kAcLineSource)
         return;
-    if (source == kExtSource) {
-        SetLevel1(s, kExtSource, 0);
+    if (source == trigger_source::kExt) {
+        SetLevel1(s, trigger_source::kExt, 0);
         return;
     }
     if (source < 0 || (s.state.GetSourceOnMask() & (1u << source)) == 0) {

@@ -5,10 +5,10 @@
 #include "acquisition/capture/dso_core.h"
 #include "acquisition/capture/dso_settings.h"
 #include "acquisition/horizontal/xsystem.h"
-#include "acquisition/services/source_kind.h"
 #include "acquisition/trigger/trigger_ctrl.h"
 #include "acquisition/vertical/vertical_tables.h"
 #include "acquisition/vertical/ysystem.h"
+#include "core/state/source_ids.h"
 #include "core/state/sys_run_info_layout.h"
 #include "core/state/sys_run_state.h"
 #include "framework/tasks/page_event.h"
@@ -32,7 +32,7 @@ constexpr uint16_t kVernierToggleEvent = 2;
 constexpr int16_t kCouplingAc = 1;
 constexpr int16_t kCouplingLfReject = 3;
 
-int32_t ChannelPage(int source) { return source == 0 ? task_id::kCh1 : task_id::kCh2; }
+int32_t ChannelPage(int source) { return source == source_id::kCh1 ? task_id::kCh1 : task_id::kCh2; }
 
 // What the knob decisions read on entry.
 struct KnobContext {
@@ -196,7 +196,7 @@ void TaskForSystem::VerticalKnob(int32_t code, int32_t count)
         break;
     }
 
-    if (c.source == kMathSource)
+    if (c.source == source_id::kMath)
         SendPageEvent(s.tasks, task_id::kMath, system_event::kRefresh, 0, 0);
     s.state.ClearTrigLevelActive();
 }
