@@ -6,8 +6,8 @@
 #include "acquisition/services/source_kind.h"
 #include "acquisition/trigger/trigger_ctrl.h"
 #include "acquisition/trigger/trigger_fields.h"
+#include "acquisition/vertical/vertical_scale_readout.h"
 #include "acquisition/vertical/vertical_tables.h"
-#include "acquisition/vertical/ysystem.h"
 #include "core/fpga/fpga_sequences.h"
 #include "core/state/sys_run_state.h"
 #include "core/store/param_store.h"
@@ -73,7 +73,7 @@ void TriggerCtrl::WorkOutDacValue(int source, int workingCode, int givenCode)
             res_.sequences->WriteDac(kExtDacChannel, value);
         return;
     }
-    const Ysystem* vertical = res_.vertical;
+    const VerticalScaleReadout* vertical = res_.vertical;
     if (!vertical)
         return;
     const int row = vertical->GetChScaleIndex(source);
