@@ -2,6 +2,7 @@
 
 #include "acquisition/capture/dso_core.h"
 #include "acquisition/horizontal/horizontal_record.h"
+#include "acquisition/horizontal/xsystem.h"
 #include "acquisition/trigger/trigger_ctrl.h"
 #include "acquisition/vertical/ysystem.h"
 #include "app/power_off_hook.h"
@@ -23,10 +24,20 @@
 
 InstrumentWiring::InstrumentWiring(const Instrument& parts) : parts_(parts)
 {
-    acquisition_ = {&parts.vertical, &parts.horizontal, &parts.trigger, &parts.state,     &parts.core, &parts.bus,
-                    &parts.sequences, &parts.params,    &parts.prompts, &parts.panel,     &parts.clock};
-    horizontalResources_ = {&parts.state,  &parts.core,    &parts.bus,      &parts.sequences, &parts.params,
-                            &parts.prompts, &parts.vertical, &parts.trigger, &parts.clock};
+    acquisition_ = {.vertical = &parts.vertical,
+                    .verticalRefresh = &parts.vertical,
+                    .horizontal = &parts.horizontal,
+                    .trigger = &parts.trigger,
+                    .busTiming = &parts.trigger,
+                    .state = &parts.state,
+                    .core = &parts.core,
+                    .dsoCore = &parts.core,
+                    .bus = &parts.bus,
+                    .sequences = &parts.sequences,
+                    .params = &parts.params,
+                    .prompts = &parts.prompts,
+                    .panel = &parts.panel,
+                    .clock = &parts.clock};
     hwCmdResources_ = {&parts.vertical, &parts.horizontal, &parts.trigger, &parts.state,
                        &parts.bus,      &parts.sequences,  &parts.drawer,  &parts.clock};
 }
@@ -57,7 +68,7 @@ void InstrumentWiring::WireSysRunState()
     hooks.loadTriggerCtrl = [this] { parts_.trigger.Load(parts_.caliData.Bytes(), &acquisition_, &parts_.runInfo); };
     hooks.bindHwCmdQueue = [this] { parts_.hwCmds.Bind(&hwCmdResources_, &parts_.runInfo); };
     hooks.loadYsystem = [this] { parts_.vertical.LoadYsystem(parts_.caliData.Bytes(), &acquisition_, &parts_.runInfo); };
-    hooks.loadXsystem = [this] { parts_.horizontal.LoadXsystem(&horizontalResources_, &parts_.runInfo); };
+    hooks.loadXsystem = [this] { parts_.horizontal.LoadXsystem(&acquisition_, &parts_.runInfo); };
     hooks.updatePanelLeds = [&p] { p.panel.UpdateLeds(kConsumedKeyCode); };
     hooks.initDsoCore = [&p] { p.core.Init(&p.bus, &p.runInfo); };
     hooks.restoreTimebase = [&p](int64_t trigPos) {

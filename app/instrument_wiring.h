@@ -4,7 +4,6 @@
 
 #include <cstdint>
 
-#include "acquisition/horizontal/xsystem.h"
 #include "acquisition/hw_commands/hw_cmd_queue.h"
 #include "acquisition/services/acquisition_resources.h"
 #include "app/instrument.h"
@@ -31,6 +30,5 @@ private:
     const TemperatureDiagnosticsSource* temperatures_ = nullptr;
     // Handed to the subsystems by address: they live as long as the instrument.
     AcquisitionResources acquisition_;
-    XsystemResources horizontalResources_;
     HwCmdResources hwCmdResources_;
 };

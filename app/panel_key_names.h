@@ -1,8 +1,8 @@
 #pragma once
-// The simulated panel learns the names of the program's key table, for simctl.
+// The names of the program's key table, for a board whose panel is driven by name.
 
 #include <vector>
 
-#include "platform/sim/panel/sim_panel.h"
+#include "platform/panel_key_name.h"
 
 std::vector<PanelKeyName> PanelKeyNames();

@@ -13,26 +13,19 @@
 #include "framework/scpi/scpi.h"
 #include "platform/board_kind.h"
 #include "platform/board_path.h"
-#include "platform/sim/control/sim_board.h"
+#include "platform/make_board.h"
 #include "platform/unique_fd.h"
 #include "remote/tcp_scpi_server.h"
 
 ProgramBoard::ProgramBoard()
 {
     BlockStopSignals();
-    if (ActiveBoardKind() == BoardKind::Device) {
-        board_ = std::make_unique<DeviceBoard>();
-    } else {
-        auto sim = std::make_unique<SimBoard>(SimulatedRoot());
-        sim->Panel().SetKeyNames(PanelKeyNames());
-        std::string error;
-        if (!sim->Start(error)) {
-            std::fprintf(stderr, "scopeapp: %s\n", error.c_str());
-            std::fflush(nullptr);
-            std::_Exit(1);
-        }
-        sim_ = sim.get();
-        board_ = std::move(sim);
+    std::string error;
+    board_ = MakeBoard(ActiveBoardKind(), PanelKeyNames(), error);
+    if (!board_) {
+        std::fprintf(stderr, "scopeapp: %s\n", error.c_str());
+        std::fflush(nullptr);
+        std::_Exit(1);
     }
     InstallCommandRunner(&board_->Runner());
     PrintStartLine();
@@ -42,19 +35,21 @@ ProgramBoard::~ProgramBoard() { InstallCommandRunner(nullptr); }
 
 int64_t ProgramBoard::ScpiStartDelayMs() const
 {
-    return sim_ ? sim_->Config().scpiStartDelayMs : kScpiDefaultStartDelayMs;
+    return board_->ProgramSettings().scpiStartDelayMs.value_or(kScpiDefaultStartDelayMs);
 }
 
-uint16_t ProgramBoard::ScpiTcpPort() const { return sim_ ? sim_->Config().scpiTcpPort : kScpiTcpPort; }
+uint16_t ProgramBoard::ScpiTcpPort() const { return board_->ProgramSettings().scpiTcpPort.value_or(kScpiTcpPort); }
 
 void ProgramBoard::PrintStartLine() const
 {
+    const bool simulated = board_->Kind() == BoardKind::Simulated;
     const std::string pid = std::to_string(::getpid());
-    const std::string line = sim_ ? "scopeapp: simulated board, root " + sim_->Root().string() + ", pid " + pid + "\n"
-                                  : "scopeapp: device board, pid " + pid + "\n";
+    const std::string line = simulated
+                                 ? "scopeapp: simulated board, root " + SimulatedRoot().string() + ", pid " + pid + "\n"
+                                 : "scopeapp: device board, pid " + pid + "\n";
     std::fputs(line.c_str(), stdout);
     std::fflush(stdout);
-    if (!sim_)
+    if (!simulated)
         return;
     // The console output the firmware sends to "/dev/null" is kept on the simulated board.
     UniqueFd log(::open(BoardPath("/dev/null").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644));
@@ -66,8 +61,7 @@ void ProgramBoard::StartStopWatcher()
 {
     StartDetachedThread("stop-watcher", [this] {
         WaitForStopSignal();
-        if (sim_)
-            sim_->Stop();
+        board_->Stop();
         std::fflush(nullptr);
         // The other threads run on: the process ends without tearing their objects down.
         std::_Exit(0);

@@ -8,8 +8,6 @@
 
 #include "platform/board.h"
 
-class SimBoard;
-
 class ProgramBoard {
 public:
     // Prints the start line once the board is up. A simulated board that cannot start (another instance runs on its root) ends the process
@@ -32,6 +30,5 @@ private:
     // answers on its control socket.
     void PrintStartLine() const;
 
-    SimBoard* sim_ = nullptr;  // set on the simulated board; owned by board_
     std::unique_ptr<Board> board_;
 };

@@ -2,8 +2,8 @@
 // A board hands out its device seams. The device board opens the real kernel interfaces;
 // the simulated board stands in for them under its root.
 
-#include <filesystem>
-#include <memory>
+#include <cstdint>
+#include <optional>
 
 #include "platform/backlight.h"
 #include "platform/board_kind.h"
@@ -16,6 +16,12 @@
 #include "platform/rtc_device.h"
 #include "platform/temp_sensor.h"
 #include "platform/uevent_source.h"
+
+// What a board may set for the program at start; unset, the program's own defaults hold.
+struct BoardProgramSettings {
+    std::optional<int64_t> scpiStartDelayMs;
+    std::optional<uint16_t> scpiTcpPort;
+};
 
 class Board {
 public:
@@ -31,33 +37,9 @@ public:
     virtual TempSensor& TemperatureSensor() = 0;
     virtual UeventSource& DeviceEvents() = 0;
     virtual LinkQuery& EthernetLink() = 0;
-};
-
-class DeviceBoard final : public Board {
-public:
-    DeviceBoard();
-    ~DeviceBoard() override;
-    BoardKind Kind() const override { return BoardKind::Device; }
-    CommandRunner& Runner() override { return *runner_; }
-    Clock& BoardClock() override { return clock_; }
-    RtcDevice& Rtc() override { return *rtc_; }
-    I2cEeprom& Eeprom() override { return *eeprom_; }
-    FpgaPort& Fpga() override { return *fpga_; }
-    Framebuffer& Display() override { return *display_; }
-    Backlight& BacklightDevice() override { return *backlight_; }
-    TempSensor& TemperatureSensor() override { return *tempSensor_; }
-    UeventSource& DeviceEvents() override { return *deviceEvents_; }
-    LinkQuery& EthernetLink() override { return *link_; }
-
-private:
-    MonotonicClock clock_;
-    std::unique_ptr<CommandRunner> runner_;
-    std::unique_ptr<RtcDevice> rtc_;
-    std::unique_ptr<I2cEeprom> eeprom_;
-    std::unique_ptr<FpgaPort> fpga_;
-    std::unique_ptr<Framebuffer> display_;
-    std::unique_ptr<Backlight> backlight_;
-    std::unique_ptr<TempSensor> tempSensor_;
-    std::unique_ptr<UeventSource> deviceEvents_;
-    std::unique_ptr<LinkQuery> link_;
+    // The simulated board takes them from its board.json; the device sets none.
+    virtual BoardProgramSettings ProgramSettings() const = 0;
+    // Ends what runs beside the program (the simulated board's control socket and panel
+    // links), for a process that ends without tearing its objects down.
+    virtual void Stop() = 0;
 };

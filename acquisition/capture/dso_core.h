@@ -10,6 +10,7 @@
 #include <memory>
 #include <span>
 
+#include "acquisition/capture/acquired_frames.h"
 #include "acquisition/capture/dso_buffers.h"
 #include "acquisition/capture/measure_samples.h"
 #include "acquisition/traces/trace_builder.h"
@@ -46,11 +47,10 @@ inline constexpr uint16_t kMidLevels = 0x20;
 // Per channel {CH1, CH2}.
 using ChannelPair = std::span<int32_t, 2>;
 
-class DsoCore : public TraceBufferSource {
+class DsoCore : public TraceBufferSource, public AcquiredFrames {
 public:
-    // A frame was read and is not yet turned into traces.
-    void SetNewFrame();
-    uint32_t GetFrameCount() const;
+    void SetNewFrame() override;
+    uint32_t GetFrameCount() const override;
     // Counts a frame the FPGA reports (run status 1 or 2), except while stopped or scanning.
     uint32_t IncFrameCount();
 

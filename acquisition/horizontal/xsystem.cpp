@@ -26,7 +26,7 @@ constexpr int kBlankStoreIndex = 12;  // 1 us/div stands in for a stored index o
 
 Xsystem::Xsystem(int semKey) : lock_(semKey) {}
 
-void Xsystem::LoadXsystem(const XsystemResources* resources, _SysRunInfo* runInfo)
+void Xsystem::LoadXsystem(const AcquisitionResources* resources, _SysRunInfo* runInfo)
 {
     if (!resources)
         return;

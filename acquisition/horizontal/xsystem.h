@@ -14,35 +14,11 @@
 #include <span>
 
 #include "acquisition/horizontal/horizontal_control.h"
+#include "acquisition/services/acquisition_resources.h"
 #include "core/fpga/sem_lock.h"
 #include "core/state/sys_run_info.h"
 #include "framework/draw/horizontal_readout.h"
 #include "framework/draw/zoom_span_source.h"
-
-class BusTriggerTiming;
-class Clock;
-class DsoCore;
-class FpgaBus;
-class FpgaSequences;
-class ParamStore;
-class PromptMessages;
-class SysRunState;
-class VerticalRefresh;
-
-// What the horizontal system reaches; bound once by LoadXsystem.
-struct XsystemResources {
-    SysRunState* state = nullptr;
-    DsoCore* core = nullptr;
-    FpgaBus* bus = nullptr;
-    FpgaSequences* sequences = nullptr;
-    ParamStore* params = nullptr;
-    PromptMessages* prompts = nullptr;
-    VerticalRefresh* vertical = nullptr;
-    // The timing settings of the serial-bus triggers; none: registers 300/302 are left alone.
-    const BusTriggerTiming* busTiming = nullptr;
-    // The fixed settle sleeps and the settled-flag poll.
-    Clock* clock = nullptr;
-};
 
 // The time-base knob's position keys (73 and 74) with a count; installed by the SYSTEM page.
 using WindowKeySink = std::function<void(int keyCode, int count)>;
@@ -55,7 +31,7 @@ public:
 
     // Binds the resources and the record, then applies the stored time base and trigger
     // position. Does nothing without resources; stops after binding them without a record.
-    void LoadXsystem(const XsystemResources* resources, _SysRunInfo* runInfo);
+    void LoadXsystem(const AcquisitionResources* resources, _SysRunInfo* runInfo);
     void SetWindowKeySink(WindowKeySink sink) { keySink_ = std::move(sink); }
 
     // Accessors; a source above 10 (or negative) gives -1, -1.0 or 0 where noted.
@@ -200,7 +176,7 @@ private:
     void SendWindowKey(int keyCode, int count);
 
     SemLock lock_;
-    XsystemResources resources_;
+    AcquisitionResources resources_;
     _SysRunInfo* info_ = nullptr;
     WindowKeySink keySink_;
 

@@ -156,7 +156,7 @@ int Xsystem::ApplyMemDepth(int source)
     const int trigType = state.GetTrigType();
     if (trigType < kTrigRs232 || trigType > kTrigLin)
         return 0;
-    resources_.core->ClearDeepMemory();
+    resources_.dsoCore->ClearDeepMemory();
     if (!resources_.busTiming)
         return 0;
     const double sampleRate = Get(0, hf::kSampleRate);

@@ -109,7 +109,7 @@ void Xsystem::ScreenWindowFromRecord(int source, int64_t* startAddr, int* startP
     if (slowSweep && state.GetRollMode() == 1) {
         const int64_t span = Get(source, hf::kLatchedUpperLimit) - Get(source, hf::kLatchedLowerLimit);
         upper = upper - span +
-                static_cast<int64_t>(static_cast<double>(span) * resources_.core->GetScanCount() / kScanPoints);
+                static_cast<int64_t>(static_cast<double>(span) * resources_.dsoCore->GetScanCount() / kScanPoints);
     }
     const double perDot = dots > 0.0 ? dots : 1.0;
     const bool trigOnScreen = trigPos >= first && trigPos <= last;
@@ -135,7 +135,7 @@ void Xsystem::ScreenWindowFromRecord(int source, int64_t* startAddr, int* startP
 void Xsystem::ApplySlowSweepRemainder(int source, int64_t* startAddr, int* startPx, int* endPx, double dots)
 {
     SysRunState& state = *resources_.state;
-    DsoCore& core = *resources_.core;
+    DsoCore& core = *resources_.dsoCore;
     if (state.GetIndependentMode() == 0 || state.GetRollMode() == 1 || core.GetRollWrapped() != 0)
         return;
     const int64_t range = Get(source, hf::kOwnUpperLimit) - Get(source, hf::kOwnLowerLimit);
@@ -252,15 +252,15 @@ void Xsystem::ProgramScreenWindow(int source, int64_t start, int startPx, int en
         endPx = std::max(startPx, endPx - 1);
     bus.WriteReg(kRegEndPixel, static_cast<uint16_t>(endPx));
     endMarker_ = startPx >= kLastMarkerPixel && endPx == startPx ? 1 : 0;
-    if (resources_.vertical)
-        resources_.vertical->WritePositionRegisters();
+    if (resources_.verticalRefresh)
+        resources_.verticalRefresh->WritePositionRegisters();
 }
 
 int Xsystem::FinishScreenWindow(int source)
 {
     SysRunState& state = *resources_.state;
     FpgaBus& bus = *resources_.bus;
-    DsoCore& core = *resources_.core;
+    DsoCore& core = *resources_.dsoCore;
     const bool zoom = state.GetZoomMode() == 1;
     if (RunStatus(state.IsMultiScope() ? source : 0) == run_status::kStop) {
         bus.WriteReg(kRegEndMarker, endMarker_);
@@ -279,8 +279,8 @@ int Xsystem::FinishScreenWindow(int source)
                 Sleep(1);
         return 0;
     }
-    if (resources_.vertical)
-        resources_.vertical->ApplyFineGainBoth();
+    if (resources_.verticalRefresh)
+        resources_.verticalRefresh->ApplyFineGainBoth();
     bus.WriteReg(kRegEndMarker, endMarker_);
     if (zoom)
         return -1;

@@ -66,14 +66,14 @@ void Xsystem::RollDecision(int source, int index)
     if (index >= maxIndexNext_ && state.GetTrigSweep() == kSweepAuto) {
         // The state's setter keeps pages to types 1 and 2; the slow type is ours to set.
         Store(Bytes(), sf::kWaveType, kWaveTypeSlow);
-        resources_.core->SetReadoutMode(3);
+        resources_.dsoCore->SetReadoutMode(3);
         state.SetRunStatus(acq, run_status::kScan);
         state.SetFuncActive(kFuncRoll);
     } else {
         if (state.GetWaveType() == kWaveTypeSlow)
             state.SetWaveType(kWaveTypeNormal);
         state.ClearFuncActive(kFuncRoll);
-        resources_.core->SetReadoutMode(2);
+        resources_.dsoCore->SetReadoutMode(2);
     }
 }
 
@@ -103,7 +103,7 @@ int Xsystem::StepTimebase(int source, int step)
         UpdateMaxDelaySteps(index);
     PutLocked(source, hf::kTimebaseIndex, static_cast<int16_t>(index));
     if (!IsChannel(source)) {
-        resources_.core->SetNewFrame();
+        resources_.dsoCore->SetNewFrame();
         return 0;
     }
     resources_.params->PutU8(kParamTimebaseIndex[static_cast<size_t>(source)], static_cast<uint8_t>(index));
@@ -112,7 +112,7 @@ int Xsystem::StepTimebase(int source, int step)
 
     uint32_t frames = 0;
     if (status == run_status::kReady)
-        frames = resources_.core->GetFrameCount();
+        frames = resources_.dsoCore->GetFrameCount();
     else
         bus.StartAcquire();
     bus.WriteReg(kRegDisplayFormat, static_cast<uint16_t>(state.GetDisplayFormat()));
@@ -130,8 +130,8 @@ int Xsystem::StepTimebase(int source, int step)
     bus.FlushWriteQueue();
     WriteHoldoff();
     ApplyExportWindow(source);
-    if (resources_.vertical)
-        resources_.vertical->ApplyFineGainBoth();
+    if (resources_.verticalRefresh)
+        resources_.verticalRefresh->ApplyFineGainBoth();
     if (status == run_status::kReady && frames != 0) {
         bus.ResetAcquire();
         return 0;
@@ -167,7 +167,7 @@ int Xsystem::StepTimebaseStopped(int source, int oldIndex)
     const double whole = std::floor(points + 0.001);
     double span = 0.0;
     if (whole < 1.0) {
-        const bool keep = status == run_status::kWait && resources_.core->IncFrameCount() != 0 &&
+        const bool keep = status == run_status::kWait && resources_.dsoCore->IncFrameCount() != 0 &&
                           state.GetTrigSweep() == kSweepNormal;
         if (points * kInterpolatingFactor < kRefusedPointsPerPixel && !keep) {
             PutLocked(source, hf::kTimebaseIndex, static_cast<int16_t>(oldIndex));

@@ -42,7 +42,7 @@ int Xsystem::ApplyTrigDelay(int source, int step)
     const int16_t status = RunStatus(acq);
     if (status == run_status::kStop || status == run_status::kWait) {
         StepTrigPos(source, step);
-        resources_.core->SetNewFrame();
+        resources_.dsoCore->SetNewFrame();
         return 0;
     }
     const int rec = acq;

@@ -202,7 +202,7 @@ int Xsystem::ApplyZoomWindow(int source, int step)
     }
     if (status == run_status::kStop) {
         PulseRegister(kRegReadLatch);
-    } else if ((status == run_status::kReady || status == run_status::kWait) && resources_.core->GetFrameCount() != 0) {
+    } else if ((status == run_status::kReady || status == run_status::kWait) && resources_.dsoCore->GetFrameCount() != 0) {
         WriteRegPair(kRegHoldoff, kFramesCountedHoldoff);
         PulseRegister(kRegReadLatch);
     } else {

@@ -7,8 +7,8 @@
 #include <optional>
 
 #include "acquisition/trigger/trigger_fields.h"
+#include "acquisition/vertical/vertical_scale_readout.h"
 #include "acquisition/vertical/vertical_tables.h"
-#include "acquisition/vertical/ysystem.h"
 #include "core/fpga/fpga_bus.h"
 #include "core/fpga/fpga_sequences.h"
 #include "core/state/source_ids.h"

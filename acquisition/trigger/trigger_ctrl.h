@@ -14,12 +14,12 @@
 #include "acquisition/services/acquisition_resources.h"
 #include "acquisition/trigger/bus_trigger_settings.h"
 #include "acquisition/trigger/bus_trigger_timing.h"
+#include "acquisition/trigger/trigger_level_keeper.h"
 #include "acquisition/trigger/trigger_level_record.h"
 #include "acquisition/vertical/cali_rows.h"
 #include "core/fpga/sem_lock.h"
-#include "framework/draw/trigger_readout.h"
 
-class TriggerCtrl final : public TriggerReadout, public BusTriggerTiming {
+class TriggerCtrl final : public TriggerLevelKeeper, public BusTriggerTiming {
 public:
     explicit TriggerCtrl(int semKey = SharedLockKey());
     TriggerCtrl(const TriggerCtrl&) = delete;
@@ -56,8 +56,8 @@ public:
     uint16_t GetCachedDac(int source) const;
 
     // Setters.
-    float SetLevelVolts(int source, int level, float volts);
-    int SetSource(int source);
+    float SetLevelVolts(int source, int level, float volts) override;
+    int SetSource(int source) override;
     int SetType(int type);
     int SetSweep(int sweep);
     void SetAcqEdge(int acq, int slope);
@@ -75,14 +75,14 @@ public:
     int ApplyCoupling();
     void ApplyLevels();
     void ApplyLevelsMulti();
-    int SetLevel(int source, int level, int code);
-    int StepLevel(int step);
+    int SetLevel(int source, int level, int code) override;
+    int StepLevel(int step) override;
     int ClampLevels();
     int SetLevelFromVolts();
     int StepCaliDac(int source, int scaleIndex, int couplingClass, int field, int delta);
     int SetCaliLevels(int source, int scaleIndex, int couplingClass, int field, const uint16_t* values);
     int ScaleLevelForVernier(int source, int coupling, int code) const;
-    void LevelVoltsFromPosition(int source, float probeRatio);
+    void LevelVoltsFromPosition(int source, float probeRatio) override;
 
     // The serial-bus programmers, one batch each.
     void ProgramRs232();

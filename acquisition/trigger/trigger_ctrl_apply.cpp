@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "acquisition/capture/dso_core.h"
+#include "acquisition/capture/acquired_frames.h"
 #include "acquisition/trigger/trigger_ctrl.h"
 #include "acquisition/trigger/trigger_fields.h"
+#include "acquisition/vertical/vertical_scale_readout.h"
 #include "acquisition/vertical/vertical_tables.h"
-#include "acquisition/vertical/ysystem.h"
 #include "core/fpga/fpga_bus.h"
 #include "core/state/source_ids.h"
 #include "core/state/sys_run_state.h"
@@ -337,7 +337,7 @@ void TriggerCtrl::ApplyAcqCoupling()
 
 int TriggerCtrl::ScaleLevelForVernier(int source, int coupling, int code) const
 {
-    const Ysystem* vertical = res_.vertical;
+    const VerticalScaleReadout* vertical = res_.vertical;
     if (!vertical || !IsChannel(source) || vertical->GetChVernier(source) != 1)
         return code;
     const float nominal = VoltsPerDivAt(vertical->GetChScaleIndex(source));

@@ -5,8 +5,8 @@
 
 #include "acquisition/trigger/trigger_ctrl.h"
 #include "acquisition/trigger/trigger_fields.h"
+#include "acquisition/vertical/vertical_scale_readout.h"
 #include "acquisition/vertical/vertical_tables.h"
-#include "acquisition/vertical/ysystem.h"
 #include "core/fpga/fpga_sequences.h"
 #include "core/state/source_ids.h"
 #include "core/state/sys_run_state.h"
@@ -71,7 +71,7 @@ void TriggerCtrl::WorkOutDacValue(int source, int workingCode, int givenCode)
             res_.sequences->WriteDac(kExtDacChannel, value);
         return;
     }
-    const Ysystem* vertical = res_.vertical;
+    const VerticalScaleReadout* vertical = res_.vertical;
     if (!vertical)
         return;
     const int row = vertical->GetChScaleIndex(source);

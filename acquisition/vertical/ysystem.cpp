@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "acquisition/trigger/trigger_ctrl.h"
+#include "acquisition/trigger/trigger_level_keeper.h"
 #include "acquisition/vertical/vertical_tables.h"
 #include "core/fpga/fpga_bus.h"
 #include "core/fpga/fpga_sequences.h"

@@ -16,12 +16,12 @@
 #include "acquisition/vertical/cali_rows.h"
 #include "acquisition/vertical/vertical_record.h"
 #include "acquisition/vertical/vertical_refresh.h"
+#include "acquisition/vertical/vertical_scale_readout.h"
 #include "core/fpga/sem_lock.h"
 #include "core/state/source_ids.h"
 #include "core/text/unit_scaling.h"
-#include "framework/draw/vertical_readout.h"
 
-class Ysystem final : public VerticalRefresh, public VerticalReadout {
+class Ysystem final : public VerticalRefresh, public VerticalScaleReadout {
 public:
     explicit Ysystem(int semKey = SharedLockKey());
     Ysystem(const Ysystem&) = delete;
@@ -41,15 +41,15 @@ public:
     int SetChUnit(int source, int value);
     int GetChInvert(int source) const override;
     int SetChInvert(int source, int value);
-    int GetChScaleIndex(int source) const;
+    int GetChScaleIndex(int source) const override;
     int SetChScaleIndex(int source, int index);
     int GetChAcqScaleIndex(int source) const;
     int SetChAcqScaleIndex(int source, int index);
     int GetChPos(int source) const override;
     int SetChPos(int source, int position);
-    int GetChAcqPos(int source) const;
+    int GetChAcqPos(int source) const override;
     int SetChAcqPos(int source, int position);
-    float GetChRealScale(int source) const;
+    float GetChRealScale(int source) const override;
     float GetChAcqRealScale(int source) const;
     int SetChRealScale(int source, float volts);
     int GetChScaleValue(int source, ScaledValue* out) const override;
@@ -62,10 +62,10 @@ public:
     int SetChProbeValue(int source, float ratio);
     float GetChCustomProbe(int source) const override;
     int SetChCustomProbe(int source, float ratio);
-    float GetProbeRatio(int source) const;
+    float GetProbeRatio(int source) const override;
     int GetChVernier(int source) const override;
     int SetChVernier(int source, int value);
-    float GetChFineScale(int source) const;
+    float GetChFineScale(int source) const override;
     int SetChFineScale(int source, float volts);
     // 1 when the caller is to step the index, 0 when the vernier absorbed the steps.
     int StepChFineScale(int source, int steps);

@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "acquisition/capture/dso_core.h"
+#include "acquisition/capture/acquired_frames.h"
 #include "acquisition/horizontal/horizontal_control.h"
-#include "acquisition/trigger/trigger_ctrl.h"
 #include "acquisition/trigger/trigger_fields.h"
+#include "acquisition/trigger/trigger_level_keeper.h"
 #include "acquisition/vertical/vertical_tables.h"
 #include "acquisition/vertical/ysystem.h"
 #include "core/fpga/fpga_bus.h"
@@ -222,7 +222,7 @@ int Ysystem::ApplyPositionAndGain()
 // The trigger level moves with the channel while the frame in memory is re-displayed.
 void Ysystem::ApplyTriggerAfterMove(int ch, int step, int clampedStep)
 {
-    TriggerCtrl* trigger = res_.trigger;
+    TriggerLevelKeeper* trigger = res_.trigger;
     SysRunState* state = res_.state;
     if (!trigger || !state)
         return;
@@ -350,7 +350,7 @@ int Ysystem::MaxScaleIndex(int source) const
 // Both levels stay at the same voltage across the new scale.
 void Ysystem::KeepTriggerLevels(int ch, float real, int16_t coupling, int32_t position)
 {
-    TriggerCtrl& trigger = *res_.trigger;
+    TriggerLevelKeeper& trigger = *res_.trigger;
     std::array<float, 2> volts{};
     for (int level = 0; level < 2; ++level) {
         volts[static_cast<size_t>(level)] = trigger.GetLevelVolts(ch, level);

@@ -1,8 +1,7 @@
 #include "framework/menu/menu_model.h"
 
 #include "core/store/param_store.h"
-#include "framework/tasks/task.h"
-#include "framework/tasks/task_manager.h"
+#include "framework/tasks/page_menus.h"
 
 int32_t MenuModel::GetPage() const
 {
@@ -76,10 +75,7 @@ MenuPageDef* MenuModel::CurrentPageDef() const
 
 MenuModel* MenuModel::OtherMenu(int32_t taskId) const
 {
-    if (taskId < 0 || taskId >= kPageIdCount || owner_ == nullptr || owner_->tasks == nullptr)
-        return nullptr;
-    task* page = owner_->tasks->GetTask(taskId);
-    return page != nullptr ? &page->Menu() : nullptr;
+    return owner_ != nullptr && owner_->pages != nullptr ? owner_->pages->MenuOfPage(taskId) : nullptr;
 }
 
 int32_t MenuModel::SavePage()

@@ -13,8 +13,8 @@
 #include "framework/menu/menu_block.h"
 
 class Clock;
+class PageMenus;
 class ParamStore;
-class TaskManager;
 struct MenuTextParse;
 
 // Parameter 92: the current page's menu page, restored at start.
@@ -26,7 +26,7 @@ inline constexpr MenuValue kBadItemValue = 0xFFFF;
 // What a registered page reaches the shared objects through; filled by TaskManager::Register.
 struct MenuOwner {
     SemLock* menuLock = nullptr;
-    TaskManager* tasks = nullptr;
+    const PageMenus* pages = nullptr;
     ParamStore* params = nullptr;
     Clock* clock = nullptr;  // stamps the pop-up; the process's monotonic clock without one
 };

@@ -13,7 +13,7 @@
 
 class Clock;
 class MenuModel;
-class TaskManager;
+class PageMenus;
 
 inline constexpr int kMaxListedFiles = 1000;
 inline constexpr int kListedNameBytes = 100;  // names of 100 characters or more are skipped
@@ -65,7 +65,7 @@ struct WideTextHit {
 
 class SysTools {
 public:
-    SysTools(Clock& clock, TaskManager& tasks) : clock_(clock), tasks_(tasks) {}
+    SysTools(Clock& clock, const PageMenus& menus) : clock_(clock), menus_(menus) {}
     SysTools(const SysTools&) = delete;
     SysTools& operator=(const SysTools&) = delete;
 
@@ -132,6 +132,6 @@ private:
     MenuModel* MenuOf(uint32_t taskId) const;
 
     Clock& clock_;
-    TaskManager& tasks_;
+    const PageMenus& menus_;
     std::map<int16_t, ItemStep*> steps_;  // guarded by _SysMutex
 };

@@ -10,8 +10,7 @@
 #include "framework/menu/menu_keys.h"
 #include "framework/menu/menu_model.h"
 #include "framework/menu/sys_tools.h"
-#include "framework/tasks/task.h"
-#include "framework/tasks/task_manager.h"
+#include "framework/tasks/page_menus.h"
 #include "platform/clock.h"
 
 namespace {
@@ -64,10 +63,8 @@ int32_t SysTools::BusyWait(int32_t seconds, int32_t microseconds)
 
 MenuModel* SysTools::MenuOf(uint32_t taskId) const
 {
-    if (taskId >= static_cast<uint32_t>(kPageIdCount))
-        return nullptr;
-    task* page = tasks_.GetTask(static_cast<int32_t>(taskId));
-    return page ? &page->Menu() : nullptr;
+    // Ids past the signed range wrap to negative ones, which name no page either.
+    return menus_.MenuOfPage(static_cast<int32_t>(taskId));
 }
 
 void SysTools::AddItemStep(ItemStep& record, uint32_t taskId, int16_t itemId, uint8_t mode, double minimum,

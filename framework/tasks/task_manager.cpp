@@ -32,6 +32,12 @@ task* TaskManager::GetTask(int32_t id) const
     return Registered(id);
 }
 
+MenuModel* TaskManager::MenuOfPage(int32_t pageId) const
+{
+    task* page = pageId >= 0 && pageId < kPageIdCount ? Registered(pageId) : nullptr;
+    return page != nullptr ? &page->Menu() : nullptr;
+}
+
 int32_t TaskManager::Register(const TaskTableRow& row, const TaskMessage& start)
 {
     if (!InSlots(row.id) || row.object == nullptr)

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/state/menu_value_source.h"
+#include "framework/tasks/page_menus.h"
 #include "framework/tasks/task_list.h"
 #include "framework/tasks/task_message.h"
 #include "framework/tasks/task_table.h"
@@ -64,7 +65,7 @@ struct TaskManagerHooks {
     std::function<void()> clearPopupFlags;
 };
 
-class TaskManager final : public MenuValueSource {
+class TaskManager final : public MenuValueSource, public PageMenus {
 public:
     TaskManager(SemLock& menuLock, ParamStore& params) : menuLock_(menuLock), params_(params) {}
     TaskManager(const TaskManager&) = delete;
@@ -84,6 +85,7 @@ public:
     task* FindTaskByName(std::string_view name) const;
     // Null for ids outside 0..63.
     task* GetTask(int32_t id) const;
+    MenuModel* MenuOfPage(int32_t pageId) const override;
 
     // Makes the page current; the caller runs LeaveTask on the previous id.
     int32_t SwitchTo(int32_t id);

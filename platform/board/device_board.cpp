@@ -1,4 +1,5 @@
-#include "platform/board.h"
+#include "platform/board/device_board.h"
+
 #include "platform/board/device_command_runner.h"
 
 DeviceBoard::DeviceBoard()

@@ -13,6 +13,7 @@
 #include "core/state/sys_run_state.h"
 #include "core/util/le_bytes.h"
 #include "platform/sim/control/sim_board.h"
+#include "platform/sim/panel/sim_panel.h"
 #include "support/run_simctl.h"
 #include "support/temp_dir.h"
 

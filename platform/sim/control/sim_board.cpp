@@ -83,6 +83,8 @@ UeventSource& SimBoard::DeviceEvents() { return *deviceEvents_; }
 
 LinkQuery& SimBoard::EthernetLink() { return *link_; }
 
+BoardProgramSettings SimBoard::ProgramSettings() const { return {config_.scpiStartDelayMs, config_.scpiTcpPort}; }
+
 bool SimBoard::Start(std::string& error)
 {
     if (!MakeSimulatedRootFolders(root_, error))

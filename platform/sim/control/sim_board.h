@@ -30,7 +30,7 @@ public:
     // command log and starts the control socket. On failure the error names what went wrong.
     bool Start(std::string& error);
     // Stops the control socket and removes it; the panel's port links go too.
-    void Stop();
+    void Stop() override;
 
     BoardKind Kind() const override { return BoardKind::Simulated; }
     CommandRunner& Runner() override;
@@ -43,6 +43,7 @@ public:
     TempSensor& TemperatureSensor() override;
     UeventSource& DeviceEvents() override;
     LinkQuery& EthernetLink() override;
+    BoardProgramSettings ProgramSettings() const override;
 
     const std::filesystem::path& Root() const { return root_; }
     const BoardConfig& Config() const { return config_; }

@@ -13,16 +13,11 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/panel_key_name.h"
 #include "platform/sim/control/control_socket.h"
 #include "platform/sim/panel/panel_wire.h"
 #include "platform/sim/panel/pty_pair.h"
 #include "platform/unique_fd.h"
-
-// A key of the program's key table, as simctl names it.
-struct PanelKeyName {
-    std::string name;
-    int code;
-};
 
 class SimPanel {
 public:

@@ -36,7 +36,7 @@ public:
         rig.params.PutU32(46, 35'000'000);
         trigger.Load(rig.cali->Bytes(), &resources, rig.info.get());
         vertical.LoadYsystem(rig.cali->Bytes(), &resources, rig.info.get());
-        horizontal.LoadXsystem(&horizontalResources, rig.info.get());
+        horizontal.LoadXsystem(&resources, rig.info.get());
         for (int ch = 0; ch < 2; ++ch)
             vertical.SetChOnOff(ch, 1);
         ctx.Res = &services;
@@ -54,7 +54,6 @@ public:
     FrontPanel panel{rig.board.clock};
     HwCmdQueue hwCmds;
     AcquisitionResources resources;
-    XsystemResources horizontalResources;
     AcquisitionServices services{rig.board.clock, tasks,          rig.state, *rig.info,  vertical, horizontal,
                                  trigger,         rig.core,       rig.board.bus, rig.board.seq, panel, rig.prompts,
                                  rig.params,      drawer,         hwCmds,    *rig.cali};
@@ -66,15 +65,18 @@ private:
         std::filesystem::create_directories(rig.Root() / "sim");
         rig.params.OpenBus();
         rig.core.Init(&rig.board.bus, rig.info.get());
-        resources = {&vertical, &horizontal, &trigger,      &rig.state,  &rig.core, &rig.board.bus,
-                     &rig.board.seq, &rig.params, &rig.prompts, &panel, &rig.board.clock};
-        horizontalResources.state = &rig.state;
-        horizontalResources.core = &rig.core;
-        horizontalResources.bus = &rig.board.bus;
-        horizontalResources.sequences = &rig.board.seq;
-        horizontalResources.params = &rig.params;
-        horizontalResources.prompts = &rig.prompts;
-        horizontalResources.vertical = &vertical;
-        horizontalResources.clock = &rig.board.clock;
+        resources = {.vertical = &vertical,
+                     .verticalRefresh = &vertical,
+                     .horizontal = &horizontal,
+                     .trigger = &trigger,
+                     .state = &rig.state,
+                     .core = &rig.core,
+                     .dsoCore = &rig.core,
+                     .bus = &rig.board.bus,
+                     .sequences = &rig.board.seq,
+                     .params = &rig.params,
+                     .prompts = &rig.prompts,
+                     .panel = &panel,
+                     .clock = &rig.board.clock};
     }
 };

@@ -51,17 +51,9 @@ protected:
         rig.trigger.SetSweep(0);
         rig.trigger.Apply();
         rig.core.Init(&rig.board.bus, rig.info.get());
-        xresources.state = &rig.state;
-        xresources.core = &rig.core;
-        xresources.bus = &rig.board.bus;
-        xresources.sequences = &rig.board.seq;
-        xresources.params = &rig.params;
-        xresources.prompts = &rig.prompts;
-        xresources.vertical = &rig.vertical;
-        xresources.clock = &rig.board.clock;
         rig.params.PutU8(42, static_cast<uint8_t>(timebase));
         rig.params.PutU32(46, 35'000'000);
-        xsystem.LoadXsystem(&xresources, rig.info.get());
+        xsystem.LoadXsystem(&rig.resources, rig.info.get());
         rig.state.SetRunStatus(0, run_status::kAuto);
         rig.core.RequestAll();
     }
@@ -130,7 +122,6 @@ protected:
 
     VerticalRig rig;
     Xsystem xsystem{rig.board.key.Key()};
-    XsystemResources xresources;
     std::unique_ptr<std::array<uint8_t, kDisplayFrameBytes>> raster =
         std::make_unique<std::array<uint8_t, kDisplayFrameBytes>>();
 };

@@ -75,17 +75,9 @@ protected:
         rig.SetState(sf::kTrigSweep, int16_t{1});
         rig.SetState(sf::kTrigSlope, uint16_t{0});
         rig.core.Init(&rig.board.bus, rig.info.get());
-        resources.state = &rig.state;
-        resources.core = &rig.core;
-        resources.bus = &rig.board.bus;
-        resources.sequences = &rig.board.seq;
-        resources.params = &rig.params;
-        resources.prompts = &rig.prompts;
-        resources.vertical = &rig.vertical;
-        resources.clock = &rig.board.clock;
         rig.params.PutU8(42, kTimebase200us);
         rig.params.PutU32(46, 35'000'000);
-        xsystem.LoadXsystem(&resources, rig.info.get());
+        xsystem.LoadXsystem(&rig.resources, rig.info.get());
         rig.state.SetRunStatus(0, run_status::kAuto);
         rig.trigger.Apply();
     }
@@ -114,7 +106,6 @@ protected:
 
     VerticalRig rig;
     Xsystem xsystem{rig.board.key.Key()};
-    XsystemResources resources;
 };
 
 }  // namespace

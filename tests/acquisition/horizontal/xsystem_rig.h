@@ -44,12 +44,12 @@ public:
         rig.params.OpenBus();
         rig.core.Init(&rig.board.bus, rig.info.get());
         resources.state = &rig.state;
-        resources.core = &rig.core;
+        resources.dsoCore = &rig.core;
         resources.bus = &rig.board.bus;
         resources.sequences = &rig.board.seq;
         resources.params = &rig.params;
         resources.prompts = &rig.prompts;
-        resources.vertical = &vertical;
+        resources.verticalRefresh = &vertical;
         resources.clock = &rig.board.clock;
         xsystem.SetWindowKeySink([this](int key, int count) { keys.emplace_back(key, count); });
     }
@@ -90,6 +90,6 @@ public:
     BoardRig rig;
     RecordingVertical vertical;
     Xsystem xsystem{rig.board.key.Key()};
-    XsystemResources resources;
+    AcquisitionResources resources;
     std::vector<std::pair<int, int>> keys;
 };

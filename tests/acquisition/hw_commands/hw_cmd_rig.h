@@ -16,15 +16,7 @@ public:
         rig.resources.horizontal = &xsystem;
         rig.LoadBothChannelsAt1V();
         rig.core.Init(&rig.board.bus, rig.info.get());
-        horizontal.state = &rig.state;
-        horizontal.core = &rig.core;
-        horizontal.bus = &rig.board.bus;
-        horizontal.sequences = &rig.board.seq;
-        horizontal.params = &rig.params;
-        horizontal.prompts = &rig.prompts;
-        horizontal.vertical = &rig.vertical;
-        horizontal.clock = &rig.board.clock;
-        xsystem.LoadXsystem(&horizontal, rig.info.get());
+        xsystem.LoadXsystem(&rig.resources, rig.info.get());
         resources = {&rig.vertical, &xsystem, &rig.trigger, &rig.state, &rig.board.bus,
                      &rig.board.seq, drawer.get(), &rig.board.clock};
         queue.Bind(&resources, rig.info.get());
@@ -54,7 +46,6 @@ public:
     PrivateSemKey drawerKey;
     std::unique_ptr<keo_draw> drawer = std::make_unique<keo_draw>(drawerKey.Key());
     Xsystem xsystem{rig.board.key.Key()};
-    XsystemResources horizontal;
     HwCmdResources resources;
     HwCmdQueue queue;
 };

@@ -81,10 +81,12 @@ public:
     VerticalRig()
     {
         resources.vertical = &vertical;
+        resources.verticalRefresh = &vertical;
         resources.horizontal = &horizontal;
         resources.trigger = &trigger;
         resources.state = &state;
         resources.core = &core;
+        resources.dsoCore = &core;
         resources.bus = &board.bus;
         resources.sequences = &board.seq;
         resources.params = &params;

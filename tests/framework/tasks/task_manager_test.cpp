@@ -198,7 +198,7 @@ TEST_F(TaskManagerTest, RegisterBindsThePageAndHandsItsCommandsToTheEngine)
     EXPECT_EQ(ch1.Id(), 6);
     EXPECT_EQ(ch1.Name(), "CH1");
     EXPECT_EQ(help.Name(), "ABCDEFGHIJKLMNOPQRS");
-    EXPECT_EQ(ch1.Owner().tasks, tasks_.get());
+    EXPECT_EQ(ch1.Owner().pages, tasks_.get());
     EXPECT_EQ(ch1.Owner().menuLock, &menuLock_);
     EXPECT_EQ(ch1.Owner().params, params_.get());
     EXPECT_EQ(tasks_->GetTask(6), &ch1);
