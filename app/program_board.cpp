@@ -62,10 +62,11 @@ void ProgramBoard::PrintStartLine() const
         (void)!::write(log.Get(), line.data(), line.size());
 }
 
-void ProgramBoard::StartStopWatcher()
+void ProgramBoard::StartStopWatcher(std::function<void()> beforeExit)
 {
-    StartDetachedThread("stop-watcher", [this] {
+    StartDetachedThread("stop-watcher", [this, beforeExit = std::move(beforeExit)] {
         WaitForStopSignal();
+        beforeExit();
         if (sim_)
             sim_->Stop();
         std::fflush(nullptr);
