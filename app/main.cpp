@@ -162,7 +162,7 @@ void StartScpiLoop()
 
 int main()
 {
-    programBoard.StartStopWatcher();
+    programBoard.StartStopWatcher([] { scpiEngine.RemoveQueues(); });
 
     static const Instrument parts{programBoard.Get(), programClock,   frontPanel,   sysRunInfo,     hwCmdQueue,
                                   ysystem,            xsystem,        triggerCtrl,  sysRunState,    dsoCore,

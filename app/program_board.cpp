@@ -57,10 +57,11 @@ void ProgramBoard::PrintStartLine() const
         (void)!::write(log.Get(), line.data(), line.size());
 }
 
-void ProgramBoard::StartStopWatcher()
+void ProgramBoard::StartStopWatcher(std::function<void()> beforeExit)
 {
-    StartDetachedThread("stop-watcher", [this] {
+    StartDetachedThread("stop-watcher", [this, beforeExit = std::move(beforeExit)] {
         WaitForStopSignal();
+        beforeExit();
         board_->Stop();
         std::fflush(nullptr);
         // The other threads run on: the process ends without tearing their objects down.

@@ -4,6 +4,7 @@
 // ports. The stop signals are blocked first, so every thread inherits the mask.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "platform/board.h"
@@ -22,8 +23,9 @@ public:
     int64_t ScpiStartDelayMs() const;
     uint16_t ScpiTcpPort() const;
 
-    // On SIGTERM or SIGINT: the simulated board's control socket goes, the process ends with 0.
-    void StartStopWatcher();
+    // On SIGTERM or SIGINT: `beforeExit` runs, the simulated board's control socket and panel
+    // links go, the process ends with 0.
+    void StartStopWatcher(std::function<void()> beforeExit);
 
 private:
     // On standard output (and, on the simulated board, its console log) as soon as the board

@@ -21,7 +21,7 @@ std::string BoardPathFor(BoardKind kind, const fs::path& root, std::string_view 
     if (kind == BoardKind::Device || path.empty() || path.front() != '/')
         return std::string(path);
     if (path == "/dev/null")
-        return (root / "sim" / "console.log").string();
+        return (root / "run" / "console").string();
     // Normalising keeps "/dev/../../etc" from leaving the root.
     fs::path inside = fs::path(path).lexically_normal().relative_path();
     return (root / inside).string();

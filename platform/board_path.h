@@ -12,6 +12,7 @@
 const std::filesystem::path& SimulatedRoot();
 
 // On the device the path as it stands; on the simulated board absolute paths move under
-// the root and "/dev/null" becomes the kept console log. Relative paths never change.
+// the root and "/dev/null" becomes the console the board keeps (see SimConsole). Relative
+// paths never change.
 std::string BoardPath(std::string_view path);
 std::string BoardPathFor(BoardKind kind, const std::filesystem::path& root, std::string_view path);

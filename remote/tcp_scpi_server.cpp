@@ -15,7 +15,9 @@
 
 namespace {
 
-constexpr int kListenBacklog = 5;
+// The kernel's own ceiling: a burst of clients waits in the queue instead of retrying a
+// dropped handshake a second later.
+constexpr int kListenBacklog = SOMAXCONN;
 constexpr int64_t kListenRetryMs = 1000;
 
 }  // namespace

@@ -58,6 +58,8 @@ public:
     // The engine's thread: sleeps the start delay, starts the transports and the worker,
     // then handles one queue message after another until the command queue is removed.
     void ScpiLoopFunc();
+    // At a clean stop: the system keeps no queue of an instance that has ended.
+    void RemoveQueues() const { queues_.Remove(); }
 
     // --- Steps of the loop thread, one message at a time ---
     // Takes the request's source from mtype and trims the line into the command; its

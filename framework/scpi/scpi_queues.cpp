@@ -106,6 +106,14 @@ bool ScpiMessageQueues::Send(long mtype, const ScpiMessageHeader& header, std::s
     return true;
 }
 
+void ScpiMessageQueues::Remove() const
+{
+    for (const int queue : {webQueue_, commandQueue_}) {
+        if (queue >= 0)
+            (void)::msgctl(queue, IPC_RMID, nullptr);
+    }
+}
+
 ScpiReceiveResult ScpiMessageQueues::Receive(ScpiQueueMsg& message, size_t& contentBytes) const
 {
     ssize_t received;

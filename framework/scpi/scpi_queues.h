@@ -48,6 +48,9 @@ public:
     bool Send(long mtype, const ScpiMessageHeader& header, std::span<const uint8_t> content) const;
     // Waits for the next command message; `contentBytes` is its length after the header.
     ScpiReceiveResult Receive(ScpiQueueMsg& message, size_t& contentBytes) const;
+    // Removes both queues from the system; later posts fail and the receive reports the
+    // queue gone.
+    void Remove() const;
 
 private:
     int webQueue_ = -1;  // created for the web bridge; never read here

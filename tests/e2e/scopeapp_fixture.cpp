@@ -3,8 +3,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-
 #include <chrono>
+#include <csignal>
 #include <fstream>
 #include <thread>
 
@@ -83,6 +83,14 @@ bool ScopeAppInstance::Start(const std::string& program)
 }
 
 int ScopeAppInstance::Stop() { return scopeapp_.Stop(5000); }
+
+void ScopeAppInstance::Kill()
+{
+    if (!scopeapp_.Running())
+        return;
+    ::kill(scopeapp_.Pid(), SIGKILL);
+    (void)scopeapp_.WaitFor(5000);
+}
 
 std::optional<int> ScopeAppInstance::WaitForExit(int timeoutMs)
 {

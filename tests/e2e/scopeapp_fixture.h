@@ -37,6 +37,9 @@ public:
     bool Start(const std::string& program = SCOPEAPP_PATH);
     // Stops only our own child: SIGTERM, SIGKILL after 5 s. The exit code.
     int Stop();
+    // Ends our child at once with SIGKILL, as a crash would, and reaps it.
+    void Kill();
+    pid_t Pid() const { return scopeapp_.Pid(); }
     // Waits for scopeapp to end on its own; the exit code, or nothing after the time.
     std::optional<int> WaitForExit(int timeoutMs);
 

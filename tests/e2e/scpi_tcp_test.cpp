@@ -2,12 +2,38 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <optional>
+#include <sstream>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "e2e/scopeapp_fixture.h"
 #include "support/scpi_queues.h"
 
 namespace {
+
+// The kernel's count of handshakes dropped because a listen queue was full; its "TcpExt:"
+// lines in /proc/net/netstat hold the names, then the values.
+std::optional<uint64_t> ListenOverflows()
+{
+    constexpr std::string_view kGroup = "TcpExt:";
+    std::ifstream in("/proc/net/netstat");
+    for (std::string names, values; std::getline(in, names) && std::getline(in, values);) {
+        if (!names.starts_with(kGroup) || !values.starts_with(kGroup))
+            continue;
+        std::istringstream name(names.substr(kGroup.size()));
+        std::istringstream value(values.substr(kGroup.size()));
+        std::string field;
+        uint64_t count = 0;
+        while (name >> field && value >> count) {
+            if (field == "ListenOverflows")
+                return count;
+        }
+    }
+    return std::nullopt;
+}
 
 class ScpiTcpTest : public ::testing::Test {
 protected:
@@ -77,6 +103,21 @@ TEST_F(ScpiTcpTest, BothQueuesAreOwnerOnlyAndEmpty)
         EXPECT_EQ(status->msg_perm.mode & 0777, 0600u) << folder;
         EXPECT_EQ(status->msg_qnum, 0u) << folder;
     }
+}
+
+TEST_F(ScpiTcpTest, ABurstOfConnectionsFitsTheListenQueue)
+{
+    ScpiTcpClient first = scope_.ConnectScpi();
+    ASSERT_EQ(first.Ask("*OPC?\n", 3), "1\r\n");
+    const std::optional<uint64_t> overflowsBefore = ListenOverflows();
+    ASSERT_TRUE(overflowsBefore);
+    std::vector<ScpiTcpClient> burst;
+    for (int i = 0; i < 200; ++i)
+        burst.emplace_back(scope_.ConnectScpi(1000));
+    for (ScpiTcpClient& client : burst)
+        ASSERT_TRUE(client.Connected());
+    EXPECT_EQ(ListenOverflows(), overflowsBefore);
+    EXPECT_EQ(burst.back().Ask("*OPC?\n", 3), "1\r\n");
 }
 
 }  // namespace

@@ -15,7 +15,7 @@ TEST(BoardPath, MapsAbsolutePathsUnderTheRootOnlyOnTheSimulatedBoard)
         {BoardKind::Simulated, "/dev/ttymxc1", "/r/dev/ttymxc1"},
         {BoardKind::Simulated, "/home/user/Hardware/cal.bin", "/r/home/user/Hardware/cal.bin"},
         {BoardKind::Simulated, "/proc/net/dev", "/r/proc/net/dev"},
-        {BoardKind::Simulated, "/dev/null", "/r/sim/console.log"},
+        {BoardKind::Simulated, "/dev/null", "/r/run/console"},
         {BoardKind::Simulated, "/dev/../../../etc/passwd", "/r/etc/passwd"},
         {BoardKind::Simulated, "Data/Menu/Language.txt", "Data/Menu/Language.txt"},
         {BoardKind::Simulated, "SN.txt", "SN.txt"},

@@ -10,6 +10,7 @@
 #include "platform/sim/control/screen_dump.h"
 #include "platform/sim/devices/sim_backlight.h"
 #include "platform/sim/devices/sim_command_runner.h"
+#include "platform/sim/devices/sim_console.h"
 #include "platform/sim/devices/sim_usb_disk.h"
 #include "platform/sim/fpga/cali_file_generator.h"
 #include "platform/sim/fpga/fpga_analog_side.h"
@@ -59,6 +60,7 @@ SimBoard::SimBoard(fs::path root, std::unique_ptr<Clock> clock)
     : root_(std::move(root)),
       clock_(std::move(clock)),
       panel_(std::make_unique<SimPanel>(root_, *clock_)),
+      console_(std::make_unique<SimConsole>(root_)),
       control_(ControlSocketPath(root_))
 {
 }
@@ -118,14 +120,15 @@ bool SimBoard::Start(std::string& error)
     if (!control_.Start(error))
         return false;
     // Only after the socket is ours: a second board on the same root must not blank the
-    // screen of the one already running.
-    return display_->Create(error);
+    // screen of the one already running, nor read its console.
+    return console_->Start(error) && display_->Create(error);
 }
 
 void SimBoard::Stop()
 {
     control_.Stop();
     panel_->Stop();
+    console_->Stop();
 }
 
 void SimBoard::RegisterControlCommands()

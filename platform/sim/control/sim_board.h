@@ -17,6 +17,7 @@
 #include "platform/sim/fpga/virtual_fpga.h"
 
 class SimCommandRunner;
+class SimConsole;
 class SimPanel;
 class SimSignals;
 
@@ -29,7 +30,8 @@ public:
     // Makes the root's folders, reads board.json and the kept clock offset, opens the
     // command log and starts the control socket. On failure the error names what went wrong.
     bool Start(std::string& error);
-    // Stops the control socket and removes it; the panel's port links go too.
+    // Stops the control socket and removes it; the panel's port links go too, and the console
+    // is written out.
     void Stop() override;
 
     BoardKind Kind() const override { return BoardKind::Simulated; }
@@ -72,6 +74,7 @@ private:
     std::unique_ptr<SimTempSensor> tempSensor_;
     std::unique_ptr<SimUeventSource> deviceEvents_;
     std::unique_ptr<SimLinkQuery> link_;
+    std::unique_ptr<SimConsole> console_;
     ControlSocket control_;
 };
 

@@ -10,6 +10,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <utility>
+
+#include "platform/sim/panel/port_link_record.h"
 
 namespace fs = std::filesystem;
 
@@ -18,6 +21,8 @@ namespace {
 constexpr std::array<const char*, 3> kPortNames = {"ttymxc1", "ttymxc4", "ttymxc0"};
 constexpr size_t kPanelPort = 0;
 constexpr size_t kPowerPort = 1;
+
+fs::path LinkRecordFile(const fs::path& root) { return root / "run" / "panel-links"; }
 
 UniqueFd OpenLog(const fs::path& file, std::string& error)
 {
@@ -72,6 +77,7 @@ SimPanel::~SimPanel() { Stop(); }
 
 bool SimPanel::Start(std::string& error)
 {
+    RemoveOrphanedLinks(LinkRecordFile(root_), root_ / "dev");
     std::error_code ignored;
     if (fs::exists(root_ / "dev" / kPortNames[kPanelPort], ignored)) {
         attachedExternally_ = true;
@@ -97,6 +103,7 @@ bool SimPanel::Start(std::string& error)
 
 bool SimPanel::MakePorts(std::string& error)
 {
+    PortLinkRecord record{ThisProcess(), {}};
     for (const char* name : kPortNames) {
         std::optional<PtyPair> pty = OpenPtyPair(error);
         if (!pty)
@@ -108,17 +115,23 @@ bool SimPanel::MakePorts(std::string& error)
         }
         MakeWireRaw(keeper.Get());
         ::fcntl(pty->master.Get(), F_SETFL, O_NONBLOCK);
-
+        record.links.emplace_back(name, pty->slaveName);
+        ports_.push_back({name, std::move(*pty), std::move(keeper)});
+    }
+    // Recorded before linking: a crash in between leaves no link that passes for a harness's.
+    if (!WritePortLinkRecord(LinkRecordFile(root_), record, error))
+        return false;
+    ownsLinks_ = true;
+    for (const Port& port : ports_) {
         // A dangling link left by an earlier run is replaced.
-        const fs::path link = root_ / "dev" / name;
+        const fs::path link = root_ / "dev" / port.linkName;
         std::error_code failure;
         fs::remove(link, failure);
-        fs::create_symlink(pty->slaveName, link, failure);
+        fs::create_symlink(port.pty.slaveName, link, failure);
         if (failure) {
-            error = "cannot link " + link.string() + " to " + pty->slaveName + ": " + failure.message();
+            error = "cannot link " + link.string() + " to " + port.pty.slaveName + ": " + failure.message();
             return false;
         }
-        ports_.push_back({name, std::move(*pty), std::move(keeper)});
     }
     return true;
 }
@@ -130,13 +143,16 @@ void SimPanel::Stop()
         (void)!::write(wakeup_.Get(), &one, sizeof(one));
         reader_.join();
     }
+    if (!std::exchange(ownsLinks_, false))
+        return;
     // Only links that still point at our ports: a later run must not find stale ones.
+    std::error_code failure;
     for (const Port& port : ports_) {
         const fs::path link = root_ / "dev" / port.linkName;
-        std::error_code failure;
         if (fs::read_symlink(link, failure) == port.pty.slaveName)
             fs::remove(link, failure);
     }
+    fs::remove(LinkRecordFile(root_), failure);
 }
 
 void SimPanel::ReadPorts()

@@ -29,9 +29,11 @@ public:
 
     // Makes the three ports and points root/dev/ttymxc1, ttymxc4 and ttymxc0 at them, unless
     // root/dev/ttymxc1 already exists: a harness then drives its own panel and all three are
-    // left alone.
+    // left alone. Links recorded in root/run/panel-links by a board that no longer runs are
+    // removed first.
     bool Start(std::string& error);
-    // Ends the reader and removes the links it made; the ports stay open for the program.
+    // Ends the reader and removes the links it made and their record; the ports stay open for
+    // the program.
     void Stop();
 
     bool AttachedExternally() const { return attachedExternally_; }
@@ -66,6 +68,7 @@ private:
     const std::filesystem::path root_;
     Clock& clock_;
     bool attachedExternally_ = false;
+    bool ownsLinks_ = false;  // the links and their record are ours to remove
     std::vector<Port> ports_;  // panel, power, aux; fixed once Start has run
     UniqueFd ledsLog_;         // O_APPEND: one write per line
     UniqueFd powerLog_;

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/sim/control/sim_board.h"
+#include "platform/sim/panel/port_link_record.h"
 #include "support/pty_ports.h"
 #include "support/run_simctl.h"
 #include "support/temp_dir.h"
@@ -248,6 +249,60 @@ TEST(SimPanelAttach, ALinkLeftByAnEarlierRunIsReplaced)
     ASSERT_TRUE(board.Start(error)) << error;
     EXPECT_NE(fs::read_symlink(root / "dev" / "ttymxc1"), "/dev/pts/no-such-terminal");
     EXPECT_EQ(RunSimctl(root, {"panel", "leds"}).output, "none\n");
+}
+
+// After a crash the links stay and their terminals may by now belong to another process.
+TEST(SimPanelAttach, OnlyLinksOfABoardThatEndedAreMadeAnew)
+{
+    struct Case {
+        const char* name;
+        bool ownerRuns;
+        bool harnessRelinked;  // a harness made its own link after the crash
+        bool expectAttached;
+    };
+    const Case cases[] = {
+        {"the recorded owner ended", false, false, false},
+        {"the recorded owner runs", true, false, true},
+        {"a harness relinked the port", false, true, true},
+    };
+    std::string error;
+    std::optional<PtyPair> stranger = OpenPtyPair(error);
+    std::optional<PtyPair> harness = OpenPtyPair(error);
+    ASSERT_TRUE(stranger && harness) << error;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const fs::path root = dir.Path() / "simroot";
+        ASSERT_TRUE(MakeSimulatedRootFolders(root, error)) << error;
+        LinkOwner owner = ThisProcess();
+        if (!c.ownerRuns)
+            ++owner.startTicks;  // the same pid, another process
+        PortLinkRecord record{owner, {}};
+        for (const char* name : {"ttymxc1", "ttymxc4", "ttymxc0"}) {
+            record.links.emplace_back(name, stranger->slaveName);
+            fs::create_symlink(stranger->slaveName, root / "dev" / name);
+        }
+        ASSERT_TRUE(WritePortLinkRecord(root / "run" / "panel-links", record, error)) << error;
+        const std::string panelTarget = c.harnessRelinked ? harness->slaveName : stranger->slaveName;
+        if (c.harnessRelinked) {
+            fs::remove(root / "dev" / "ttymxc1");
+            fs::create_symlink(panelTarget, root / "dev" / "ttymxc1");
+        }
+
+        SimBoard board(root);
+        ASSERT_TRUE(board.Start(error)) << error;
+        EXPECT_EQ(board.Panel().AttachedExternally(), c.expectAttached);
+        if (c.expectAttached) {
+            EXPECT_EQ(fs::read_symlink(root / "dev" / "ttymxc1"), panelTarget);
+            continue;
+        }
+        for (const char* name : {"ttymxc1", "ttymxc4", "ttymxc0"})
+            EXPECT_NE(fs::read_symlink(root / "dev" / name), stranger->slaveName) << name;
+        EXPECT_EQ(RunSimctl(root, {"panel", "leds"}).output, "none\n");
+        board.Stop();
+        EXPECT_FALSE(fs::exists(fs::symlink_status(root / "dev" / "ttymxc1")));
+        EXPECT_FALSE(fs::exists(root / "run" / "panel-links"));
+    }
 }
 
 }  // namespace
