@@ -159,10 +159,11 @@ int Xsystem::StepTimebaseStopped(int source, int oldIndex)
     // A stored acquired index off the table has no time base to scale from.
     if (!IsUsableIndex(acqIndex))
         return -1;
-    const double samples =
-        status == run_status::kStop ? Get(source, hf::kSamplesPerPixel) : Get(source, hf::kLatchedSamplesPerPixel);
+    // What the memory holds a pixel: a fixed depth keeps fewer points than the ADC took.
+    const double stored =
+        status == run_status::kStop ? Get(source, hf::kRecordPointsPerPixel) : Get(source, hf::kLatchedPointsPerPixel);
     const double ratio = static_cast<double>(TimebasePs(index)) / static_cast<double>(TimebasePs(acqIndex));
-    const double stretch = ratio * samples;
+    const double stretch = ratio * stored;
     const double points = RoundToDecimals(3, std::min(stretch, DepthPoints(source)));
     const double whole = std::floor(points + 0.001);
     double span = 0.0;
@@ -174,7 +175,7 @@ int Xsystem::StepTimebaseStopped(int source, int oldIndex)
             ShowPrompt(kPromptTimebaseLimit);
             return -1;
         }
-        const double acqRate = PixelRate(acqIndex) * (samples >= 1.0 ? samples : 1.0);
+        const double acqRate = PixelRate(acqIndex) * (stored >= 1.0 ? stored : 1.0);
         const double insert = PixelRate(index) / std::min(acqRate, kAdcRate);
         span = stretch * kScreenPixels;
         stretch_ = static_cast<float>(stretch);

@@ -69,16 +69,6 @@ void SeedEepromWithCh1On(const ScopeAppInstance& scope)
     std::ofstream(scope.Root() / "sim" / "eeprom.bin", std::ios::binary).write(bytes.data(), bytes.size());
 }
 
-// CH1's raster palette runs from black to yellow: red and green strong, no blue. The grid
-// (grey), the background and the other channel's cyan all fail this.
-bool Ch1Coloured(uint32_t pixel)
-{
-    const uint32_t red = pixel >> 16 & 0xFF;
-    const uint32_t green = pixel >> 8 & 0xFF;
-    const uint32_t blue = pixel & 0xFF;
-    return red >= 0x40 && green >= red / 2 && green <= red && blue < 0x20;
-}
-
 // Where CH1's trace lies in the grid: the first and last row with at least `minPixels`
 // CH1-coloured pixels. Columns start right of the position label and the trigger marker,
 // which are drawn in CH1's colour too.

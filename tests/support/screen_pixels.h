@@ -26,6 +26,26 @@ inline RgbImage DumpScreen(const std::filesystem::path& root, const std::filesys
     return ReadPng(png);
 }
 
+// CH1's raster palette runs from black to yellow: red and green strong, no blue. The grid
+// (grey), the background and the other channel's cyan all fail this.
+inline bool Ch1Coloured(uint32_t pixel)
+{
+    const uint32_t red = pixel >> 16 & 0xFF;
+    const uint32_t green = pixel >> 8 & 0xFF;
+    const uint32_t blue = pixel & 0xFF;
+    return red >= 0x40 && green >= red / 2 && green <= red && blue < 0x20;
+}
+
+// CH2's runs from black to cyan: green and blue strong, no red; the grid, white text and
+// CH1's yellow fail this.
+inline bool Ch2Coloured(uint32_t pixel)
+{
+    const uint32_t red = pixel >> 16 & 0xFF;
+    const uint32_t green = pixel >> 8 & 0xFF;
+    const uint32_t blue = pixel & 0xFF;
+    return red < 0x20 && green >= 0x40 && blue >= 0x40;
+}
+
 // The pixels of a 24-bit BMP file, top row first; empty when it cannot be read.
 inline std::vector<uint32_t> ReadBmpPixels(const std::filesystem::path& file, uint32_t& width, uint32_t& height)
 {

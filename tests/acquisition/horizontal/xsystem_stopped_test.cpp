@@ -66,7 +66,7 @@ TEST_F(StoppedRecord, FewerPointsThanPixelsStretchByInterpolation)
 
 TEST_F(StoppedRecord, TooFewPointsPerPixelAreRefused)
 {
-    x.SetRecord(0, hf::kSamplesPerPixel, 1.0);  // a record of one sample per pixel at 200 us/div
+    x.SetRecord(0, hf::kRecordPointsPerPixel, 1.0);  // a record of one point per pixel at 200 us/div
     x.rig.prompts.Clear();
     Step(-16);  // 1 ns/div: 0.000005 points per pixel
     EXPECT_EQ(x.xsystem.GetTimebaseIndex(0), 19);
@@ -114,4 +114,38 @@ TEST_F(StoppedRecord, DepthMissingFromTheMapLeavesTheWindowAlone)
     EXPECT_EQ(start, 11);
     EXPECT_EQ(startPx, 12);
     EXPECT_EQ(endPx, 13);
+}
+
+// A 7K record keeps 10 points a pixel at every time base, however many ADC samples a pixel
+// stands for (20 at 1 us/div, 100000 at 5 ms/div): the held record is scaled by its stored
+// points, centred on the trigger.
+TEST(StoppedFixedDepthRecord, ScalesByTheStoredPointsPerPixel)
+{
+    struct Case {
+        int acquiredIndex;
+        int step;
+        double pointsPerPixel;
+    };
+    const Case cases[] = {
+        {12, 0, 10.0}, {12, -1, 5.0},  // 1 us/div, then 500 ns/div
+        {17, 0, 10.0}, {17, -1, 4.0},  // 50 us/div, then 20 us/div
+        {20, 0, 10.0}, {20, -1, 4.0},  // 500 us/div, then 200 us/div
+        {23, 0, 10.0}, {23, -1, 4.0},  // 5 ms/div, then 2 ms/div
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "index " << c.acquiredIndex << " step " << c.step);
+        XsystemRig x;
+        x.rig.state.SetMemDepth(1);
+        x.LoadCentred();
+        x.ApplyIndex(c.acquiredIndex);
+        x.xsystem.LatchAcqSettings(0);
+        x.rig.state.SetRunStatus(0, run_status::kStop);
+        x.rig.board.bus.SetRunBit();
+        const size_t first = x.rig.board.WriteCount();
+        x.xsystem.StepTimebase(0, c.step);
+        const RegWrites writes = x.rig.board.WritesSince(first);
+        EXPECT_DOUBLE_EQ(x.Record(0, hf::kStoppedPointsPerPixel), c.pointsPerPixel);
+        EXPECT_EQ(LastPair(writes, 132, 134), static_cast<int64_t>(c.pointsPerPixel * 16));
+        EXPECT_EQ(LastPair(writes, 140, 142), static_cast<uint32_t>(static_cast<int64_t>(-350 * c.pointsPerPixel)));
+    }
 }
