@@ -14,6 +14,7 @@
 #include "core/fpga/fpga_bus.h"
 #include "core/fpga/fpga_sequences.h"
 #include "platform/clock.h"
+#include "platform/fpga_registers.h"
 
 namespace {
 
@@ -21,7 +22,6 @@ using namespace self_cali;
 
 constexpr int kExtSource = 2;
 constexpr int kExtTriggerSource = 5;
-constexpr uint16_t kComparatorSourceRegister = 48;
 constexpr int kLastCoupledIndex = 16;
 constexpr int64_t kCouplingSettleMs = 1;
 
@@ -72,7 +72,7 @@ int TrigCali(const AcquisitionServices& services, int src, int scaleIndex, int f
     const bool ext = src == kExtSource;
     if (ext) {
         services.trigger.SetSource(kExtTriggerSource);
-        services.bus.WriteReg(kComparatorSourceRegister, kExtTriggerSource);
+        services.bus.WriteReg(fpga_reg::kTriggerSource, kExtTriggerSource);
     } else {
         services.trigger.SetSource(src);
     }
@@ -84,6 +84,6 @@ int TrigCali(const AcquisitionServices& services, int src, int scaleIndex, int f
             result = kFailed;
     // The comparator goes back to the channels even after a failed search.
     if (ext)
-        services.bus.WriteReg(kComparatorSourceRegister, 0);
+        services.bus.WriteReg(fpga_reg::kTriggerSource, 0);
     return result;
 }
