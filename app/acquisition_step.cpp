@@ -1,6 +1,7 @@
 #include "acquisition/capture/dso_settings.h"
 #include "app/acquisition_step.h"
 #include "core/state/source_ids.h"
+#include "platform/fpga_registers.h"
 
 #include "acquisition/capture/dso_core.h"
 #include "acquisition/horizontal/horizontal_record.h"
@@ -29,8 +30,6 @@ constexpr int32_t kKeyEventKind = 1;
 constexpr uint16_t kFirstLevelKnobCode = 67;  // volts and offset knobs: 67..72
 constexpr uint16_t kLastLevelKnobCode = 72;
 constexpr int kDeepSource = 5;
-constexpr uint16_t kRasterHoldReg = 170;
-constexpr uint16_t kPulseReg = 122;
 
 uint16_t ChannelBit(int ch) { return static_cast<uint16_t>(1u << ch); }
 
@@ -85,10 +84,10 @@ bool ReadPendingFrames(const Instrument& parts, int16_t status, uint16_t onMask,
 
 void ReadDisplayRaster(const Instrument& parts)
 {
-    parts.bus.WriteReg(kRasterHoldReg, 1);
+    parts.bus.WriteReg(fpga_reg::kFrameDump, 1);
     parts.bus.ReadFrame(DisplayRaster);
     parts.core.SetConsumerBits(2);
-    parts.bus.WriteReg(kRasterHoldReg, 0);
+    parts.bus.WriteReg(fpga_reg::kFrameDump, 0);
 }
 
 }  // namespace
@@ -138,8 +137,8 @@ int16_t RunAcquisitionStep(const Instrument& parts, const MainLoopServices& serv
     const int32_t queued = parts.system.RunSystemKeyEvents();
     parts.system.RunSystemTimedEvents();
     if (state.IsReg122PulseRequested()) {
-        parts.bus.WriteReg(kPulseReg, 1);
-        parts.bus.WriteReg(kPulseReg, 0);
+        parts.bus.WriteReg(fpga_reg::kReadLatch, 1);
+        parts.bus.WriteReg(fpga_reg::kReadLatch, 0);
         state.ClearReg122Pulse();
     }
     if (queued == -1 &&

@@ -2,17 +2,11 @@
 
 #include "core/fpga/fpga_bus.h"
 #include "framework/draw/draw.h"
+#include "platform/fpga_registers.h"
 
 namespace {
 
-constexpr uint16_t kSelfResetReg = 0x334;
-constexpr uint16_t kClockStatusReg = 0x300;
-constexpr uint16_t kEchoWriteReg = 8;
-constexpr uint16_t kEchoReadReg = 0x30C;
 constexpr int kEchoValue = 0xA5;
-constexpr int kSelfResetFailed = 0x101;
-constexpr int kPllLockedBit = 0x4;
-constexpr int kDdrReadyBit = 0x8;
 
 constexpr int kReportFont = 1;
 constexpr int kLayer = 1;
@@ -31,7 +25,7 @@ std::optional<int> Read(FpgaBus& bus, uint16_t reg)
     return value < 0 ? std::nullopt : std::optional<int>(value);
 }
 
-bool SelfResetFailed(const HardwareStatus& status) { return status.selfReset == kSelfResetFailed; }
+bool SelfResetFailed(const HardwareStatus& status) { return status.selfReset == fpga_reg::kSelfResetState; }
 
 // A status register that could not be read reports its bits as clear.
 bool ClockBitSet(const HardwareStatus& status, int bit) { return status.clocks && (*status.clocks & bit) != 0; }
@@ -41,17 +35,17 @@ bool ClockBitSet(const HardwareStatus& status, int bit) { return status.clocks &
 HardwareStatus ReadHardwareStatus(FpgaBus& bus)
 {
     HardwareStatus status;
-    status.selfReset = Read(bus, kSelfResetReg);
-    status.clocks = Read(bus, kClockStatusReg);
-    bus.WriteReg(kEchoWriteReg, kEchoValue);
-    status.echoOk = Read(bus, kEchoReadReg) == kEchoValue;
+    status.selfReset = Read(bus, fpga_reg::kSystemState);
+    status.clocks = Read(bus, fpga_reg::kStatus);
+    bus.WriteReg(fpga_reg::kEcho, kEchoValue);
+    status.echoOk = Read(bus, fpga_reg::kEchoBack) == kEchoValue;
     return status;
 }
 
 bool HardwareOk(const HardwareStatus& status)
 {
-    return !SelfResetFailed(status) && status.echoOk && ClockBitSet(status, kPllLockedBit) &&
-           ClockBitSet(status, kDdrReadyBit);
+    return !SelfResetFailed(status) && status.echoOk && ClockBitSet(status, fpga_reg::kStatusPllLocked) &&
+           ClockBitSet(status, fpga_reg::kStatusDdrReady);
 }
 
 std::vector<ReportLine> HardwareReportLines(const HardwareStatus& status)
@@ -61,8 +55,8 @@ std::vector<ReportLine> HardwareReportLines(const HardwareStatus& status)
         {175, status.echoOk ? "Read FPGA REG : OK" : "Read FPGA REG : Err"},
         {195, "ADC1:  Skip"},
         {215, "ADC2:  Skip"},
-        {235, ClockBitSet(status, kPllLockedBit) ? "PLL:  OK" : "PLL:  Error!"},
-        {255, ClockBitSet(status, kDdrReadyBit) ? "DDR:  OK" : "DDR:  Error!"},
+        {235, ClockBitSet(status, fpga_reg::kStatusPllLocked) ? "PLL:  OK" : "PLL:  Error!"},
+        {255, ClockBitSet(status, fpga_reg::kStatusDdrReady) ? "DDR:  OK" : "DDR:  Error!"},
     };
     if (SelfResetFailed(status))
         lines.push_back({275, "FPGA SelfReset :  Fail !"});

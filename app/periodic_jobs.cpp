@@ -5,11 +5,11 @@
 #include "core/state/sys_run_state.h"
 #include "framework/scpi/scpi.h"
 #include "platform/clock.h"
+#include "platform/fpga_registers.h"
 #include "remote/usb_device_state.h"
 
 namespace {
 
-constexpr uint16_t kRegFrameSettled = 0x324;
 constexpr int64_t kStatusPeriodMs = 300;
 constexpr int64_t kClockPeriodMs = 1000;
 constexpr int64_t kLockPeriodMs = 3000;
@@ -32,7 +32,7 @@ void PeriodicJobs::RunPeriodicJobs()
         statusStamp_ = now;
     if (Due(statusStamp_, now, kStatusPeriodMs)) {
         PollTriggerStatus();
-        if (r_.bus->ReadReg(kRegFrameSettled) == 1)
+        if (r_.bus->ReadReg(fpga_reg::kFrameDone) == 1)
             state.SetSettledFlag();
         statusStamp_ = clock.NowMs();
     }

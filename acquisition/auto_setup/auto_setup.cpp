@@ -7,7 +7,6 @@
 #include "acquisition/auto_setup/auto_setup_steps.h"
 #include "acquisition/auto_setup/auto_setup_tables.h"
 #include "acquisition/capture/dso_core.h"
-#include "acquisition/capture/dso_registers.h"
 #include "acquisition/horizontal/xsystem.h"
 #include "acquisition/trigger/trigger_ctrl.h"
 #include "acquisition/vertical/vertical_tables.h"
@@ -20,6 +19,7 @@
 #include "framework/prompts/prompt_messages.h"
 #include "framework/tasks/task_manager.h"
 #include "platform/clock.h"
+#include "platform/fpga_registers.h"
 
 using namespace auto_setup;
 
@@ -31,7 +31,6 @@ constexpr uint16_t kOptionActiveCh = 0x8;
 constexpr uint16_t kSingleFrameSweep = 2;
 constexpr uint16_t kContinuousSweep = 0;
 constexpr int kTriggerApplyMs = 10;
-constexpr uint16_t kTrigCouplingRegister = 96;
 constexpr int kAcCouplingCode = 1;
 constexpr int kLastCouplingCode = 4;
 constexpr int kTriggerLevelFromCentre = 125;
@@ -63,7 +62,7 @@ void StartSearching(AutoSetupContext& ctx)
     const AcquisitionServices& res = *ctx.Res;
     ctx.ShownCount = kInputChannels;
     res.trigger.SetSweep(kSweepAuto);
-    res.bus.WriteReg(dso_reg::kSweep, kSingleFrameSweep);
+    res.bus.WriteReg(fpga_reg::kSweep, kSingleFrameSweep);
     for (int ch = 0; ch < kInputChannels; ++ch)
         res.vertical.SetChOnOff(ch, 1);
     res.horizontal.StepTimebase(0, 0);
@@ -87,7 +86,7 @@ void TriggerOnSearchedChannel(AutoSetupContext& ctx, int16_t notedSource)
     Store(std::span<uint8_t>(ctx.RunInfo->bytes), state_field::kTrigCoupling, static_cast<int16_t>(coupling));
     res.trigger.ApplyCoupling();
     if (coupling == kAcCouplingCode)
-        res.bus.WriteReg(kTrigCouplingRegister, static_cast<uint16_t>(1u << (4 * ctx.TrigCh)));
+        res.bus.WriteReg(fpga_reg::kCoupling, static_cast<uint16_t>(1u << (4 * ctx.TrigCh)));
     SetPageItem(ctx, kTriggerPage, kTrigCouplingItem, coupling);
 }
 
@@ -216,7 +215,7 @@ bool SetTriggerLevels(AutoSetupContext& ctx)
     res.trigger.SetSource(ctx.TrigCh);
     SetPageItem(ctx, kTriggerPage, kTrigSourceItem, ctx.TrigCh);
     res.trigger.Apply();
-    res.bus.WriteReg(dso_reg::kSweep, kContinuousSweep);
+    res.bus.WriteReg(fpga_reg::kSweep, kContinuousSweep);
     res.bus.ResetAcquire();
     return true;
 }
@@ -243,7 +242,7 @@ int GiveUpWithoutSignal(AutoSetupContext& ctx)
 {
     const AcquisitionServices& res = *ctx.Res;
     res.trigger.SetSweep(kSweepAuto);
-    res.bus.WriteReg(dso_reg::kSweep, kContinuousSweep);
+    res.bus.WriteReg(fpga_reg::kSweep, kContinuousSweep);
     AutoSetupFinish(&ctx, 1);
     res.prompts.Show(kPromptNoSignal);
     res.trigger.SetSource(ctx.SavedTrigSrc);

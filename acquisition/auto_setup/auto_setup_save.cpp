@@ -7,7 +7,6 @@
 #include "acquisition/auto_setup/auto_setup.h"
 #include "acquisition/auto_setup/auto_setup_steps.h"
 #include "acquisition/capture/dso_core.h"
-#include "acquisition/capture/dso_registers.h"
 #include "acquisition/horizontal/xsystem.h"
 #include "acquisition/trigger/trigger_ctrl.h"
 #include "acquisition/vertical/ysystem.h"
@@ -20,6 +19,7 @@
 #include "framework/menu/menu_model.h"
 #include "framework/tasks/page_event.h"
 #include "framework/tasks/task_manager.h"
+#include "platform/fpga_registers.h"
 
 namespace auto_setup {
 
@@ -219,7 +219,7 @@ void AutoSetupFinish(AutoSetupContext* ctx, int mode)
     }
     const int16_t selected = res.state.GetActiveCh();
     res.vertical.StepChScale(selected, 0);
-    res.bus.WriteReg(dso_reg::kTrigChannel, static_cast<uint16_t>(selected));
+    res.bus.WriteReg(fpga_reg::kAcquisitionSelect, static_cast<uint16_t>(selected));
     res.trigger.Apply();
     res.state.ClearSettledFlag();
     res.drawer.ClearWaveBuffer();

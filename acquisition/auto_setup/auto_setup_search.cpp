@@ -7,12 +7,12 @@
 #include "acquisition/auto_setup/auto_setup.h"
 #include "acquisition/auto_setup/auto_setup_steps.h"
 #include "acquisition/auto_setup/auto_setup_tables.h"
-#include "acquisition/capture/dso_registers.h"
 #include "acquisition/vertical/vertical_tables.h"
 #include "acquisition/vertical/ysystem.h"
 #include "core/fpga/fpga_bus.h"
 #include "core/state/volts_codes.h"
 #include "platform/clock.h"
+#include "platform/fpga_registers.h"
 
 namespace auto_setup {
 
@@ -40,8 +40,8 @@ constexpr int kMostVisits = 4;
 bool FrameReady(const AutoSetupContext& ctx, FpgaBus& bus)
 {
     if (ctx.MultiScope != 0)
-        return bus.ReadReg(dso_reg::kScanReady) == kMultiScopeFrameBits;
-    const int done = bus.ReadReg(dso_reg::kFrameDone);
+        return bus.ReadReg(fpga_reg::kScanReady) == kMultiScopeFrameBits;
+    const int done = bus.ReadReg(fpga_reg::kFrameDone);
     return done > 0;
 }
 
@@ -160,8 +160,8 @@ std::optional<Peaks> WaitForPeaks(const AutoSetupContext& ctx)
             ctx.Res->clock.SleepFor(kStatusPollMs);
         if (!FrameReady(ctx, bus))
             continue;
-        const int high = bus.ReadReg(dso_reg::kLargestCodes);
-        const int low = bus.ReadReg(dso_reg::kSmallestCodes);
+        const int high = bus.ReadReg(fpga_reg::kLargestCodes);
+        const int low = bus.ReadReg(fpga_reg::kSmallestCodes);
         if (high < 0 || low < 0)
             return std::nullopt;
         Peaks peaks;

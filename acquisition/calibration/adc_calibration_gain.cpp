@@ -21,6 +21,7 @@
 #include "framework/prompts/prompt_messages.h"
 #include "framework/tasks/task_table.h"
 #include "platform/clock.h"
+#include "platform/fpga_registers.h"
 
 namespace {
 
@@ -58,7 +59,7 @@ void SetUpForGain(const AcquisitionServices& s, int ch)
     s.sequences.LoadFrontEndWord(&s.runInfo);
     SetEdgeTrigger(s, ch);
     s.state.SetActiveCh(static_cast<int16_t>(ch));
-    s.bus.WriteReg(kSweepRegister, kSweepOneFrame);
+    s.bus.WriteReg(fpga_reg::kSweep, kSweepOneFrame);
 }
 
 // Step 3: both channels at position 52, so a 300 mV square spans 52..202.

@@ -16,6 +16,7 @@
 #include "core/store/param_store.h"
 #include "framework/draw/keo_draw.h"
 #include "platform/clock.h"
+#include "platform/fpga_registers.h"
 
 namespace {
 
@@ -47,7 +48,6 @@ constexpr uint16_t kPhaseParam1 = 7;
 constexpr uint16_t kInitialPhaseParam = 10;
 
 constexpr int kCheckTimebaseIndex = 18;
-constexpr uint16_t kSecondAcquisitionRegister = 4;
 constexpr int kMaxCaptures = 20;
 constexpr int64_t kCaptureSettleMs = 1000;
 constexpr int64_t kPatternSettleMs = 10;
@@ -64,7 +64,7 @@ void SetUpForMatching(const AcquisitionServices& s)
     SetEdgeTrigger(s, 0);
     s.sequences.LoadFrontEndWord(&s.runInfo);
     s.state.SetRunStatus(0, run_status::kAuto);
-    s.bus.WriteReg(kSweepRegister, kSweepOneFrame);
+    s.bus.WriteReg(fpga_reg::kSweep, kSweepOneFrame);
 }
 
 void CentreBothChannels(const AcquisitionServices& s)
@@ -132,7 +132,7 @@ int AdcPhaseMatch(const AcquisitionServices& s, AcquisitionControl& control, Adc
         TryPhases(s, control, ch, flags[static_cast<size_t>(ch)]);
 
     s.trigger.SetSweep(kSweepAuto);
-    s.bus.WriteReg(kSweepRegister, 0);
+    s.bus.WriteReg(fpga_reg::kSweep, 0);
     control.TriggerLevelAutoSet();
     s.horizontal.SetTimebaseMaxIndex(kRecord0, kAfterTimebaseLimit);
     s.horizontal.SetTimebaseIndex(kRecord0, kAfterTimebaseIndex);
@@ -178,8 +178,8 @@ int RunAdcPhaseMatch(const AcquisitionServices& s, AcquisitionControl& control, 
     s.horizontal.SetTimebaseIndex(kRecord0, kCheckTimebaseIndex);
     s.horizontal.StepTimebase(kRecord0, 0);
     if (multiScope && s.state.GetActiveRecordSel() == 1)
-        s.bus.WriteReg(kSecondAcquisitionRegister, 0);
-    s.bus.WriteReg(kSweepRegister, 0);
+        s.bus.WriteReg(fpga_reg::kSplitScreen, 0);
+    s.bus.WriteReg(fpga_reg::kSweep, 0);
     std::array<int16_t, 2> phases{};
     s.state.GetAdcPhasePair(phases);
 

@@ -15,7 +15,6 @@ namespace adc_cali {
 inline constexpr int kDcCoupling = 0;
 inline constexpr int kAcCoupling = 1;
 inline constexpr int kEdgeTrigger = 0;
-inline constexpr uint16_t kSweepRegister = 72;
 
 // The volts/div index (current and acquired) and the position, written to the record only.
 void SetChannelScale(const AcquisitionServices& s, int ch, int scaleIndex, int position);

@@ -4,13 +4,13 @@
 
 #include "acquisition/calibration/self_calibration_constants.h"
 #include "acquisition/capture/dso_core.h"
-#include "acquisition/capture/dso_registers.h"
 #include "acquisition/trigger/trigger_ctrl.h"
 #include "acquisition/vertical/ysystem.h"
 #include "core/fpga/fpga_bus.h"
 #include "core/panel/front_panel.h"
 #include "core/state/sys_run_state.h"
 #include "platform/clock.h"
+#include "platform/fpga_registers.h"
 
 namespace {
 
@@ -35,7 +35,7 @@ void SelfCaliHardware::RestartAcquire()
 
 bool SelfCaliHardware::FrameDone()
 {
-    const int done = services_.bus.ReadReg(dso_reg::kFrameDone);
+    const int done = services_.bus.ReadReg(fpga_reg::kFrameDone);
     return done > 0;
 }
 
@@ -56,12 +56,12 @@ int SelfCaliHardware::StepDacBase(int ch, int scaleIndex, int step)
 void SelfCaliHardware::ReArm()
 {
     for (const uint16_t value : kReArmPulse)
-        services_.bus.WriteReg(FPGA_REG_CNT_LATCH, value);
+        services_.bus.WriteReg(fpga_reg::kLatch, value);
 }
 
 bool SelfCaliHardware::Latched()
 {
-    const int value = services_.bus.ReadReg(FPGA_REG_ADJ_RESULT);
+    const int value = services_.bus.ReadReg(fpga_reg::kComparatorLatch);
     return value > 0 && (value & 1) != 0;
 }
 

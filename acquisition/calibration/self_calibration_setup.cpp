@@ -22,12 +22,12 @@
 #include "framework/tasks/task.h"
 #include "framework/tasks/task_manager.h"
 #include "platform/clock.h"
+#include "platform/fpga_registers.h"
 
 namespace {
 
 constexpr int kEndIndex = 12;
 constexpr int kSetUpTimebaseIndex = 12;
-constexpr uint16_t kSweepRegister = 72;
 constexpr uint16_t kSweepOneFrame = 2;
 constexpr int kLevelAEndCode = -25;
 constexpr int64_t kEndSettleMs = 1000;
@@ -101,7 +101,7 @@ void SetUpTrigger(const AcquisitionServices& services)
     services.trigger.SetSource(0);
     services.sequences.LoadFrontEndWord(&services.runInfo);
     services.trigger.Apply();
-    services.bus.WriteReg(kSweepRegister, kSweepOneFrame);
+    services.bus.WriteReg(fpga_reg::kSweep, kSweepOneFrame);
     for (const PageItem& item : kAcquireItems)
         SendSetItem(services.tasks, task_id::kAcquire, item);
     services.horizontal.StepTimebase(0, 0);
@@ -222,7 +222,7 @@ void RestoreAfterSelfCali(const AcquisitionServices& services, const SelfCaliUti
     services.core.ClearNewFrame();
     services.clock.SleepFor(kEndSettleMs);
     bus.ResetAcquire();
-    bus.WriteReg(kSweepRegister, 0);
+    bus.WriteReg(fpga_reg::kSweep, 0);
     services.clock.SleepFor(kEndSettleMs);
     services.state.ClearSettledFlag();
     bus.ResetAcquire();

@@ -15,12 +15,12 @@
 #include "core/fpga/fpga_sequences.h"
 #include "core/state/source_ids.h"
 #include "platform/clock.h"
+#include "platform/fpga_registers.h"
 
 namespace {
 
 using namespace self_cali;
 
-constexpr uint16_t kComparatorSourceRegister = 48;
 constexpr int kLastCoupledIndex = 16;
 constexpr int64_t kCouplingSettleMs = 1;
 
@@ -71,7 +71,7 @@ int TrigCali(const AcquisitionServices& services, int src, int scaleIndex, int f
     const bool ext = src == kExtTriggerCaliIndex;
     if (ext) {
         services.trigger.SetSource(trigger_source::kExt);
-        services.bus.WriteReg(kComparatorSourceRegister, trigger_source::kExt);
+        services.bus.WriteReg(fpga_reg::kTriggerSource, trigger_source::kExt);
     } else {
         services.trigger.SetSource(src);
     }
@@ -83,6 +83,6 @@ int TrigCali(const AcquisitionServices& services, int src, int scaleIndex, int f
             result = kFailed;
     // The comparator goes back to the channels even after a failed search.
     if (ext)
-        services.bus.WriteReg(kComparatorSourceRegister, 0);
+        services.bus.WriteReg(fpga_reg::kTriggerSource, 0);
     return result;
 }

@@ -5,10 +5,10 @@
 #include <cstdio>
 
 #include "acquisition/capture/dso_core.h"
-#include "acquisition/capture/dso_registers.h"
 #include "acquisition/capture/dso_settings.h"
 #include "acquisition/vertical/code_doubling.h"
 #include "core/fpga/fpga_bus.h"
+#include "platform/fpga_registers.h"
 
 namespace {
 
@@ -38,13 +38,13 @@ int DsoCore::SeekDeepMemory(int src)
     if (trigPos >= lower)
         start = lower - (settings.Stopped() ? settings.Horizontal(record, horizontal_field::kCenterRefPos) : trigPos);
     if (HoldsForDeepRead())
-        bus_->WriteReg(dso_reg::kHold, 1);
+        bus_->WriteReg(fpga_reg::kHold, 1);
     const auto start32 = static_cast<uint32_t>(start);
-    bus_->WriteReg(dso_reg::kReadLatch, 1);
-    bus_->WriteReg(dso_reg::kReadSource, dso_reg::kSourceDeep);
-    bus_->WriteReg(dso_reg::kReadStartLow, static_cast<uint16_t>(start32));
-    bus_->WriteReg(dso_reg::kReadStartHigh, static_cast<uint16_t>(start32 >> 16));
-    bus_->WriteReg(dso_reg::kReadLatch, 0);
+    bus_->WriteReg(fpga_reg::kReadLatch, 1);
+    bus_->WriteReg(fpga_reg::kReadSource, fpga_reg::kReadSourceDeep);
+    bus_->WriteReg(fpga_reg::kReadStartLow, static_cast<uint16_t>(start32));
+    bus_->WriteReg(fpga_reg::kReadStartHigh, static_cast<uint16_t>(start32 >> 16));
+    bus_->WriteReg(fpga_reg::kReadLatch, 0);
     return 0;
 }
 
@@ -70,8 +70,8 @@ int DsoCore::ReadDeepMemory()
     while (true) {
         // Wait for data; 836 asks for an acknowledge of the count.
         bool acknowledge = false;
-        while ((bus_->ReadReg(dso_reg::kFifoReady) & 1) == 0) {
-            if (bus_->ReadReg(dso_reg::kDecodeReady) == 1) {
+        while ((bus_->ReadReg(fpga_reg::kFifoReady) & 1) == 0) {
+            if (bus_->ReadReg(fpga_reg::kDecodeReady) == 1) {
                 acknowledge = true;
                 break;
             }
@@ -83,9 +83,9 @@ int DsoCore::ReadDeepMemory()
             }
             clock.SleepFor(1);
         }
-        const int count = static_cast<int16_t>(bus_->ReadReg(dso_reg::kFifoCount));
+        const int count = static_cast<int16_t>(bus_->ReadReg(fpga_reg::kFifoCount));
         if (acknowledge)
-            bus_->ReadReg(dso_reg::kDeepAcknowledge);
+            bus_->ReadReg(fpga_reg::kDeepAcknowledge);
         if (IsEndCode(count))
             break;
         const int blocks = count / static_cast<int>(kFifoBlockBytes);
@@ -116,7 +116,7 @@ void DsoCore::DeepReadEnd(bool lastChunkEmpty)
     if (lastChunkEmpty)
         buffers_->deepBuf.fill(0);
     if (HoldsForDeepRead())
-        bus_->WriteReg(dso_reg::kHold, 0);
+        bus_->WriteReg(fpga_reg::kHold, 0);
 }
 
 int DsoCore::CopyDeepMemory(int ch, std::span<uint8_t> dst)

@@ -8,11 +8,11 @@
 #include <optional>
 
 #include "acquisition/capture/dso_core.h"
-#include "acquisition/capture/dso_registers.h"
 #include "acquisition/capture/dso_settings.h"
 #include "acquisition/horizontal/horizontal_tables.h"
 #include "core/fpga/fpga_bus.h"
 #include "core/state/time_base_table.h"
+#include "platform/fpga_registers.h"
 
 namespace {
 
@@ -204,9 +204,9 @@ int DsoCore::ReadDisplayFrame(int ch, int /*len*/)
 void DsoCore::ReadTraceBlock(int ch, bool zoom)
 {
     std::array<uint8_t, kBlockReadBytes> block{};
-    bus_->WriteReg(dso_reg::kBlockRead, 1);
+    bus_->WriteReg(fpga_reg::kBlockRead, 1);
     bus_->ReadWindow(block, kBlockAddress[zoom ? 1 : 0][ch & 1]);
-    bus_->WriteReg(dso_reg::kBlockRead, 0);
+    bus_->WriteReg(fpga_reg::kBlockRead, 0);
     const std::span<uint8_t, kTraceBytes> trace = TraceSlot(ch);
     const auto columns = std::span<const uint8_t>(block).subspan(kStreamHeaderBytes, kTraceColumns);
     std::ranges::copy(columns, trace.begin());

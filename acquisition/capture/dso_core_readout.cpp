@@ -7,11 +7,11 @@
 #include <limits>
 
 #include "acquisition/capture/dso_core.h"
-#include "acquisition/capture/dso_registers.h"
 #include "acquisition/capture/dso_settings.h"
 #include "acquisition/capture/poll_pacer.h"
 #include "acquisition/vertical/code_doubling.h"
 #include "core/fpga/fpga_bus.h"
+#include "platform/fpga_registers.h"
 
 namespace {
 
@@ -85,24 +85,24 @@ uint8_t DsoSettings::GroundCode(int channel, bool mirrorWhenInverted) const
 void DsoCore::LatchChannelStream(int ch, int64_t start, uint32_t step, bool selectTrigChannel)
 {
     const auto start32 = static_cast<uint32_t>(start);
-    bus_->WriteReg(dso_reg::kHold, 1);
-    bus_->WriteReg(dso_reg::kDotMode, 0);
-    bus_->WriteReg(dso_reg::kReadLatch, 1);
+    bus_->WriteReg(fpga_reg::kHold, 1);
+    bus_->WriteReg(fpga_reg::kPairB, 0);
+    bus_->WriteReg(fpga_reg::kReadLatch, 1);
     if (selectTrigChannel)
-        bus_->WriteReg(dso_reg::kTrigChannel, static_cast<uint16_t>(ch));
-    bus_->WriteReg(dso_reg::kReadSource, ReadSourceOf(ch));
-    bus_->WriteReg(dso_reg::kReadStartLow, static_cast<uint16_t>(start32));
-    bus_->WriteReg(dso_reg::kReadStartHigh, static_cast<uint16_t>(start32 >> 16));
-    bus_->WriteReg(dso_reg::kStrobe114, 1);
-    bus_->WriteReg(dso_reg::kReadStepLow, static_cast<uint16_t>(step));
-    bus_->WriteReg(dso_reg::kReadStepHigh, static_cast<uint16_t>(step >> 16));
-    bus_->WriteReg(dso_reg::kReadLatch, 0);
+        bus_->WriteReg(fpga_reg::kAcquisitionSelect, static_cast<uint16_t>(ch));
+    bus_->WriteReg(fpga_reg::kReadSource, fpga_reg::ReadSourceOf(ch));
+    bus_->WriteReg(fpga_reg::kReadStartLow, static_cast<uint16_t>(start32));
+    bus_->WriteReg(fpga_reg::kReadStartHigh, static_cast<uint16_t>(start32 >> 16));
+    bus_->WriteReg(fpga_reg::kPairStrobe, 1);
+    bus_->WriteReg(fpga_reg::kReadStepLow, static_cast<uint16_t>(step));
+    bus_->WriteReg(fpga_reg::kReadStepHigh, static_cast<uint16_t>(step >> 16));
+    bus_->WriteReg(fpga_reg::kReadLatch, 0);
 }
 
 void DsoCore::ReleaseHoldUnlessStopped()
 {
     if (!Settings().Stopped())
-        bus_->WriteReg(dso_reg::kHold, 0);
+        bus_->WriteReg(fpga_reg::kHold, 0);
 }
 
 int DsoCore::ReadChannel(const FifoReadVariant& variant, int ch, std::span<uint8_t> dst, size_t len, int stopAfter)
@@ -115,7 +115,7 @@ int DsoCore::ReadChannel(const FifoReadVariant& variant, int ch, std::span<uint8
         std::fill_n(dst.begin(), std::min(len, dst.size()), code);
         newFrame_ = 1;
         if (variant.ending == Ending::MemoryDone)
-            bus_->WriteReg(dso_reg::kHold, 0);
+            bus_->WriteReg(fpga_reg::kHold, 0);
         else
             ReleaseHoldUnlessStopped();
         return Succeeded(variant, len);
@@ -131,7 +131,7 @@ int DsoCore::ReadChannel(const FifoReadVariant& variant, int ch, std::span<uint8
     PollPacer pacer(bus_->BusClock(), variant.pauseUs);
     if (variant.staging && len < static_cast<size_t>(kShortLength)) {
         const int wanted = static_cast<int>(len / kFifoBlockBytes * kFifoBlockBytes + kFifoBlockBytes);
-        for (int polls = 0; polls < kShortWaitPolls && static_cast<int16_t>(bus_->ReadReg(dso_reg::kFifoCount)) <= wanted;
+        for (int polls = 0; polls < kShortWaitPolls && static_cast<int16_t>(bus_->ReadReg(fpga_reg::kFifoCount)) <= wanted;
              ++polls)
             pacer.Pause();
     }
@@ -144,12 +144,12 @@ int DsoCore::ReadChannel(const FifoReadVariant& variant, int ch, std::span<uint8
         for (int tries = 0; tries < kBlockTries && blocks <= 0; ++tries) {
             if (variant.pollLimitPerBlock)
                 polls = 0;
-            while ((bus_->ReadReg(dso_reg::kFifoReady) & 1) == 0) {
+            while ((bus_->ReadReg(fpga_reg::kFifoReady) & 1) == 0) {
                 if (++polls > variant.pollLimit)
                     return ReadNotReady(variant, ch);
                 pacer.Pause();
             }
-            lastCount = static_cast<int16_t>(bus_->ReadReg(dso_reg::kFifoCount));
+            lastCount = static_cast<int16_t>(bus_->ReadReg(fpga_reg::kFifoCount));
             blocks = lastCount / static_cast<int>(kFifoBlockBytes);
             if (blocks <= 0 && variant.firstCountEnds)
                 return -1;
@@ -215,7 +215,7 @@ int DsoCore::ReadNotReady(const FifoReadVariant& variant, int ch)
         return -1;
     std::puts(variant.notReadyLine);
     const int status = bus_->ReadRunStatus();
-    bus_->WriteReg(dso_reg::kHold, 0);
+    bus_->WriteReg(fpga_reg::kHold, 0);
     pendingMask_ = static_cast<uint16_t>(pendingMask_ & ~ChannelBit(ch));
     return variant.answer == Answer::Length ? status : 0;
 }
@@ -224,7 +224,7 @@ int DsoCore::ReadNoBlock(const FifoReadVariant& variant, int ch, int lastCount)
 {
     if (variant.answer == Answer::Copy)
         return -1;
-    std::printf(variant.noBlockFormat, ch, lastCount, bus_->ReadReg(dso_reg::kFrameDone));
+    std::printf(variant.noBlockFormat, ch, lastCount, bus_->ReadReg(fpga_reg::kFrameDone));
     return variant.answer == Answer::Length ? -1 : 0;
 }
 
@@ -280,12 +280,12 @@ int DsoCore::SeekChMemoryAt(int ch, int64_t offset)
 
 void DsoCore::SeekReadStream(int ch, uint32_t start, uint32_t step)
 {
-    bus_->WriteReg(dso_reg::kReadLatch, 1);
-    bus_->WriteReg(dso_reg::kHold, 1);
-    bus_->WriteReg(dso_reg::kReadSource, ReadSourceOf(ch));
-    bus_->WriteReg(dso_reg::kReadStartLow, static_cast<uint16_t>(start));
-    bus_->WriteReg(dso_reg::kReadStartHigh, static_cast<uint16_t>(start >> 16));
-    bus_->WriteReg(dso_reg::kReadStepLow, static_cast<uint16_t>(step));
-    bus_->WriteReg(dso_reg::kReadStepHigh, static_cast<uint16_t>(step >> 16));
-    bus_->WriteReg(dso_reg::kReadLatch, 0);
+    bus_->WriteReg(fpga_reg::kReadLatch, 1);
+    bus_->WriteReg(fpga_reg::kHold, 1);
+    bus_->WriteReg(fpga_reg::kReadSource, fpga_reg::ReadSourceOf(ch));
+    bus_->WriteReg(fpga_reg::kReadStartLow, static_cast<uint16_t>(start));
+    bus_->WriteReg(fpga_reg::kReadStartHigh, static_cast<uint16_t>(start >> 16));
+    bus_->WriteReg(fpga_reg::kReadStepLow, static_cast<uint16_t>(step));
+    bus_->WriteReg(fpga_reg::kReadStepHigh, static_cast<uint16_t>(step >> 16));
+    bus_->WriteReg(fpga_reg::kReadLatch, 0);
 }

@@ -6,9 +6,9 @@
 #include <numeric>
 
 #include "acquisition/capture/dso_core.h"
-#include "acquisition/capture/dso_registers.h"
 #include "acquisition/capture/dso_settings.h"
 #include "core/fpga/fpga_bus.h"
+#include "platform/fpga_registers.h"
 
 namespace {
 
@@ -77,17 +77,17 @@ bool DsoCore::WaitForFrame(SampleRequest& req, bool average)
     Clock& clock = bus_->BusClock();
     DsoSettings settings = Settings();
     if (average) {
-        bus_->WriteReg(dso_reg::kAverage, 0);
+        bus_->WriteReg(fpga_reg::kAcquisitionMode, 0);
         clock.SleepFor(kAverageSettleMs);
         bus_->ResetAcquire();
         clock.SleepFor(kAverageSettleMs);
     }
-    bus_->WriteReg(dso_reg::kSweep,
+    bus_->WriteReg(fpga_reg::kSweep,
                    static_cast<uint16_t>(settings.State(state_field::kTrigSweep) | kSingleFrameBit));
     bus_->ResetAcquire();
     SettledFlagWord(*runInfo_).store(0);
     for (int polls = 0; polls < kFrameWaitPolls; ++polls) {
-        if ((bus_->ReadReg(dso_reg::kFrameDone) & 1) != 0)
+        if ((bus_->ReadReg(fpga_reg::kFrameDone) & 1) != 0)
             return true;
         clock.SleepFor(1);
     }
@@ -100,8 +100,8 @@ void DsoCore::RestartAfterRequest(bool average)
     DsoSettings settings = Settings();
     bus_->StartAcquire();
     if (average)
-        bus_->WriteReg(dso_reg::kAverage, kAverageOn);
-    bus_->WriteReg(dso_reg::kSweep, SweepRegisterValue(settings.State(state_field::kTrigSweep),
+        bus_->WriteReg(fpga_reg::kAcquisitionMode, kAverageOn);
+    bus_->WriteReg(fpga_reg::kSweep, SweepRegisterValue(settings.State(state_field::kTrigSweep),
                                                        settings.State(state_field::kDisplayItem5)));
     bus_->StopAcquire();
     SettledFlagWord(*runInfo_).store(0);
@@ -110,8 +110,8 @@ void DsoCore::RestartAfterRequest(bool average)
 
 void DsoCore::ReadExtremeCodes(SampleRequest& req)
 {
-    const auto largest = static_cast<uint16_t>(bus_->ReadReg(dso_reg::kLargestCodes));
-    const auto smallest = static_cast<uint16_t>(bus_->ReadReg(dso_reg::kSmallestCodes));
+    const auto largest = static_cast<uint16_t>(bus_->ReadReg(fpga_reg::kLargestCodes));
+    const auto smallest = static_cast<uint16_t>(bus_->ReadReg(fpga_reg::kSmallestCodes));
     if ((req.Mask & 1) != 0) {
         req.PeakA[0] = largest & 0xFF;
         req.PeakB[0] = smallest & 0xFF;
@@ -126,9 +126,9 @@ void DsoCore::CopyRequestedWaves(SampleRequest& req, bool halted, bool average)
     const DsoSettings settings = Settings();
     if (halted) {
         if (settings.RunStatus() == run_status::kReady)
-            bus_->WriteReg(dso_reg::kHold, 1);
-        bus_->WriteReg(dso_reg::kReadLatch, 1);
-        bus_->WriteReg(dso_reg::kReadLatch, 0);
+            bus_->WriteReg(fpga_reg::kHold, 1);
+        bus_->WriteReg(fpga_reg::kReadLatch, 1);
+        bus_->WriteReg(fpga_reg::kReadLatch, 0);
         for (int polls = 0; polls < kIdleWaitPolls && bus_->IsStateIdle() == 0; ++polls)
             bus_->BusClock().SleepFor(1);
     }
@@ -182,10 +182,10 @@ int DsoCore::AcquireMinMax(ChannelPair min, ChannelPair max)
     if (!Bound())
         return -1;
     bus_->ResetAcquire();
-    bool framed = bus_->ReadReg(dso_reg::kFrameDone) != 0;
+    bool framed = bus_->ReadReg(fpga_reg::kFrameDone) != 0;
     for (int polls = 0; polls < kMinMaxWaitPolls && !framed; ++polls) {
         bus_->BusClock().SleepFor(kMinMaxPollMs);
-        framed = bus_->ReadReg(dso_reg::kFrameDone) != 0;
+        framed = bus_->ReadReg(fpga_reg::kFrameDone) != 0;
     }
     if (!framed) {
         std::fputs("Cnt >2000 ", stdout);

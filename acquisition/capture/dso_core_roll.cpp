@@ -4,9 +4,9 @@
 #include <algorithm>
 
 #include "acquisition/capture/dso_core.h"
-#include "acquisition/capture/dso_registers.h"
 #include "acquisition/capture/dso_settings.h"
 #include "core/fpga/fpga_bus.h"
+#include "platform/fpga_registers.h"
 
 namespace {
 
@@ -52,7 +52,7 @@ int DsoCore::ReadRollData()
     if (!Bound())
         return 0;
     // At most one buffer's worth a pass; the FPGA keeps the rest.
-    const int count = std::min(WholeBlocks(static_cast<int16_t>(bus_->ReadReg(dso_reg::kRollPoints))),
+    const int count = std::min(WholeBlocks(static_cast<int16_t>(bus_->ReadReg(fpga_reg::kRollPoints))),
                                static_cast<int>(kRollPoints) / 32 * 32);
     if (count == 0)
         return 0;
@@ -67,7 +67,7 @@ int DsoCore::ReadRollData()
     } else {
         rollIndex_ = end;
     }
-    bus_->ReadReg(dso_reg::kRollPoints);
+    bus_->ReadReg(fpga_reg::kRollPoints);
     Settings().SetHorizontal(0, horizontal_field::kPointsPerColumn, kRollPointsPerColumn);
     newFrame_ = 1;
     return count;
@@ -75,11 +75,11 @@ int DsoCore::ReadRollData()
 
 int DsoCore::ReadScanData()
 {
-    if (!Bound() || bus_->ReadReg(dso_reg::kScanReady) == 0)
+    if (!Bound() || bus_->ReadReg(fpga_reg::kScanReady) == 0)
         return 0;
     if (scanCount_ > kScanPoints)
         scanCount_ = 0;
-    int count = WholeBlocks(static_cast<int16_t>(bus_->ReadReg(dso_reg::kRollPoints)));
+    int count = WholeBlocks(static_cast<int16_t>(bus_->ReadReg(fpga_reg::kRollPoints)));
     if (count == 0)
         return 0;
     // A sweep ends just past 3500 points (the two bytes of a header's room); what lies

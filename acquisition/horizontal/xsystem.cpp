@@ -11,6 +11,7 @@
 #include "core/text/unit_scaling.h"
 #include "framework/prompts/prompt_messages.h"
 #include "platform/clock.h"
+#include "platform/fpga_registers.h"
 
 namespace hf = horizontal_field;
 using namespace horizontal;
@@ -124,7 +125,7 @@ void Xsystem::QueueRegPair(uint16_t low, uint32_t value)
 
 void Xsystem::WriteHoldoff()
 {
-    WriteRegPair(kRegHoldoff, static_cast<uint32_t>(Get(0, hf::kHoldoffTicks)));
+    WriteRegPair(fpga_reg::kHoldoffLow, static_cast<uint32_t>(Get(0, hf::kHoldoffTicks)));
 }
 
 // Accessors.

@@ -13,6 +13,7 @@
 #include "acquisition/trigger/bus_trigger_timing.h"
 #include "core/fpga/fpga_bus.h"
 #include "core/state/sys_run_state.h"
+#include "platform/fpga_registers.h"
 
 namespace hf = horizontal_field;
 namespace sf = state_field;
@@ -76,9 +77,9 @@ int Xsystem::ApplySampleRate(int source)
         insert = static_cast<float>(pixelRate / kAdcRate);
         // Hundredths of a sample per pixel, exact for every table step.
         interpValue = static_cast<uint32_t>(TimebasePs(index) / (kPixelsPerDiv * 1000 / kInterpolatingFactor));
-        bus.QueueWrite(kRegInterpolate, 1);
-        bus.QueueWrite(kRegPixelsPerSample, static_cast<uint16_t>(pixelRate / kAdcRate));
-        bus.QueueWrite(kRegInterpValue, InterpRegister(interpValue));
+        bus.QueueWrite(fpga_reg::kInterpolate, 1);
+        bus.QueueWrite(fpga_reg::kPixelsPerSample, static_cast<uint16_t>(pixelRate / kAdcRate));
+        bus.QueueWrite(fpga_reg::kInterpolationStep, InterpRegister(interpValue));
     } else {
         decimation = samples / nominal;
         int64_t count = 1;
@@ -88,7 +89,7 @@ int Xsystem::ApplySampleRate(int source)
             count = WholeDecimation(samples, decimation);
             points = samples / static_cast<double>(count);
         }
-        bus.QueueWrite(kRegInterpolate, 0);
+        bus.QueueWrite(fpga_reg::kInterpolate, 0);
         split = SplitDecimation(count);
     }
     int64_t remaining = split.remaining;
@@ -96,18 +97,18 @@ int Xsystem::ApplySampleRate(int source)
     if (acqMode == 1)
         remaining *= 2;
     if (acqMode == 2)
-        QueueRegPair(kRegReciprocal, static_cast<uint32_t>(static_cast<uint64_t>(kTwoTo32 / decimation)));
-    bus.QueueWrite(kRegPrescale, split.code);
-    QueueRegPair(kRegDecimation, static_cast<uint32_t>(remaining));
+        QueueRegPair(fpga_reg::kReciprocalLow, static_cast<uint32_t>(static_cast<uint64_t>(kTwoTo32 / decimation)));
+    bus.QueueWrite(fpga_reg::kPrescale, split.code);
+    QueueRegPair(fpga_reg::kDecimationLow, static_cast<uint32_t>(remaining));
     if (rollWord != 0) {
         const auto rollCount = static_cast<int64_t>(points / (rollWord == 2 ? kRollDivisor : kScanDivisor));
         const RollSplit roll = SplitRollCount(rollCount);
-        bus.QueueWrite(kRegRollPrescale, roll.code);
-        QueueRegPair(kRegRollCount, static_cast<uint32_t>(roll.remaining));
+        bus.QueueWrite(fpga_reg::kRollPrescale, roll.code);
+        QueueRegPair(fpga_reg::kRollCountLow, static_cast<uint32_t>(roll.remaining));
     }
-    bus.QueueWrite(kRegRollWord, rollWord);
-    bus.QueueWrite(kRegFixed516, 2000);
-    bus.QueueWrite(kRegFixed518, 0);
+    bus.QueueWrite(fpga_reg::kRollWord, rollWord);
+    bus.QueueWrite(fpga_reg::kRateTrailerLow, 2000);
+    bus.QueueWrite(fpga_reg::kRateTrailerHigh, 0);
     bus.FlushWriteQueue();
 
     SemLockGuard guard(lock_);
@@ -150,8 +151,8 @@ int Xsystem::ApplyMemDepth(int source)
     pointsPerPixel_ = static_cast<int32_t>(depth / kScreenPixels);
     const auto kilo = static_cast<uint32_t>(depth / kDepthUnit);
     PutLocked(source, hf::kDepthKilo, kilo);
-    bus.WriteReg(kRegDepthLow, static_cast<uint16_t>(kilo));
-    bus.WriteReg(kRegDepthHigh, static_cast<uint16_t>(kilo >> 16));
+    bus.WriteReg(fpga_reg::kDepthLow, static_cast<uint16_t>(kilo));
+    bus.WriteReg(fpga_reg::kDepthHigh, static_cast<uint16_t>(kilo >> 16));
 
     const int trigType = state.GetTrigType();
     if (trigType < kTrigRs232 || trigType > kTrigLin)
@@ -172,7 +173,7 @@ int Xsystem::ApplyMemDepth(int source)
     } else {
         return 0;
     }
-    WriteRegPair(kRegBusTiming, value);
+    WriteRegPair(fpga_reg::kBusSecondTimingLow, value);
     return 0;
 }
 
@@ -185,7 +186,7 @@ int Xsystem::ApplyDotMode()
         mode = 0;
     else if (resources_.state->GetZoomMode() == 1 && zoomFactor_ > 10000.0f)
         mode = 3;
-    resources_.bus->WriteReg(kRegDotMode, mode);
+    resources_.bus->WriteReg(fpga_reg::kPairB, mode);
     return 0;
 }
 

@@ -15,6 +15,7 @@
 #include "core/fpga/fpga_sequences.h"
 #include "core/state/sys_run_state.h"
 #include "core/util/decade_math.h"
+#include "platform/fpga_registers.h"
 
 namespace hf = horizontal_field;
 using namespace horizontal;
@@ -42,7 +43,7 @@ int Xsystem::ApplyExportWindow(int source)
     FpgaBus& bus = *resources_.bus;
     if (resources_.sequences)
         resources_.sequences->ApplyChannelOrder(info_);
-    bus.WriteReg(kRegZoomOrXY, state.GetZoomMode() == 1 || state.GetTimeBaseMode() != 0 ? 1 : 0);
+    bus.WriteReg(fpga_reg::kZoomOrXy, state.GetZoomMode() == 1 || state.GetTimeBaseMode() != 0 ? 1 : 0);
     const bool interpolating = Interpolating(source);
     auto perPixel = static_cast<int64_t>(Get(source, hf::kInterpFactor) * Get(source, hf::kSamplesPerPixel));
     uint32_t gap = 16;
@@ -50,14 +51,14 @@ int Xsystem::ApplyExportWindow(int source)
         gap = interpolating ? 16 : static_cast<uint32_t>(perPixel * 16);
         perPixel = 1;
         bus.ClearWriteQueue();
-        bus.QueueWrite(kRegAcqModeCode, AcqModeCode(acq_mode::kAverage));
+        bus.QueueWrite(fpga_reg::kAcquisitionMode, AcqModeCode(acq_mode::kAverage));
         bus.FlushWriteQueue();
     }
-    WriteRegPair(kRegExportGap, gap);
+    WriteRegPair(fpga_reg::kExportGapLow, gap);
     PutLocked(source, hf::kExportGap, gap);
     const int64_t count = recordSel_ == 1 ? perPixel : 2 * perPixel;
     exportDotCount_ = static_cast<int32_t>(count);
-    WriteRegPair(kRegPixelDots, interpolating ? (recordSel_ == 1 ? 16u : 32u) : static_cast<uint32_t>(count * 16));
+    WriteRegPair(fpga_reg::kPixelDotsLow, interpolating ? (recordSel_ == 1 ? 16u : 32u) : static_cast<uint32_t>(count * 16));
     ApplyDotMode();
 
     const int64_t trigPos = Get(source, hf::kTrigPos);
@@ -69,7 +70,7 @@ int Xsystem::ApplyExportWindow(int source)
                                     static_cast<int64_t>(Get(source, hf::kDelayCount) * kTickSeconds *
                                                          Get(source, hf::kSampleRate));
     if (!interpolating) {
-        WriteRegPair(kRegExportStart, static_cast<uint32_t>(start));
+        WriteRegPair(fpga_reg::kExportStartLow, static_cast<uint32_t>(start));
         PutLocked(source, hf::kExportStart, static_cast<uint32_t>(start));
     } else {
         const double insert = Get(source, hf::kInsertFactor);
@@ -79,16 +80,16 @@ int Xsystem::ApplyExportWindow(int source)
         const auto whole = static_cast<int64_t>(x / step);
         const auto base = static_cast<int32_t>(step + std::trunc(x - step * static_cast<double>(whole)));
         const auto fine = static_cast<uint32_t>(base + static_cast<int32_t>(fineDelayRemainder_));
-        WriteRegPair(kRegExportStart, static_cast<uint32_t>(whole));
-        bus.WriteReg(kRegFineExport, static_cast<uint16_t>(fine));
+        WriteRegPair(fpga_reg::kExportStartLow, static_cast<uint32_t>(whole));
+        bus.WriteReg(fpga_reg::kFineExportOffset, static_cast<uint16_t>(fine));
         SemLockGuard guard(lock_);
         Put(source, hf::kExportStart, static_cast<uint32_t>(whole));
         Put(source, hf::kFineExportBase, base);
         Put(source, hf::kFineExportOffset, fine);
     }
-    bus.WriteReg(kRegStartPixel, 0);
-    bus.WriteReg(kRegEndPixel, static_cast<uint16_t>(recordSel_ == 1 ? kLastPixel : kCentrePixel - 1));
-    bus.WriteReg(kRegEndMarker, 0);
+    bus.WriteReg(fpga_reg::kStartPixel, 0);
+    bus.WriteReg(fpga_reg::kEndPixel, static_cast<uint16_t>(recordSel_ == 1 ? kLastPixel : kCentrePixel - 1));
+    bus.WriteReg(fpga_reg::kEndMarker, 0);
     state.ClearSettledFlag();
     UpdateMemoryBar(source);
     return 0;
@@ -230,27 +231,27 @@ void Xsystem::ProgramScreenWindow(int source, int64_t start, int startPx, int en
         const auto insert = std::max<int64_t>(static_cast<int64_t>(Get(source, hf::kInsertFactor)), 1);
         const double points = Get(source, hf::kStoppedPointsPerPixel);
         const auto tenths = static_cast<uint16_t>(static_cast<int64_t>((points - std::trunc(points)) * 10));
-        bus.WriteReg(kRegPixelsPerSample, static_cast<uint16_t>(insert));
-        WriteRegPair(kRegExportStart, static_cast<uint32_t>(start / insert));
-        bus.WriteReg(kRegFineExport, static_cast<uint16_t>(start - start / insert * insert));
-        bus.WriteReg(kRegInterpValue, static_cast<uint16_t>(static_cast<int64_t>(points) * 8 | tenths));
-        bus.WriteReg(kRegInterpolate, kInterpOn);
+        bus.WriteReg(fpga_reg::kPixelsPerSample, static_cast<uint16_t>(insert));
+        WriteRegPair(fpga_reg::kExportStartLow, static_cast<uint32_t>(start / insert));
+        bus.WriteReg(fpga_reg::kFineExportOffset, static_cast<uint16_t>(start - start / insert * insert));
+        bus.WriteReg(fpga_reg::kInterpolationStep, static_cast<uint16_t>(static_cast<int64_t>(points) * 8 | tenths));
+        bus.WriteReg(fpga_reg::kInterpolate, kInterpOn);
     } else {
-        WriteRegPair(kRegExportStart, static_cast<uint32_t>(start));
-        bus.WriteReg(kRegInterpolate, 0);
+        WriteRegPair(fpga_reg::kExportStartLow, static_cast<uint32_t>(start));
+        bus.WriteReg(fpga_reg::kInterpolate, 0);
     }
     if (state.GetAcqMode() == acq_mode::kAverage) {
-        bus.WriteReg(kRegAcqModeCode, 0);
-        WriteRegPair(kRegExportGap, 1);
+        bus.WriteReg(fpga_reg::kAcquisitionMode, 0);
+        WriteRegPair(fpga_reg::kExportGapLow, 1);
     }
     ApplyDotMode();
-    WriteRegPair(kRegPixelDots, static_cast<uint32_t>(dots * 16));
-    bus.WriteReg(kRegStartPixel, static_cast<uint16_t>(startPx));
+    WriteRegPair(fpga_reg::kPixelDotsLow, static_cast<uint32_t>(dots * 16));
+    bus.WriteReg(fpga_reg::kStartPixel, static_cast<uint16_t>(startPx));
     if (Get(source, hf::kNominalPointsPerPixel) < Get(source, hf::kRecordPointsPerPixel))
         endPx = std::max(startPx, endPx - 1);
     if (endPx - startPx < kNarrowPart)
         endPx = std::max(startPx, endPx - 1);
-    bus.WriteReg(kRegEndPixel, static_cast<uint16_t>(endPx));
+    bus.WriteReg(fpga_reg::kEndPixel, static_cast<uint16_t>(endPx));
     endMarker_ = startPx >= kLastMarkerPixel && endPx == startPx ? 1 : 0;
     if (resources_.verticalRefresh)
         resources_.verticalRefresh->WritePositionRegisters();
@@ -263,15 +264,15 @@ int Xsystem::FinishScreenWindow(int source)
     DsoCore& core = *resources_.dsoCore;
     const bool zoom = state.GetZoomMode() == 1;
     if (RunStatus(state.IsMultiScope() ? source : 0) == run_status::kStop) {
-        bus.WriteReg(kRegEndMarker, endMarker_);
+        bus.WriteReg(fpga_reg::kEndMarker, endMarker_);
         if (zoom)
             return -1;
         if (state.GetIndependentMode() != 0) {
-            PulseRegister(kRegReadLatch);
+            PulseRegister(fpga_reg::kReadLatch);
             if (!(state.GetRollMode() == 1 && core.GetScanCount() >= kScanPoints))
                 return 0;
         }
-        PulseRegister(kRegReadLatch);
+        PulseRegister(fpga_reg::kReadLatch);
         if (core.GetFrameCount() == 0)
             return 0;
         if (state.GetMemDepth() < kFirstDeepDepthCode)
@@ -281,16 +282,16 @@ int Xsystem::FinishScreenWindow(int source)
     }
     if (resources_.verticalRefresh)
         resources_.verticalRefresh->ApplyFineGainBoth();
-    bus.WriteReg(kRegEndMarker, endMarker_);
+    bus.WriteReg(fpga_reg::kEndMarker, endMarker_);
     if (zoom)
         return -1;
     if (core.GetFrameCount() != 0) {
-        WriteRegPair(kRegHoldoff, kFramesCountedHoldoff);
+        WriteRegPair(fpga_reg::kHoldoffLow, kFramesCountedHoldoff);
         if (state.GetSettledFlag() != 0) {
             state.ClearSettledFlag();
-            PulseRegister(kRegSettle);
+            PulseRegister(fpga_reg::kFrameDump);
         }
-        PulseRegister(kRegReadLatch);
+        PulseRegister(fpga_reg::kReadLatch);
         Sleep(kFrameSettleMs);
     } else {
         bus.ResetAcquire();

@@ -14,6 +14,7 @@
 #include "core/state/time_base_table.h"
 #include "core/store/param_store.h"
 #include "core/util/decade_math.h"
+#include "platform/fpga_registers.h"
 
 namespace hf = horizontal_field;
 namespace sf = state_field;
@@ -87,13 +88,13 @@ int Xsystem::StepTimebase(int source, int step)
     FpgaBus& bus = *resources_.bus;
     const bool multiScope = state.IsMultiScope();
     if (multiScope) {
-        bus.WriteReg(kRegAcqSelect, static_cast<uint16_t>(source));
-        bus.WriteReg(kRegSplitScreen, static_cast<uint16_t>(state.GetSplitScreen()));
+        bus.WriteReg(fpga_reg::kAcquisitionSelect, static_cast<uint16_t>(source));
+        bus.WriteReg(fpga_reg::kSplitScreen, static_cast<uint16_t>(state.GetSplitScreen()));
     } else {
         if (IsChannel(source))
             source = 0;
-        bus.WriteReg(kRegAcqSelect, static_cast<uint16_t>(source));
-        bus.WriteReg(kRegSplitScreen, 0);
+        bus.WriteReg(fpga_reg::kAcquisitionSelect, static_cast<uint16_t>(source));
+        bus.WriteReg(fpga_reg::kSplitScreen, 0);
     }
     const int acq = IsChannel(source) ? source : 0;
     const int oldIndex = Get(source, hf::kTimebaseIndex);
@@ -115,10 +116,10 @@ int Xsystem::StepTimebase(int source, int step)
         frames = resources_.dsoCore->GetFrameCount();
     else
         bus.StartAcquire();
-    bus.WriteReg(kRegDisplayFormat, static_cast<uint16_t>(state.GetDisplayFormat()));
+    bus.WriteReg(fpga_reg::kDisplayFormat, static_cast<uint16_t>(state.GetDisplayFormat()));
     if (state.GetZoomMode() == 0)
-        bus.WriteReg(kRegXYFlag, state.GetTimeBaseMode() != 0 ? 1 : 0);
-    bus.WriteReg(kRegDisplayWord, static_cast<uint16_t>(Load(Bytes(), sf::kDisplayItem5)));
+        bus.WriteReg(fpga_reg::kXyMode, state.GetTimeBaseMode() != 0 ? 1 : 0);
+    bus.WriteReg(fpga_reg::kPersistence, static_cast<uint16_t>(Load(Bytes(), sf::kDisplayItem5)));
     RollDecision(source, index);
     ApplySampleRate(source);
     ApplyMemDepth(source);
@@ -126,7 +127,7 @@ int Xsystem::StepTimebase(int source, int step)
     PutLocked(source, hf::kPendingPosChange, int64_t{0});
     ApplyTrigDelay(source, 0);
     bus.ClearWriteQueue();
-    bus.QueueWrite(kRegAcqModeCode, AcqModeCode(state.GetAcqMode()));
+    bus.QueueWrite(fpga_reg::kAcquisitionMode, AcqModeCode(state.GetAcqMode()));
     bus.FlushWriteQueue();
     WriteHoldoff();
     ApplyExportWindow(source);

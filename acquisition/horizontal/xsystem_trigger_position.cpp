@@ -13,6 +13,7 @@
 #include "core/fpga/fpga_bus.h"
 #include "core/state/sys_run_state.h"
 #include "core/store/param_store.h"
+#include "platform/fpga_registers.h"
 
 namespace hf = horizontal_field;
 using namespace horizontal;
@@ -35,7 +36,7 @@ int Xsystem::ApplyTrigDelay(int source, int step)
     int acq = 0;
     if (state.IsMultiScope()) {
         acq = source > 1 ? 0 : source;
-        bus.WriteReg(kRegAcqSelect, static_cast<uint16_t>(acq));
+        bus.WriteReg(fpga_reg::kAcquisitionSelect, static_cast<uint16_t>(acq));
     }
     if (IsReference(source))
         return 0;
@@ -133,8 +134,8 @@ int Xsystem::ApplyTrigDelay(int source, int step)
         Put(rec, hf::kDelayCount, static_cast<int32_t>(delay));
     }
     bus.ClearWriteQueue();
-    QueueRegPair(kRegPreTrigger, static_cast<uint32_t>(preCount));
-    QueueRegPair(kRegDelay, static_cast<uint32_t>(delay));
+    QueueRegPair(fpga_reg::kPreTriggerLow, static_cast<uint32_t>(preCount));
+    QueueRegPair(fpga_reg::kDelayLow, static_cast<uint32_t>(delay));
     bus.FlushWriteQueue();
     ApplyExportWindow(rec);
     UpdateMemoryBar(rec);

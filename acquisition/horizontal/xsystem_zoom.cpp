@@ -14,6 +14,7 @@
 #include "core/fpga/fpga_bus.h"
 #include "core/state/sys_run_state.h"
 #include "core/state/time_base_table.h"
+#include "platform/fpga_registers.h"
 
 namespace hf = horizontal_field;
 using namespace horizontal;
@@ -174,24 +175,24 @@ int Xsystem::ApplyZoomWindow(int source, int step)
     if (!interpolating) {
         stepWord = DotStepWord(samples);
         const bool exchanged = state.GetAcqMode() == acq_mode::kAverage && stoppedAverage_ == 0;
-        WriteRegPair(exchanged ? kRegZoomDots : kRegZoomStep, stepWord);
-        WriteRegPair(exchanged ? kRegZoomStep : kRegZoomDots, kWholeDotStep);
-        WriteRegPair(kRegZoomStart, static_cast<uint32_t>(start));
-        bus.WriteReg(kRegZoomInterpolate, 0);
+        WriteRegPair(exchanged ? fpga_reg::kZoomDotsLow : fpga_reg::kZoomStepLow, stepWord);
+        WriteRegPair(exchanged ? fpga_reg::kZoomStepLow : fpga_reg::kZoomDotsLow, kWholeDotStep);
+        WriteRegPair(fpga_reg::kZoomStartLow, static_cast<uint32_t>(start));
+        bus.WriteReg(fpga_reg::kZoomInterpolate, 0);
     } else {
         const double hundredths = samples * kInterpolatingFactor;
         const auto value = static_cast<uint32_t>(hundredths);
         const auto tenths = static_cast<uint32_t>((hundredths - value) * 10);
-        bus.WriteReg(kRegZoomInterpolate, 1);
-        bus.WriteReg(kRegZoomPixelsPerSample, static_cast<uint16_t>(1.0 / samples));
-        bus.WriteReg(kRegZoomInterpValue, static_cast<uint16_t>((value & kInterpBits) * 8 + tenths));
-        WriteRegPair(kRegZoomStep, kWholeDotStep);
-        WriteRegPair(kRegZoomDots, kWholeDotStep);
-        WriteRegPair(kRegZoomStart, static_cast<uint32_t>(start));
-        bus.WriteReg(kRegZoomFine, static_cast<uint16_t>(static_cast<int16_t>(fineDelayRemainder_)));
+        bus.WriteReg(fpga_reg::kZoomInterpolate, 1);
+        bus.WriteReg(fpga_reg::kZoomPixelsPerSample, static_cast<uint16_t>(1.0 / samples));
+        bus.WriteReg(fpga_reg::kZoomInterpolationStep, static_cast<uint16_t>((value & kInterpBits) * 8 + tenths));
+        WriteRegPair(fpga_reg::kZoomStepLow, kWholeDotStep);
+        WriteRegPair(fpga_reg::kZoomDotsLow, kWholeDotStep);
+        WriteRegPair(fpga_reg::kZoomStartLow, static_cast<uint32_t>(start));
+        bus.WriteReg(fpga_reg::kZoomFine, static_cast<uint16_t>(static_cast<int16_t>(fineDelayRemainder_)));
     }
-    bus.WriteReg(kRegZoomFirstColumn, 0);
-    bus.WriteReg(kRegZoomLastColumn, kLastPixel);
+    bus.WriteReg(fpga_reg::kZoomFirstColumn, 0);
+    bus.WriteReg(fpga_reg::kZoomLastColumn, kLastPixel);
     {
         SemLockGuard guard(lock_);
         Put(source, hf::kWindowPos, position);
@@ -201,10 +202,10 @@ int Xsystem::ApplyZoomWindow(int source, int step)
         Put(source, hf::kWindowLastPx, lastPx);
     }
     if (status == run_status::kStop) {
-        PulseRegister(kRegReadLatch);
+        PulseRegister(fpga_reg::kReadLatch);
     } else if ((status == run_status::kReady || status == run_status::kWait) && resources_.dsoCore->GetFrameCount() != 0) {
-        WriteRegPair(kRegHoldoff, kFramesCountedHoldoff);
-        PulseRegister(kRegReadLatch);
+        WriteRegPair(fpga_reg::kHoldoffLow, kFramesCountedHoldoff);
+        PulseRegister(fpga_reg::kReadLatch);
     } else {
         WriteHoldoff();
         bus.ResetAcquire();
@@ -233,11 +234,11 @@ int Xsystem::SetZoom(int on)
         }
         if (RunStatus(0) == run_status::kStop && state.GetAcqMode() == acq_mode::kAverage)
             stoppedAverage_ = 1;
-        bus.WriteReg(kRegZoomOrXY, 1);
-        bus.WriteReg(kRegXYFlag, 0);
+        bus.WriteReg(fpga_reg::kZoomOrXy, 1);
+        bus.WriteReg(fpga_reg::kXyMode, 0);
     } else if (state.GetTimeBaseMode() == 0) {
-        bus.WriteReg(kRegZoomOrXY, 0);
-        bus.WriteReg(kRegXYFlag, 0);
+        bus.WriteReg(fpga_reg::kZoomOrXy, 0);
+        bus.WriteReg(fpga_reg::kXyMode, 0);
     }
     StepTimebase(0, 0);
     ApplyWindowTimebase(0, 0);

@@ -9,14 +9,9 @@
 #include "core/state/sys_run_state.h"
 #include "framework/draw/keo_draw.h"
 #include "platform/clock.h"
+#include "platform/fpga_registers.h"
 
 namespace {
-
-constexpr uint16_t kRegAcqSelect = 2;
-constexpr uint16_t kRegAcqTypeCode = 40;
-constexpr uint16_t kRegAverageCount = 112;
-constexpr uint16_t kRegHoldoffLow = 226;
-constexpr uint16_t kRegHoldoffHigh = 228;
 
 constexpr int kAverageType = 3;
 // The transient status while the time base is re-applied after leaving zoom.
@@ -35,16 +30,16 @@ int HwCmdQueue::OnAcquireType(const HwCmdContext& ctx, const HwCommand& command)
     if (type == kAverageType) {
         int16_t count = 0;
         r.state->GetAvgCount(&count);
-        r.bus->WriteReg(kRegAverageCount, static_cast<uint16_t>(count));
+        r.bus->WriteReg(fpga_reg::kAverageCount, static_cast<uint16_t>(count));
     }
     if (r.state->IsMultiScope()) {
         for (int acq = 0; acq <= 1; ++acq) {
-            r.bus->WriteReg(kRegAcqSelect, static_cast<uint16_t>(acq));
-            r.bus->WriteReg(kRegAcqTypeCode, code);
+            r.bus->WriteReg(fpga_reg::kAcquisitionSelect, static_cast<uint16_t>(acq));
+            r.bus->WriteReg(fpga_reg::kAcquisitionMode, code);
             r.horizontal->StepTimebase(acq, 0);
         }
     } else {
-        r.bus->WriteReg(kRegAcqTypeCode, code);
+        r.bus->WriteReg(fpga_reg::kAcquisitionMode, code);
         r.horizontal->StepTimebase(source, 0);
     }
     if (r.state->GetRunStatus(0) != run_status::kStop)
@@ -87,8 +82,8 @@ int HwCmdQueue::OnHorizontalWord(const HwCmdContext& ctx, const HwCommand& comma
 {
     const uint32_t word = command.Word();
     Store(std::span<uint8_t>(ctx.runInfo->bytes), InHorizontalRecord(0, horizontal_field::kHoldoffTicks), uint64_t{word});
-    ctx.resources->bus->WriteReg(kRegHoldoffLow, static_cast<uint16_t>(word & 0xFFFFu));
-    ctx.resources->bus->WriteReg(kRegHoldoffHigh, static_cast<uint16_t>(word >> 16));
+    ctx.resources->bus->WriteReg(fpga_reg::kHoldoffLow, static_cast<uint16_t>(word & 0xFFFFu));
+    ctx.resources->bus->WriteReg(fpga_reg::kHoldoffHigh, static_cast<uint16_t>(word >> 16));
     return 0;
 }
 

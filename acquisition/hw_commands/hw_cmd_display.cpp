@@ -9,14 +9,9 @@
 #include "core/state/sys_run_info_layout.h"
 #include "core/state/sys_run_state.h"
 #include "framework/draw/keo_draw.h"
+#include "platform/fpga_registers.h"
 
 namespace {
-
-constexpr uint16_t kRegSweep = 72;
-constexpr uint16_t kRegDisplayType = 118;
-constexpr uint16_t kRegXy = 120;
-constexpr uint16_t kRegPersistence = 126;
-constexpr uint16_t kRegZoomOrXy = 130;
 
 // The persistence code of the "DSO" setting, which the FPGA takes as 0 plus sweep bit 1.
 constexpr int kPersistenceDso = 11;
@@ -44,7 +39,7 @@ void EnterXy(const HwCmdContext& ctx)
     r.bus->ResetAcquire();
     r.horizontal->SetZoom(1);
     ClearZoomWindowFlag(ctx);
-    r.bus->WriteReg(kRegZoomOrXy, 1);
+    r.bus->WriteReg(fpga_reg::kZoomOrXy, 1);
 }
 
 }  // namespace
@@ -55,7 +50,7 @@ int HwCmdQueue::OnReg118(const HwCmdContext& ctx, const HwCommand& command)
     if (type != 0 && type != 1)
         return -1;
     const HwCmdResources& r = *ctx.resources;
-    r.bus->WriteReg(kRegDisplayType, static_cast<uint16_t>(type));
+    r.bus->WriteReg(fpga_reg::kDisplayFormat, static_cast<uint16_t>(type));
     if (r.state->GetRunStatus(0) == run_status::kStop)
         r.horizontal->StepTimebase(0, 0);
     return 0;
@@ -71,10 +66,10 @@ int HwCmdQueue::OnXyMode(const HwCmdContext& ctx, const HwCommand& command)
         EnterXy(ctx);
     } else {
         if (r.state->GetZoomMode() == 0)
-            r.bus->WriteReg(kRegZoomOrXy, 0);
+            r.bus->WriteReg(fpga_reg::kZoomOrXy, 0);
         ClearZoomWindowFlag(ctx);
     }
-    r.bus->WriteReg(kRegXy, static_cast<uint16_t>(on));
+    r.bus->WriteReg(fpga_reg::kXyMode, static_cast<uint16_t>(on));
     r.drawer->ClearWaveBuffer();
     if (r.state->GetRunStatus(0) != run_status::kStop)
         Restart(ctx);
@@ -89,9 +84,9 @@ int HwCmdQueue::OnRefreshMode(const HwCmdContext& ctx, const HwCommand& command)
     const HwCmdResources& r = *ctx.resources;
     const auto value = static_cast<int16_t>(mode == kPersistenceDso ? 0 : mode);
     Store(std::span<uint8_t>(ctx.runInfo->bytes), state_field::kDisplayItem5, value);
-    r.bus->WriteReg(kRegPersistence, static_cast<uint16_t>(value));
+    r.bus->WriteReg(fpga_reg::kPersistence, static_cast<uint16_t>(value));
     const auto sweep = static_cast<uint16_t>((r.state->GetTrigSweep() & 1) + (mode == kPersistenceDso ? kSweepDsoBit : 0));
-    r.bus->WriteReg(kRegSweep, sweep);
+    r.bus->WriteReg(fpga_reg::kSweep, sweep);
     return 0;
 }
 

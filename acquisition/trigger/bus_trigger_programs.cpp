@@ -5,39 +5,15 @@
 
 #include "acquisition/horizontal/fixed_point_timing.h"
 #include "acquisition/trigger/trigger_ctrl.h"
+#include "platform/fpga_registers.h"
 
 namespace {
 
-namespace reg {
-constexpr uint16_t kComparatorSource = 48;
-constexpr uint16_t kType = 84;
-constexpr uint16_t kBusKind = 294;
-constexpr uint16_t kFirstTiming = 296;
-constexpr uint16_t kSecondTiming = 300;
-constexpr uint16_t kMode = 308;
-constexpr uint16_t kRs232Data = 310;
-constexpr uint16_t kI2cAddress = 312;
-constexpr uint16_t kI2cCondition = 314;
-constexpr uint16_t kI2cSecondAddress = 332;
-constexpr uint16_t kI2cFields = 334;
-constexpr uint16_t kSpiMode = 336;
-constexpr uint16_t kSpiCount = 338;
-constexpr uint16_t kSpiDataWords = 344;
-constexpr uint16_t kSpiMaskWords = 360;
-constexpr uint16_t kSpiFields = 376;
-constexpr uint16_t kCanFrame = 528;
-constexpr std::array<uint16_t, 2> kCanIdHigh{530, 532};
-constexpr std::array<uint16_t, 2> kCanIdLow{534, 536};
-constexpr uint16_t kLinFrame = 538;
-constexpr uint16_t kLinBits = 540;
-constexpr uint16_t kLinFlags = 542;
-}  // namespace reg
-
 constexpr uint16_t kModeFlag10 = 1u << 10;
 // Data bytes d0..d15 in pairs, first byte of a pair in the high half.
-constexpr std::array<uint16_t, 8> kPatternRegisters{350, 348, 346, 344, 366, 364, 362, 360};
-constexpr std::array<uint16_t, 4> kI2cPairRegisters{316, 318, 324, 326};
-constexpr std::array<uint16_t, 2> kI2cSingleRegisters{320, 328};
+constexpr std::array<uint16_t, 8> kPatternRegisters{
+    fpga_reg::kSpiDataWords + 6, fpga_reg::kSpiDataWords + 4, fpga_reg::kSpiDataWords + 2, fpga_reg::kSpiDataWords,
+    fpga_reg::kSpiMaskWords + 6, fpga_reg::kSpiMaskWords + 4, fpga_reg::kSpiMaskWords + 2, fpga_reg::kSpiMaskWords};
 
 class Batch {
 public:
@@ -113,15 +89,15 @@ void TriggerCtrl::ProgramRs232()
         return;
     const Rs232TriggerSettings s = busSettings_->Rs232();
     Batch batch;
-    batch.Add(reg::kType, 12);
-    batch.Add(reg::kComparatorSource, static_cast<uint32_t>(s.source));
-    batch.Add32(reg::kFirstTiming, FixedPointTiming(s.bitTime));
-    batch.Add32(reg::kSecondTiming, FixedPointTiming(s.secondTime));
-    batch.Add(reg::kBusKind, bus_kind::kRs232);
-    batch.Add(reg::kMode, Bit(s.modeFlags[0], 0) | Bit(s.modeFlags[1], 1) | Bit(s.modeFlags[2], 2) |
+    batch.Add(fpga_reg::kTriggerType, 12);
+    batch.Add(fpga_reg::kTriggerSource, static_cast<uint32_t>(s.source));
+    batch.Add32(fpga_reg::kBusFirstTimingLow, FixedPointTiming(s.bitTime));
+    batch.Add32(fpga_reg::kBusSecondTimingLow, FixedPointTiming(s.secondTime));
+    batch.Add(fpga_reg::kBusKind, bus_kind::kRs232);
+    batch.Add(fpga_reg::kBusMode, Bit(s.modeFlags[0], 0) | Bit(s.modeFlags[1], 1) | Bit(s.modeFlags[2], 2) |
                               Bit(s.condition == 1, 3) | Bit(s.condition == 2, 4) | (s.modeTwoBits & 3u) << 8 |
                               Bit(s.modeFlag10, 10));
-    batch.Add(reg::kRs232Data, (static_cast<uint32_t>(s.widthCode + 5) & 0xFu) | static_cast<uint32_t>(s.compareByte) << 8);
+    batch.Add(fpga_reg::kRs232Data, (static_cast<uint32_t>(s.widthCode + 5) & 0xFu) | static_cast<uint32_t>(s.compareByte) << 8);
     SendBusBatch(bus_kind::kRs232, batch.Writes());
 }
 
@@ -131,17 +107,17 @@ void TriggerCtrl::ProgramI2c()
         return;
     const I2cTriggerSettings s = busSettings_->I2c();
     Batch batch;
-    batch.Add(reg::kType, 13);
-    batch.Add(reg::kBusKind, bus_kind::kI2c);
-    batch.Add(reg::kI2cAddress, s.tenBitAddress ? s.address & 0x3FFu : (s.address * 8u) & 0x3F8u);
-    batch.Add(reg::kI2cSecondAddress, s.secondAddress & 0x3FFu);
-    batch.Add(reg::kI2cFields, (s.fiveBitFields[0] & 0x1Fu) | (s.fiveBitFields[1] & 0x1Fu) << 5);
-    batch.Add(reg::kI2cCondition, (static_cast<uint32_t>(s.condition) & 7u) | (s.threeBitField & 7u) << 3 |
+    batch.Add(fpga_reg::kTriggerType, 13);
+    batch.Add(fpga_reg::kBusKind, bus_kind::kI2c);
+    batch.Add(fpga_reg::kI2cAddress, s.tenBitAddress ? s.address & 0x3FFu : (s.address * 8u) & 0x3F8u);
+    batch.Add(fpga_reg::kI2cSecondAddress, s.secondAddress & 0x3FFu);
+    batch.Add(fpga_reg::kI2cFields, (s.fiveBitFields[0] & 0x1Fu) | (s.fiveBitFields[1] & 0x1Fu) << 5);
+    batch.Add(fpga_reg::kI2cCondition, (static_cast<uint32_t>(s.condition) & 7u) | (s.threeBitField & 7u) << 3 |
                                       Bit(s.tenBitAddress, 8) | (s.twoBitField & 3u) << 9);
-    for (size_t pair = 0; pair < kI2cPairRegisters.size(); ++pair)
-        batch.Add(kI2cPairRegisters[pair], static_cast<uint32_t>(s.data[2 * pair]) << 8 | s.data[2 * pair + 1]);
-    for (size_t single = 0; single < kI2cSingleRegisters.size(); ++single)
-        batch.Add(kI2cSingleRegisters[single], s.data[8 + single]);
+    for (size_t pair = 0; pair < fpga_reg::kI2cDataPairs.size(); ++pair)
+        batch.Add(fpga_reg::kI2cDataPairs[pair], static_cast<uint32_t>(s.data[2 * pair]) << 8 | s.data[2 * pair + 1]);
+    for (size_t single = 0; single < fpga_reg::kI2cDataSingles.size(); ++single)
+        batch.Add(fpga_reg::kI2cDataSingles[single], s.data[8 + single]);
     SendBusBatch(bus_kind::kI2c, batch.Writes());
 }
 
@@ -153,20 +129,20 @@ void TriggerCtrl::ProgramSpi()
     const double sampleRate = busSettings_->Ch1SampleRate();
     const bool framed = FrameModeZeroOrOne(s.frameMode);
     Batch batch;
-    batch.Add(reg::kType, 14);
-    batch.Add(reg::kBusKind, bus_kind::kSpi);
-    batch.Add(reg::kSpiMode, Bit(s.modeFlags[0], 15) | Bit(s.modeFlags[1], 14) | Bit(s.modeFlags[2], 13) |
+    batch.Add(fpga_reg::kTriggerType, 14);
+    batch.Add(fpga_reg::kBusKind, bus_kind::kSpi);
+    batch.Add(fpga_reg::kSpiMode, Bit(s.modeFlags[0], 15) | Bit(s.modeFlags[1], 14) | Bit(s.modeFlags[2], 13) |
                                  static_cast<uint32_t>(s.width * 2) | Bit(s.frameMode == 1, 0) | Bit(framed, 9));
-    batch.Add(reg::kSpiCount, Bit(s.countFlags[0], 0) | Bit(s.countFlags[1], 1) | Bit(framed, 2) |
+    batch.Add(fpga_reg::kSpiCount, Bit(s.countFlags[0], 0) | Bit(s.countFlags[1], 1) | Bit(framed, 2) |
                                   static_cast<uint32_t>(s.wordCount * s.width) << 8);
-    batch.Add32(reg::kFirstTiming, static_cast<uint32_t>(s.idleTime * 0.4));
-    batch.Add32(reg::kSecondTiming, static_cast<uint32_t>(4.0 * s.idleTime / (1e9 / sampleRate)));
-    batch.Add(reg::kSpiFields, (s.smallFields[0] & 1u) | (s.smallFields[1] & 3u) << 2 | (s.smallFields[2] & 7u) << 4 |
+    batch.Add32(fpga_reg::kBusFirstTimingLow, static_cast<uint32_t>(s.idleTime * 0.4));
+    batch.Add32(fpga_reg::kBusSecondTimingLow, static_cast<uint32_t>(4.0 * s.idleTime / (1e9 / sampleRate)));
+    batch.Add(fpga_reg::kSpiFields, (s.smallFields[0] & 1u) | (s.smallFields[1] & 3u) << 2 | (s.smallFields[2] & 7u) << 4 |
                                    static_cast<uint32_t>(s.smallFields[3]) << 7);
     for (size_t i = 0; i < s.dataWords.size(); ++i)
-        batch.Add(static_cast<uint16_t>(reg::kSpiDataWords + 2 * i), s.dataWords[s.dataWords.size() - 1 - i]);
+        batch.Add(static_cast<uint16_t>(fpga_reg::kSpiDataWords + 2 * i), s.dataWords[s.dataWords.size() - 1 - i]);
     for (size_t i = 0; i < s.maskWords.size(); ++i)
-        batch.Add(static_cast<uint16_t>(reg::kSpiMaskWords + 2 * i), s.maskWords[s.maskWords.size() - 1 - i]);
+        batch.Add(static_cast<uint16_t>(fpga_reg::kSpiMaskWords + 2 * i), s.maskWords[s.maskWords.size() - 1 - i]);
     SendBusBatch(bus_kind::kSpi, batch.Writes());
 }
 
@@ -181,17 +157,17 @@ void TriggerCtrl::ProgramCan()
     else if (s.frameType != 0)
         frame |= static_cast<uint32_t>(s.frameType - 3) << 7;
     Batch batch;
-    batch.Add(reg::kType, 15);
-    batch.Add(reg::kBusKind, bus_kind::kCan);
-    batch.Add(reg::kMode, Bit(s.flag10, 10));
-    batch.Add32(reg::kFirstTiming, FixedPointTiming(s.firstTime));
-    batch.Add32(reg::kSecondTiming, FixedPointTiming(s.secondTime));
-    batch.Add(reg::kCanFrame, frame);
+    batch.Add(fpga_reg::kTriggerType, 15);
+    batch.Add(fpga_reg::kBusKind, bus_kind::kCan);
+    batch.Add(fpga_reg::kBusMode, Bit(s.flag10, 10));
+    batch.Add32(fpga_reg::kBusFirstTimingLow, FixedPointTiming(s.firstTime));
+    batch.Add32(fpga_reg::kBusSecondTimingLow, FixedPointTiming(s.secondTime));
+    batch.Add(fpga_reg::kCanFrame, frame);
     for (size_t id = 0; id < 2; ++id) {
         const uint32_t value = GatherBits(s.idBits[id]);
-        batch.Add(reg::kCanIdHigh[id], (value >> 18 & 0x7FFu) | (value >> 17 & 1u) << 12 | (value >> 16 & 1u) << 11 |
+        batch.Add(fpga_reg::kCanIdHigh[id], (value >> 18 & 0x7FFu) | (value >> 17 & 1u) << 12 | (value >> 16 & 1u) << 11 |
                                            Bit(s.idFlags[id], 13));
-        batch.Add(reg::kCanIdLow[id], value & 0xFFFFu);
+        batch.Add(fpga_reg::kCanIdLow[id], value & 0xFFFFu);
     }
     batch.AddPatternBytes(s.data);
     SendBusBatch(bus_kind::kCan, batch.Writes());
@@ -203,14 +179,14 @@ void TriggerCtrl::ProgramLin()
         return;
     const LinTriggerSettings s = busSettings_->Lin();
     Batch batch;
-    batch.Add(reg::kType, 16);
-    batch.Add(reg::kBusKind, bus_kind::kLin);
-    batch.Add(reg::kMode, Bit(s.flag10, 10));
-    batch.Add32(reg::kFirstTiming, FixedPointTiming(s.firstTime));
-    batch.Add32(reg::kSecondTiming, FixedPointTiming(s.secondTime));
-    batch.Add(reg::kLinFrame, static_cast<uint32_t>((s.a + 1) + s.b * 16 + s.c * 128 + s.d * 512));
-    batch.Add(reg::kLinFlags, static_cast<uint32_t>(s.e * 64 + s.f * 32 + s.g + (s.h + 1) * 2));
-    batch.Add(reg::kLinBits, GatherBits(s.bitArrays[0]) | GatherBits(s.bitArrays[1]) << 8);
+    batch.Add(fpga_reg::kTriggerType, 16);
+    batch.Add(fpga_reg::kBusKind, bus_kind::kLin);
+    batch.Add(fpga_reg::kBusMode, Bit(s.flag10, 10));
+    batch.Add32(fpga_reg::kBusFirstTimingLow, FixedPointTiming(s.firstTime));
+    batch.Add32(fpga_reg::kBusSecondTimingLow, FixedPointTiming(s.secondTime));
+    batch.Add(fpga_reg::kLinFrame, static_cast<uint32_t>((s.a + 1) + s.b * 16 + s.c * 128 + s.d * 512));
+    batch.Add(fpga_reg::kLinFlags, static_cast<uint32_t>(s.e * 64 + s.f * 32 + s.g + (s.h + 1) * 2));
+    batch.Add(fpga_reg::kLinBits, GatherBits(s.bitArrays[0]) | GatherBits(s.bitArrays[1]) << 8);
     batch.AddPatternBytes(s.data);
     SendBusBatch(bus_kind::kLin, batch.Writes());
 }

@@ -14,6 +14,7 @@
 #include "core/state/source_ids.h"
 #include "core/state/sys_run_state.h"
 #include "core/store/param_store.h"
+#include "platform/fpga_registers.h"
 
 namespace tl = trigger_level_record;
 namespace sf = state_field;
@@ -23,9 +24,6 @@ namespace {
 
 constexpr std::array<uint16_t, 6> kLevel0ParamIds{74, 76, 78, 80, 78, 78};
 constexpr std::array<uint16_t, 6> kLevel1ParamIds{82, 84, 86, 88, 86, 86};
-constexpr uint16_t kTypeRegister = 84;
-constexpr uint16_t kComparatorSourceRegister = 48;
-constexpr uint16_t kForceRegister = 222;
 constexpr int kDelayType = 6;
 constexpr int kSetupHoldType = 9;
 constexpr int kLastClassicType = 11;
@@ -251,7 +249,7 @@ int TriggerCtrl::SetSource(int source)
         res_.sequences->LoadFrontEndWord(info_);
     const int type = Type();
     const int comparator = type == kDelayType || type == kSetupHoldType ? ReadField(*info_, sf::kTrigSecondSource) : GetSource();
-    return res_.bus ? res_.bus->WriteReg(kComparatorSourceRegister, static_cast<uint16_t>(comparator)) : -1;
+    return res_.bus ? res_.bus->WriteReg(fpga_reg::kTriggerSource, static_cast<uint16_t>(comparator)) : -1;
 }
 
 int TriggerCtrl::SetType(int type)
@@ -259,7 +257,7 @@ int TriggerCtrl::SetType(int type)
     if (!Bound() || type < 0 || type > kLastClassicType)
         return -1;
     WriteField(*info_, sf::kTrigType, static_cast<int16_t>(type));
-    Write(kTypeRegister, static_cast<uint16_t>(type));
+    Write(fpga_reg::kTriggerType, static_cast<uint16_t>(type));
     return type;
 }
 
@@ -302,16 +300,16 @@ void TriggerCtrl::SetAcqCoupling(int acq, int code)
 
 int TriggerCtrl::PulseReg222()
 {
-    Write(kForceRegister, 0);
-    Write(kForceRegister, 1);
-    Write(kForceRegister, 0);
+    Write(fpga_reg::kForceTrigger, 0);
+    Write(fpga_reg::kForceTrigger, 1);
+    Write(fpga_reg::kForceTrigger, 0);
     return 0;
 }
 
 void TriggerCtrl::ApplyEdge()
 {
-    Write(kTypeRegister, static_cast<uint16_t>(Type()));
-    Write(kComparatorSourceRegister, static_cast<uint16_t>(GetSource()));
+    Write(fpga_reg::kTriggerType, static_cast<uint16_t>(Type()));
+    Write(fpga_reg::kTriggerSource, static_cast<uint16_t>(GetSource()));
     Write(92, static_cast<uint16_t>(Slope()));
 }
 

@@ -12,36 +12,13 @@
 #include "core/state/sys_run_state.h"
 #include "core/state/volts_codes.h"
 #include "platform/clock.h"
+#include "platform/fpga_registers.h"
 
 namespace tl = trigger_level_record;
 namespace sf = state_field;
 namespace ms = multiscope_trig_field;
 
 namespace {
-
-namespace reg {
-constexpr uint16_t kSourceSelect = 2;
-constexpr uint16_t kComparatorSource = 48;
-constexpr uint16_t kSweep = 72;
-constexpr uint16_t kVideoLine = 76;
-constexpr uint16_t kVideoStandard = 78;
-constexpr uint16_t kVideoSync = 80;
-constexpr uint16_t kCondition = 82;
-constexpr uint16_t kType = 84;
-constexpr uint16_t kLevelA = 88;
-constexpr uint16_t kLevelB = 90;
-constexpr uint16_t kSlope = 92;
-constexpr uint16_t kCoupling = 96;
-constexpr uint16_t kTimeA = 102;
-constexpr uint16_t kSensitivity = 224;
-constexpr uint16_t kTimeB = 260;
-constexpr uint16_t kEdgeCount = 264;
-constexpr uint16_t kFirstSource = 266;
-constexpr uint16_t kFirstSlope = 268;
-constexpr uint16_t kSecondSource = 270;
-constexpr uint16_t kSecondSlope = 272;
-constexpr uint16_t kPattern = 274;
-}  // namespace reg
 
 constexpr int kSetupHoldType = 9;
 constexpr std::array<uint16_t, 5> kFpgaCoupling{0, 1, 4, 2, 0};
@@ -86,12 +63,12 @@ void TriggerCtrl::FlushQueue()
 void TriggerCtrl::ApplyPulseFamily(int type)
 {
     ClearQueue();
-    QueueWrite(reg::kType, static_cast<uint16_t>(type));
-    QueueWrite(reg::kComparatorSource, static_cast<uint16_t>(GetSource()));
-    QueueWrite(reg::kSlope, static_cast<uint16_t>(Slope()));
-    QueueWrite(reg::kCondition, ReadField(*info_, sf::kTrigWhen));
-    QueueWrite32(reg::kTimeA, static_cast<uint32_t>(ReadField(*info_, sf::kTrigTimeLower)));
-    QueueWrite32(reg::kTimeB, static_cast<uint32_t>(ReadField(*info_, sf::kTrigTimeUpper)));
+    QueueWrite(fpga_reg::kTriggerType, static_cast<uint16_t>(type));
+    QueueWrite(fpga_reg::kTriggerSource, static_cast<uint16_t>(GetSource()));
+    QueueWrite(fpga_reg::kSlope, static_cast<uint16_t>(Slope()));
+    QueueWrite(fpga_reg::kCondition, ReadField(*info_, sf::kTrigWhen));
+    QueueWrite32(fpga_reg::kTimeALow, static_cast<uint32_t>(ReadField(*info_, sf::kTrigTimeLower)));
+    QueueWrite32(fpga_reg::kTimeBLow, static_cast<uint32_t>(ReadField(*info_, sf::kTrigTimeUpper)));
     FlushQueue();
 }
 
@@ -100,18 +77,18 @@ void TriggerCtrl::ApplyDelay()
     const uint16_t second = ReadField(*info_, sf::kTrigSecondSource);
     const uint16_t secondEdge = ReadField(*info_, sf::kTrigSecondEdge);
     ClearQueue();
-    QueueWrite(reg::kType, 6);
-    QueueWrite(reg::kFirstSource, ReadField(*info_, sf::kTrigFirstSource));
-    QueueWrite(reg::kFirstSlope, ReadField(*info_, sf::kTrigFirstEdge));
-    QueueWrite(reg::kSecondSource, second);
-    QueueWrite(reg::kSecondSlope, secondEdge);
-    QueueWrite(reg::kComparatorSource, second);
-    QueueWrite(reg::kSlope, secondEdge);
-    QueueWrite(reg::kCondition, ReadField(*info_, sf::kTrigWhen));
-    QueueWrite32(reg::kTimeA, static_cast<uint32_t>(ReadField(*info_, sf::kTrigTimeLower)));
-    QueueWrite32(reg::kTimeB, static_cast<uint32_t>(ReadField(*info_, sf::kTrigTimeUpper)));
+    QueueWrite(fpga_reg::kTriggerType, 6);
+    QueueWrite(fpga_reg::kFirstSource, ReadField(*info_, sf::kTrigFirstSource));
+    QueueWrite(fpga_reg::kFirstSlope, ReadField(*info_, sf::kTrigFirstEdge));
+    QueueWrite(fpga_reg::kSecondSource, second);
+    QueueWrite(fpga_reg::kSecondSlope, secondEdge);
+    QueueWrite(fpga_reg::kTriggerSource, second);
+    QueueWrite(fpga_reg::kSlope, secondEdge);
+    QueueWrite(fpga_reg::kCondition, ReadField(*info_, sf::kTrigWhen));
+    QueueWrite32(fpga_reg::kTimeALow, static_cast<uint32_t>(ReadField(*info_, sf::kTrigTimeLower)));
+    QueueWrite32(fpga_reg::kTimeBLow, static_cast<uint32_t>(ReadField(*info_, sf::kTrigTimeUpper)));
     FlushQueue();
-    Write(reg::kComparatorSource, second);
+    Write(fpga_reg::kTriggerSource, second);
 }
 
 void TriggerCtrl::ApplySetupHold()
@@ -122,23 +99,23 @@ void TriggerCtrl::ApplySetupHold()
     const auto dataPattern = static_cast<uint16_t>(data <= 1 ? ReadField(*info_, sf::kTrigPatternCode.At(data)) : 0);
     const uint16_t mode = ReadField(*info_, sf::kTrigSetupHoldSel);
     ClearQueue();
-    QueueWrite(reg::kType, kSetupHoldType);
-    QueueWrite(reg::kFirstSource, data);
-    QueueWrite(reg::kSecondSource, clock);
-    QueueWrite(reg::kSecondSlope, clockSlope);
-    QueueWrite(reg::kFirstSlope, dataPattern);
+    QueueWrite(fpga_reg::kTriggerType, kSetupHoldType);
+    QueueWrite(fpga_reg::kFirstSource, data);
+    QueueWrite(fpga_reg::kSecondSource, clock);
+    QueueWrite(fpga_reg::kSecondSlope, clockSlope);
+    QueueWrite(fpga_reg::kFirstSlope, dataPattern);
     if (mode == 0) {
-        QueueWrite(reg::kComparatorSource, clock);
-        QueueWrite(reg::kSlope, clockSlope);
+        QueueWrite(fpga_reg::kTriggerSource, clock);
+        QueueWrite(fpga_reg::kSlope, clockSlope);
     } else if (mode == 1) {
-        QueueWrite(reg::kComparatorSource, data);
-        QueueWrite(reg::kSlope, dataPattern);
+        QueueWrite(fpga_reg::kTriggerSource, data);
+        QueueWrite(fpga_reg::kSlope, dataPattern);
     } else if (mode == 2) {
-        QueueWrite(reg::kSlope, 2);
+        QueueWrite(fpga_reg::kSlope, 2);
     }
-    QueueWrite(reg::kCondition, mode);
-    QueueWrite32(reg::kTimeA, static_cast<uint32_t>(ReadField(*info_, sf::kTrigTimeLower)));
-    QueueWrite32(reg::kTimeB, static_cast<uint32_t>(ReadField(*info_, sf::kTrigTimeUpper)));
+    QueueWrite(fpga_reg::kCondition, mode);
+    QueueWrite32(fpga_reg::kTimeALow, static_cast<uint32_t>(ReadField(*info_, sf::kTrigTimeLower)));
+    QueueWrite32(fpga_reg::kTimeBLow, static_cast<uint32_t>(ReadField(*info_, sf::kTrigTimeUpper)));
     FlushQueue();
 }
 
@@ -154,17 +131,17 @@ void TriggerCtrl::ApplyPattern()
         word = static_cast<uint16_t>(word | (static_cast<uint32_t>(used) & 7u) << (3 * ch));
     }
     ClearQueue();
-    QueueWrite(reg::kType, 11);
-    QueueWrite(reg::kFirstSource, 0);
-    QueueWrite(reg::kFirstSource, 1);
-    QueueWrite(reg::kPattern, word);
-    QueueWrite(reg::kFirstSource, source);
-    QueueWrite(reg::kComparatorSource, source);
+    QueueWrite(fpga_reg::kTriggerType, 11);
+    QueueWrite(fpga_reg::kFirstSource, 0);
+    QueueWrite(fpga_reg::kFirstSource, 1);
+    QueueWrite(fpga_reg::kPattern, word);
+    QueueWrite(fpga_reg::kFirstSource, source);
+    QueueWrite(fpga_reg::kTriggerSource, source);
     // Codes 3 and 4 are the edge codes: that channel's comparator decides.
     for (size_t ch = 0; ch < 2; ++ch)
         if (codes[ch] == 3 || codes[ch] == 4) {
-            QueueWrite(reg::kComparatorSource, static_cast<uint16_t>(ch));
-            QueueWrite(reg::kSlope, codes[ch] == 4 ? 1 : 0);
+            QueueWrite(fpga_reg::kTriggerSource, static_cast<uint16_t>(ch));
+            QueueWrite(fpga_reg::kSlope, codes[ch] == 4 ? 1 : 0);
         }
     FlushQueue();
 }
@@ -176,9 +153,9 @@ void TriggerCtrl::ApplyType(int type)
     const auto timeA = static_cast<uint32_t>(ReadField(*info_, sf::kTrigTimeLower));
     switch (type) {
     case 0:
-        Write(reg::kType, 0);
-        Write(reg::kComparatorSource, source);
-        Write(reg::kSlope, slope);
+        Write(fpga_reg::kTriggerType, 0);
+        Write(fpga_reg::kTriggerSource, source);
+        Write(fpga_reg::kSlope, slope);
         return;
     case 1:
     case 3:
@@ -188,11 +165,11 @@ void TriggerCtrl::ApplyType(int type)
         return;
     case 2:
         ClearQueue();
-        QueueWrite(reg::kType, 2);
-        QueueWrite(reg::kComparatorSource, source);
-        QueueWrite(reg::kVideoStandard, ReadField(*info_, sf::kTrigVideo.At(0)));
-        QueueWrite(reg::kVideoSync, ReadField(*info_, sf::kTrigVideo.At(1)));
-        QueueWrite(reg::kVideoLine, ReadField(*info_, sf::kTrigVideo.At(2)));
+        QueueWrite(fpga_reg::kTriggerType, 2);
+        QueueWrite(fpga_reg::kTriggerSource, source);
+        QueueWrite(fpga_reg::kVideoStandard, ReadField(*info_, sf::kTrigVideo.At(0)));
+        QueueWrite(fpga_reg::kVideoSync, ReadField(*info_, sf::kTrigVideo.At(1)));
+        QueueWrite(fpga_reg::kVideoLine, ReadField(*info_, sf::kTrigVideo.At(2)));
         FlushQueue();
         return;
     case 6:
@@ -200,22 +177,22 @@ void TriggerCtrl::ApplyType(int type)
         return;
     case 7:
         ClearQueue();
-        QueueWrite(reg::kType, 7);
-        QueueWrite(reg::kComparatorSource, source);
-        QueueWrite(reg::kSlope, slope);
-        QueueWrite32(reg::kTimeA, timeA);
+        QueueWrite(fpga_reg::kTriggerType, 7);
+        QueueWrite(fpga_reg::kTriggerSource, source);
+        QueueWrite(fpga_reg::kSlope, slope);
+        QueueWrite32(fpga_reg::kTimeALow, timeA);
         FlushQueue();
         return;
     case 8: {
         const auto ch1 = static_cast<uint32_t>(ReadField(*info_, sf::kTrigPatternCode.At(0)));
         const auto ch2 = static_cast<uint32_t>(ReadField(*info_, sf::kTrigPatternCode.At(1)));
         ClearQueue();
-        QueueWrite(reg::kType, 8);
-        QueueWrite(reg::kComparatorSource, source);
-        QueueWrite(reg::kPattern, static_cast<uint16_t>(ch1 | ch2 * 8 | kPatternBits));
-        QueueWrite(reg::kCondition, ReadField(*info_, sf::kTrigWhen));
-        QueueWrite32(reg::kTimeA, timeA);
-        QueueWrite32(reg::kTimeB, static_cast<uint32_t>(ReadField(*info_, sf::kTrigTimeUpper)));
+        QueueWrite(fpga_reg::kTriggerType, 8);
+        QueueWrite(fpga_reg::kTriggerSource, source);
+        QueueWrite(fpga_reg::kPattern, static_cast<uint16_t>(ch1 | ch2 * 8 | kPatternBits));
+        QueueWrite(fpga_reg::kCondition, ReadField(*info_, sf::kTrigWhen));
+        QueueWrite32(fpga_reg::kTimeALow, timeA);
+        QueueWrite32(fpga_reg::kTimeBLow, static_cast<uint32_t>(ReadField(*info_, sf::kTrigTimeUpper)));
         FlushQueue();
         return;
     }
@@ -224,11 +201,11 @@ void TriggerCtrl::ApplyType(int type)
         return;
     case 10:
         ClearQueue();
-        QueueWrite(reg::kType, 10);
-        QueueWrite(reg::kComparatorSource, source);
-        QueueWrite(reg::kSlope, slope);
-        QueueWrite(reg::kEdgeCount, static_cast<uint16_t>(ReadField(*info_, sf::kTrigNthEdgeCount)));
-        QueueWrite32(reg::kTimeA, timeA);
+        QueueWrite(fpga_reg::kTriggerType, 10);
+        QueueWrite(fpga_reg::kTriggerSource, source);
+        QueueWrite(fpga_reg::kSlope, slope);
+        QueueWrite(fpga_reg::kEdgeCount, static_cast<uint16_t>(ReadField(*info_, sf::kTrigNthEdgeCount)));
+        QueueWrite32(fpga_reg::kTimeALow, timeA);
         FlushQueue();
         return;
     case 11:
@@ -242,9 +219,9 @@ void TriggerCtrl::ApplyType(int type)
         RunBusProgrammer(type - 12);
         return;
     default:
-        Write(reg::kType, static_cast<uint16_t>(type));
-        Write(reg::kComparatorSource, source);
-        Write(reg::kSlope, slope);
+        Write(fpga_reg::kTriggerType, static_cast<uint16_t>(type));
+        Write(fpga_reg::kTriggerSource, source);
+        Write(fpga_reg::kSlope, slope);
         return;
     }
 }
@@ -274,30 +251,30 @@ void TriggerCtrl::ApplyMultiScope()
 {
     for (int acq = 0; acq < 2; ++acq) {
         const auto selector = static_cast<uint16_t>(acq);
-        Write(reg::kSourceSelect, selector);
+        Write(fpga_reg::kAcquisitionSelect, selector);
         if (GetAcqPulseOn(acq) != 0) {
             ClearQueue();
-            QueueWrite(reg::kType, 1);
-            QueueWrite(reg::kComparatorSource, selector);
-            QueueWrite(reg::kSlope, static_cast<uint16_t>(GetAcqPolarity(acq)));
-            QueueWrite(reg::kCondition, static_cast<uint16_t>(GetAcqCondition(acq)));
-            QueueWrite32(reg::kTimeA, GetAcqTimeA(acq));
-            QueueWrite32(reg::kTimeB, GetAcqTimeB(acq));
+            QueueWrite(fpga_reg::kTriggerType, 1);
+            QueueWrite(fpga_reg::kTriggerSource, selector);
+            QueueWrite(fpga_reg::kSlope, static_cast<uint16_t>(GetAcqPolarity(acq)));
+            QueueWrite(fpga_reg::kCondition, static_cast<uint16_t>(GetAcqCondition(acq)));
+            QueueWrite32(fpga_reg::kTimeALow, GetAcqTimeA(acq));
+            QueueWrite32(fpga_reg::kTimeBLow, GetAcqTimeB(acq));
             FlushQueue();
         } else {
-            Write(reg::kType, 0);
-            Write(reg::kComparatorSource, selector);
-            Write(reg::kSlope, static_cast<uint16_t>(GetAcqSlope(acq)));
+            Write(fpga_reg::kTriggerType, 0);
+            Write(fpga_reg::kTriggerSource, selector);
+            Write(fpga_reg::kSlope, static_cast<uint16_t>(GetAcqSlope(acq)));
         }
     }
-    Write(reg::kSourceSelect, static_cast<uint16_t>(GetAcqSelect()));
+    Write(fpga_reg::kAcquisitionSelect, static_cast<uint16_t>(GetAcqSelect()));
 }
 
 int TriggerCtrl::Apply()
 {
     if (!Bound())
         return -1;
-    Write(reg::kSourceSelect, static_cast<uint16_t>(GetSource()));
+    Write(fpga_reg::kAcquisitionSelect, static_cast<uint16_t>(GetSource()));
     if (MultiScope()) {
         ApplyMultiScope();
     } else {
@@ -324,7 +301,7 @@ int TriggerCtrl::ApplyCoupling()
     }
     const int source = GetSource();
     const uint16_t code = FpgaCoupling(GetCoupling());
-    Write(reg::kCoupling, static_cast<uint16_t>(IsChannel(source) ? code << (4 * source) : code));
+    Write(fpga_reg::kCoupling, static_cast<uint16_t>(IsChannel(source) ? code << (4 * source) : code));
     ApplyLevels();
     return 0;
 }
@@ -332,7 +309,7 @@ int TriggerCtrl::ApplyCoupling()
 void TriggerCtrl::ApplyAcqCoupling()
 {
     if (Bound())
-        Write(reg::kCoupling, static_cast<uint16_t>(FpgaCoupling(GetAcqCoupling(0)) | FpgaCoupling(GetAcqCoupling(1)) << 4));
+        Write(fpga_reg::kCoupling, static_cast<uint16_t>(FpgaCoupling(GetAcqCoupling(0)) | FpgaCoupling(GetAcqCoupling(1)) << 4));
 }
 
 int TriggerCtrl::ScaleLevelForVernier(int source, int coupling, int code) const
@@ -387,14 +364,14 @@ void TriggerCtrl::ApplyLevelsWrapped(uint16_t levelRegister, uint16_t levelValue
 {
     if (!wrap || !res_.bus) {
         Write(levelRegister, levelValue);
-        Write(reg::kSensitivity, sensitivity);
+        Write(fpga_reg::kSensitivity, sensitivity);
         return;
     }
     res_.bus->StartAcquire();
     if (res_.clock)
         res_.clock->SleepFor(kSettleMs);
     Write(levelRegister, levelValue);
-    Write(reg::kSensitivity, sensitivity);
+    Write(fpga_reg::kSensitivity, sensitivity);
     if (res_.clock)
         res_.clock->SleepFor(kSettleMs);
     res_.bus->StopAcquire();
@@ -408,8 +385,8 @@ void TriggerCtrl::ApplyLevels()
     const bool exchanged = type >= 3 && type <= 6 && Slope() == 1;
     const bool acType = RemovesDc(GetCoupling());
     const auto pack = [&](int level) { return static_cast<uint16_t>(LevelByte(0, level, acType) | LevelByte(1, level, acType) << 8); };
-    const uint16_t level1Register = exchanged ? reg::kLevelB : reg::kLevelA;
-    const uint16_t level0Register = exchanged ? reg::kLevelA : reg::kLevelB;
+    const uint16_t level1Register = exchanged ? fpga_reg::kLevelB : fpga_reg::kLevelA;
+    const uint16_t level0Register = exchanged ? fpga_reg::kLevelA : fpga_reg::kLevelB;
     Write(level0Register, pack(0));
     ApplyLevelsWrapped(level1Register, pack(1), Sensitivity(), FrameRuleHolds());
 }
@@ -429,15 +406,15 @@ void TriggerCtrl::ApplyLevelsMulti()
     const bool wrap = (sweep == kSweepNormal || sweep == kSweepSingle) && res_.state &&
                       res_.state->GetRunStatus(0) == run_status::kReady && res_.bus;
     if (!wrap) {
-        Write(reg::kLevelA, packed);
-        Write(reg::kSensitivity, kFirstFrameSensitivity);
+        Write(fpga_reg::kLevelA, packed);
+        Write(fpga_reg::kSensitivity, kFirstFrameSensitivity);
         return;
     }
     res_.bus->StartAcquire();
     if (res_.clock)
         res_.clock->SleepFor(kSettleMs);
-    Write(reg::kLevelA, packed);
-    Write(reg::kSensitivity, kFirstFrameSensitivity);
+    Write(fpga_reg::kLevelA, packed);
+    Write(fpga_reg::kSensitivity, kFirstFrameSensitivity);
     if (res_.clock)
         res_.clock->SleepFor(kSettleMs);
     res_.state->ClearSettledFlag();
@@ -454,16 +431,16 @@ int TriggerCtrl::SetSweep(int sweep)
         if (stopped || !res_.bus)
             return 0;
         res_.bus->StartAcquire();
-        Write(reg::kSweep, 3);
+        Write(fpga_reg::kSweep, 3);
     } else {
         const bool dsoPersistence = ReadField(*info_, sf::kDisplayItem5) == kPersistenceDso;
         const auto value = static_cast<uint16_t>(sweep | (dsoPersistence ? 2 : 0));
         if (stopped || !res_.bus) {
-            Write(reg::kSweep, value);
+            Write(fpga_reg::kSweep, value);
             return 0;
         }
         res_.bus->StopAcquire();
-        Write(reg::kSweep, value);
+        Write(fpga_reg::kSweep, value);
     }
     res_.state->ClearSettledFlag();
     res_.bus->ResetAcquire();

@@ -1,6 +1,7 @@
 // The vertical records: accessors, probe and vernier arithmetic, labels and latching.
 
 #include "acquisition/vertical/ysystem.h"
+#include "platform/fpga_registers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,7 +23,6 @@ namespace vr = vertical_record;
 
 namespace {
 
-constexpr uint16_t kInvertRegister = 204;
 constexpr uint16_t kPassFailExtraBits = 0x600;
 constexpr int kLastSelectableSource = source_id::kRefB;
 constexpr uint16_t kNoSelectedSource = 0xFFFF;
@@ -145,7 +145,7 @@ int Ysystem::SetChInvert(int source, int value)
     }
     const auto lowByteSet = [this](int ch) { return (Record(ch).Get(vr::kInvertWord) & 0xFF) == 1; };
     if (res_.bus)
-        res_.bus->WriteReg(kInvertRegister, static_cast<uint16_t>((lowByteSet(0) ? 1 : 0) | (lowByteSet(1) ? 2 : 0)));
+        res_.bus->WriteReg(fpga_reg::kInvert, static_cast<uint16_t>((lowByteSet(0) ? 1 : 0) | (lowByteSet(1) ? 2 : 0)));
     return word;
 }
 

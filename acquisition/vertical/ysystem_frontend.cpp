@@ -19,17 +19,14 @@
 #include "framework/prompts/prompt_messages.h"
 #include "platform/cali_data_layout.h"
 #include "platform/clock.h"
+#include "platform/fpga_registers.h"
 
 namespace vr = vertical_record;
 
 namespace {
 
-constexpr uint16_t kHoldRegister = 128;
-constexpr uint16_t kReadLatchRegister = 122;
-constexpr uint16_t kGainLatchRegister = 210;
-constexpr uint16_t kPosCodesRegister = 212;
-constexpr std::array<uint16_t, 2> kFineGainRegister{214, 216};
-constexpr std::array<uint16_t, 2> kPosShiftRegister{218, 220};
+constexpr std::array<uint16_t, 2> kFineGainRegister{fpga_reg::kFineGainCh1, fpga_reg::kFineGainCh2};
+constexpr std::array<uint16_t, 2> kPosShiftRegister{fpga_reg::kPositionShiftCh1, fpga_reg::kPositionShiftCh2};
 constexpr uint16_t kGainLatchValue = 3;
 constexpr int kMinPosition = -73;
 constexpr int kMaxPosition = 327;
@@ -108,7 +105,7 @@ void Ysystem::WriteFineGain(int ch)
     if (!res_.bus)
         return;
     res_.bus->WriteReg(kFineGainRegister[static_cast<size_t>(ch)], word);
-    res_.bus->WriteReg(kGainLatchRegister, kGainLatchValue);
+    res_.bus->WriteReg(fpga_reg::kGainLatch, kGainLatchValue);
 }
 
 int Ysystem::ApplyFineGainBoth()
@@ -130,7 +127,7 @@ int Ysystem::ApplyFineGainBoth()
         }
         res_.bus->WriteReg(kFineGainRegister[static_cast<size_t>(ch)], static_cast<uint16_t>(word));
     }
-    res_.bus->WriteReg(kGainLatchRegister, kGainLatchValue);
+    res_.bus->WriteReg(fpga_reg::kGainLatch, kGainLatchValue);
     return 0;
 }
 
@@ -163,7 +160,7 @@ int Ysystem::WritePositionRegisters()
         record.Set(vr::kPosCodeSent, static_cast<uint32_t>(code));
         record.Set(vr::kShiftSent, shift);
     }
-    res_.bus->WriteReg(kPosCodesRegister, static_cast<uint16_t>(codes[0] | codes[1] << 8));
+    res_.bus->WriteReg(fpga_reg::kPositionCodes, static_cast<uint16_t>(codes[0] | codes[1] << 8));
     res_.bus->WriteReg(kPosShiftRegister[0], static_cast<uint16_t>(shifts[0]));
     res_.bus->WriteReg(kPosShiftRegister[1], static_cast<uint16_t>(shifts[1]));
     return 0;
@@ -177,7 +174,7 @@ int Ysystem::ApplyPositionAndGain()
     const int16_t status = RunStatus(0);
     const bool frozen = Frozen(status);
     if (frozen)
-        bus.WriteReg(kHoldRegister, 1);
+        bus.WriteReg(fpga_reg::kHold, 1);
     std::array<int, 2> codes{};
     for (int ch = 0; ch < 2; ++ch) {
         const VerticalSourceRecord record = Record(ch);
@@ -192,7 +189,7 @@ int Ysystem::ApplyPositionAndGain()
         codes[static_cast<size_t>(ch)] = ClampCode(doubled ? half + kCentrePosition : base);
         bus.WriteReg(kPosShiftRegister[static_cast<size_t>(ch)], static_cast<uint16_t>(shift));
     }
-    bus.WriteReg(kPosCodesRegister, static_cast<uint16_t>(codes[0] | codes[1] << 8));
+    bus.WriteReg(fpga_reg::kPositionCodes, static_cast<uint16_t>(codes[0] | codes[1] << 8));
     WriteFineGain(0);
     WriteFineGain(1);
 
@@ -201,8 +198,8 @@ int Ysystem::ApplyPositionAndGain()
             res_.horizontal->ApplyDotMode();
         if (res_.state && res_.state->GetSettledFlag() != 0)
             res_.state->RequestReg122Pulse();
-        bus.WriteReg(kReadLatchRegister, 1);
-        bus.WriteReg(kReadLatchRegister, 0);
+        bus.WriteReg(fpga_reg::kReadLatch, 1);
+        bus.WriteReg(fpga_reg::kReadLatch, 0);
         return 0;
     }
     if (!res_.core || res_.core->GetFrameCount() == 0) {
@@ -277,7 +274,7 @@ int Ysystem::MoveChPos(int source, int step)
     int p = moved + (TempCompensationOn() ? TempAdjOf(ch) : 0);
     int16_t status = RunStatus(ch);
     if (Held(status) && res_.bus) {
-        res_.bus->WriteReg(kHoldRegister, 1);
+        res_.bus->WriteReg(fpga_reg::kHold, 1);
         if (res_.clock)
             res_.clock->SleepFor(kSettleMs);
         if (res_.trigger && res_.state && TriggerSourceCode() == ch) {

@@ -35,7 +35,6 @@ constexpr uint16_t kAdcGain15Value = 0x4008;
 // Bits of register 8 that chip 1 needs from initialisation on; gain writes keep them.
 constexpr uint16_t kAdcReg8TopBits = 0xE000;
 
-constexpr uint16_t kAdcLineTestResult = 0x11E;
 constexpr int kAdcLineTestRounds = 1000;
 
 bool IsAdcChip(int chip) { return chip == kAdcChip0 || chip == kAdcChip1 || chip == kAdcBothChips; }
@@ -89,21 +88,21 @@ void FpgaSequences::InitSerialDevice1()
             bus_.BusClock().SleepFor(kSerialDevice1PauseMs);
         first = false;
         const RegisterPair data[] = {
-            {FPGA_REG_SER_SELECT, kSerialSelectDevice1},
-            {FPGA_REG_SER1_LO, static_cast<uint16_t>(word & 0xFFFF)},
-            {FPGA_REG_SER1_HI, static_cast<uint16_t>((word >> 16) & 0xFF)},
+            {fpga_reg::kSerialSelect, fpga_reg::kSelectSerial1},
+            {fpga_reg::kSerial1Low, static_cast<uint16_t>(word & 0xFFFF)},
+            {fpga_reg::kSerial1High, static_cast<uint16_t>((word >> 16) & 0xFF)},
         };
-        WriteStrobed(FPGA_REG_SER1_STROBE, data);
+        WriteStrobed(fpga_reg::kSerial1Strobe, data);
     }
 }
 
 void FpgaSequences::WriteAdcRegLocked(uint8_t chip, uint8_t reg, uint16_t value)
 {
     const RegisterPair data[] = {
-        {FPGA_REG_ADC_DATA, value},
-        {FPGA_REG_ADC_ADDR, static_cast<uint16_t>(chip << 8 | reg)},
+        {fpga_reg::kAdcData, value},
+        {fpga_reg::kAdcAddress, static_cast<uint16_t>(chip << 8 | reg)},
     };
-    WriteStrobed(FPGA_REG_ADC_STROBE, data);
+    WriteStrobed(fpga_reg::kAdcStrobe, data);
     if (reg != kAdcReg8)
         return;
     if (chip == kAdcChip0 || chip == kAdcBothChips)
@@ -183,9 +182,9 @@ void FpgaSequences::SetAdcGain(int chip, int code)
 
 void FpgaSequences::InitAdcsLocked(const AdcInitVariant& variant, int phase0, int phase1)
 {
-    bus_.WriteReg(FPGA_REG_ADC_RESET, 1);
+    bus_.WriteReg(fpga_reg::kAdcReset, 1);
     bus_.BusClock().SleepFor(kAdcResetMs);
-    bus_.WriteReg(FPGA_REG_ADC_RESET, 0);
+    bus_.WriteReg(fpga_reg::kAdcReset, 0);
 
     struct ChipInit {
         uint8_t chip;
@@ -227,9 +226,9 @@ void FpgaSequences::InitAdcsLocked(const AdcInitVariant& variant, int phase0, in
     WriteAdcRegLocked(kAdcChip0, kAdcReg101, 1);
     WriteAdcRegLocked(kAdcChip1, kAdcReg101, 1);
 
-    bus_.WriteReg(FPGA_REG_ADC_SYNC, 1);
+    bus_.WriteReg(fpga_reg::kAdcSync, 1);
     bus_.BusClock().SleepFor(kAdcSyncMs);
-    bus_.WriteReg(FPGA_REG_ADC_SYNC, 0);
+    bus_.WriteReg(fpga_reg::kAdcSync, 0);
     bus_.BusClock().SleepFor(kAdcSyncMs);
 }
 
@@ -274,7 +273,7 @@ int FpgaSequences::AdcBitTest()
     for (int round = 0; round < kAdcLineTestRounds; ++round) {
         WriteAdcRegLocked(kAdcChip1, kAdcRegLineTest, 1);
         WriteAdcRegLocked(kAdcChip1, kAdcRegLineTest, 0);
-        bus_.ReadReg(kAdcLineTestResult);
+        bus_.ReadReg(fpga_reg::kPairA);
     }
     return -1;
 }
@@ -282,9 +281,9 @@ int FpgaSequences::AdcBitTest()
 int FpgaSequences::ReadAdjustResult(int64_t microseconds)
 {
     std::lock_guard lock(mutex_);
-    bus_.WriteReg(FPGA_REG_CNT_LATCH, 0);
-    bus_.WriteReg(FPGA_REG_CNT_LATCH, 1);
+    bus_.WriteReg(fpga_reg::kLatch, 0);
+    bus_.WriteReg(fpga_reg::kLatch, 1);
     bus_.BusClock().SleepFor((std::max<int64_t>(microseconds, 0) + 999) / 1000);
-    const int value = bus_.ReadReg(FPGA_REG_ADJ_RESULT);
+    const int value = bus_.ReadReg(fpga_reg::kComparatorLatch);
     return value < 0 ? -1 : static_cast<int16_t>(value);
 }

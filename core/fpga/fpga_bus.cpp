@@ -271,10 +271,10 @@ int FpgaBus::ReadFrame2(std::span<uint8_t, kDisplayFrameBytes> destination)
 
 int FpgaBus::DumpFrame(std::span<uint8_t, kDisplayFrameBytes> destination)
 {
-    WriteReg(FPGA_REG_FRAME_DUMP, 1);
+    WriteReg(fpga_reg::kFrameDump, 1);
     const int result = ReadThroughWindow(kLbusFrameMemory, destination, 0);
-    WriteReg(FPGA_REG_ACQ_ENABLE, 0);
-    WriteReg(FPGA_REG_FRAME_DUMP, 0);
+    WriteReg(fpga_reg::kHold, 0);
+    WriteReg(fpga_reg::kFrameDump, 0);
     return result;
 }
 
@@ -291,48 +291,48 @@ void FpgaBus::WriteBusRequest(int which)
 
 void FpgaBus::ResetAcquire()
 {
-    WriteReg(FPGA_REG_CTRL, 0);
-    WriteReg(FPGA_REG_CTRL, 1);
-    WriteReg(FPGA_REG_ACQ_ENABLE, 0);
-    WriteReg(FPGA_REG_CTRL, 0);
-    WriteReg(FPGA_REG_READ_LATCH, 0);
+    WriteReg(fpga_reg::kRestart, 0);
+    WriteReg(fpga_reg::kRestart, 1);
+    WriteReg(fpga_reg::kHold, 0);
+    WriteReg(fpga_reg::kRestart, 0);
+    WriteReg(fpga_reg::kReadLatch, 0);
     acquiring_ = false;
 }
 
 void FpgaBus::StartAcquire()
 {
-    WriteReg(FPGA_REG_CTRL, 1);
-    WriteReg(FPGA_REG_ACQ_ENABLE, 1);
+    WriteReg(fpga_reg::kRestart, 1);
+    WriteReg(fpga_reg::kHold, 1);
     acquiring_ = true;
 }
 
 void FpgaBus::StopAcquire()
 {
-    WriteReg(FPGA_REG_CTRL, 0);
-    WriteReg(FPGA_REG_ACQ_ENABLE, 0);
+    WriteReg(fpga_reg::kRestart, 0);
+    WriteReg(fpga_reg::kHold, 0);
     acquiring_ = false;
 }
 
-void FpgaBus::SetRunBit() { WriteReg(FPGA_REG_ACQ_ENABLE, 1); }
+void FpgaBus::SetRunBit() { WriteReg(fpga_reg::kHold, 1); }
 
-void FpgaBus::ClearRunBit() { WriteReg(FPGA_REG_ACQ_ENABLE, 0); }
+void FpgaBus::ClearRunBit() { WriteReg(fpga_reg::kHold, 0); }
 
 void FpgaBus::PulseAuxOutput()
 {
-    WriteReg(FPGA_REG_AUX_OUT, 0);
-    WriteReg(FPGA_REG_AUX_OUT, 1);
+    WriteReg(fpga_reg::kAuxOut, 0);
+    WriteReg(fpga_reg::kAuxOut, 1);
 }
 
 void FpgaBus::PulseCounterStrobe()
 {
-    WriteReg(FPGA_REG_CHFIELD_STROBE, 3);
-    WriteReg(FPGA_REG_CHFIELD_STROBE, 0);
-    WriteReg(FPGA_REG_CHFIELD_STROBE, 3);
+    WriteReg(fpga_reg::kFieldStrobe, 3);
+    WriteReg(fpga_reg::kFieldStrobe, 0);
+    WriteReg(fpga_reg::kFieldStrobe, 3);
 }
 
 int FpgaBus::ReadRunStatus()
 {
-    const int value = ReadReg(FPGA_REG_RUN_STATUS);
+    const int value = ReadReg(fpga_reg::kRunStatus);
     return value < 0 ? -1 : static_cast<int16_t>(value);
 }
 
@@ -341,8 +341,8 @@ int FpgaBus::WaitStateReady()
     for (int attempt = 0; attempt < kStateReadyTries; ++attempt) {
         if (attempt > 0)
             clock_.SleepFor(kStateReadyPollMs);
-        const int value = ReadReg(FPGA_REG_SYS_STATE);
-        if (value >= 0 && StateNibble(value) == kFpgaStateReady)
+        const int value = ReadReg(fpga_reg::kSystemState);
+        if (value >= 0 && StateNibble(value) == fpga_reg::kStateReady)
             return 0;
     }
     return -1;
@@ -350,11 +350,11 @@ int FpgaBus::WaitStateReady()
 
 int FpgaBus::IsStateIdle()
 {
-    const int value = ReadReg(FPGA_REG_SYS_STATE);
+    const int value = ReadReg(fpga_reg::kSystemState);
     if (value < 0)
         return 0;
     const int state = StateNibble(value);
-    return state == kFpgaStateReady || state == kFpgaStateIdle ? 1 : 0;
+    return state == fpga_reg::kStateReady || state == fpga_reg::kStateIdle ? 1 : 0;
 }
 
 int FpgaBus::ReadBoardId()

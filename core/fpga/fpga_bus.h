@@ -17,10 +17,10 @@
 #include <string_view>
 #include <thread>
 
-#include "core/fpga/fpga_registers.h"
 #include "core/fpga/sem_lock.h"
 #include "platform/clock.h"
 #include "platform/fpga_port.h"
+#include "platform/fpga_registers.h"
 
 class SysRunState;
 

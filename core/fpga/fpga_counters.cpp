@@ -15,21 +15,22 @@ constexpr uint16_t kFieldMask = 0x7;
 
 // Where a counter channel's results are.
 struct CounterRegisters {
-    uint16_t periodReady;  // mask in FPGA_REG_CNT_STATUS
+    uint16_t periodReady;  // mask in fpga_reg::kCounterReady
     uint16_t countReady;
     uint16_t edgeCount;  // low halves; the high half is the next register
     uint16_t referenceCount;
     uint16_t periodCount;
 };
 
-constexpr CounterRegisters kSecondCounter = {1u << 12, 1u << 13, 0x354, 0x358, 0x35C};
+constexpr CounterRegisters kSecondCounter = {1u << 12, 1u << 13, fpga_reg::kCounter2Edges, fpga_reg::kCounter2Reference,
+                                             fpga_reg::kCounter2Periods};
 
 CounterRegisters RegistersOf(int channel)
 {
     if (channel >= kFirstCounterChannels)
         return kSecondCounter;
-    return {static_cast<uint16_t>(1u << (3 * channel)), static_cast<uint16_t>(1u << (3 * channel + 1)), 0x326, 0x32A,
-            0x32E};
+    return {static_cast<uint16_t>(1u << (3 * channel)), static_cast<uint16_t>(1u << (3 * channel + 1)),
+            fpga_reg::kCounter1Edges, fpga_reg::kCounter1Reference, fpga_reg::kCounter1Periods};
 }
 
 // CH1 and CH2 count on a 250 MHz reference, the other inputs on 10 MHz.
@@ -107,13 +108,13 @@ void FpgaSequences::SetChannelFieldLocked(int channel, int field, int value)
     const auto strobeBit = static_cast<uint16_t>(1u << (shared ? kSharedSlotStrobeBit : channel));
     fieldShadowA_ = static_cast<uint16_t>((fieldShadowA_ & ~slotMask) | ((field & kFieldMask) << shift));
     fieldShadowB_ = static_cast<uint16_t>((fieldShadowB_ & ~slotMask) | ((value & kFieldMask) << shift));
-    bus_.WriteReg(FPGA_REG_CHFIELD_A, fieldShadowA_);
-    bus_.WriteReg(FPGA_REG_CHFIELD_B, fieldShadowB_);
+    bus_.WriteReg(fpga_reg::kFieldA, fieldShadowA_);
+    bus_.WriteReg(fpga_reg::kFieldB, fieldShadowB_);
     // The bit may already be set: set, clear and set again gives a rising edge either way.
     for (const bool set : {true, false, true}) {
         fieldShadowStrobe_ = static_cast<uint16_t>(set ? fieldShadowStrobe_ | strobeBit
                                                        : fieldShadowStrobe_ & ~strobeBit);
-        bus_.WriteReg(FPGA_REG_CHFIELD_STROBE, fieldShadowStrobe_);
+        bus_.WriteReg(fpga_reg::kFieldStrobe, fieldShadowStrobe_);
     }
     RecordFieldChange(channel, field & kFieldMask, value & kFieldMask);
 }
@@ -127,9 +128,9 @@ void FpgaSequences::SetChannelField(int channel, int field, int value)
 void FpgaSequences::WriteStrobedPairLocked(int slot, uint16_t a, uint16_t b)
 {
     const bool second = slot == 1;
-    const uint16_t strobe = second ? FPGA_REG_PAIR1_STROBE : FPGA_REG_CHFIELD_STROBE;
-    bus_.WriteReg(second ? FPGA_REG_PAIR1_A : FPGA_REG_CHFIELD_A, a);
-    bus_.WriteReg(second ? FPGA_REG_PAIR1_B : FPGA_REG_CHFIELD_B, b);
+    const uint16_t strobe = second ? fpga_reg::kPairStrobe : fpga_reg::kFieldStrobe;
+    bus_.WriteReg(second ? fpga_reg::kPairA : fpga_reg::kFieldA, a);
+    bus_.WriteReg(second ? fpga_reg::kPairB : fpga_reg::kFieldB, b);
     for (const uint16_t level : {1, 0, 1})
         bus_.WriteReg(strobe, level);
     if (!second) {
@@ -168,7 +169,7 @@ bool FpgaSequences::PollCounterStatus(uint16_t mask)
     for (int poll = 0; poll < kStatusPolls; ++poll) {
         if (poll > 0)
             bus_.BusClock().SleepFor(kStatusPollMs);
-        const int ready = bus_.ReadReg(FPGA_REG_CNT_STATUS);
+        const int ready = bus_.ReadReg(fpga_reg::kCounterReady);
         if (ready >= 0 && (ready & mask) != 0)
             return true;
     }
@@ -178,7 +179,7 @@ bool FpgaSequences::PollCounterStatus(uint16_t mask)
 void FpgaSequences::ReadCounterChannel(const CounterReadout& readout, int channel, double& freq, uint16_t& status)
 {
     const CounterRegisters regs = RegistersOf(channel);
-    const int ready = bus_.ReadReg(FPGA_REG_CNT_STATUS);
+    const int ready = bus_.ReadReg(fpga_reg::kCounterReady);
     if (ready < 0 || (ready & regs.countReady) == 0) {
         status = kCounterNotReady;
         return;
@@ -219,9 +220,9 @@ int FpgaSequences::ReadCountersWith(const CounterReadout& readout, int mode, int
     counterStampMs_ = now;
 
     // The latch sequence starts with a read of the adjust result.
-    bus_.ReadReg(FPGA_REG_ADJ_RESULT);
+    bus_.ReadReg(fpga_reg::kComparatorLatch);
     for (const uint16_t level : {uint16_t{0}, readout.latchValue, uint16_t{0}})
-        bus_.WriteReg(FPGA_REG_CNT_LATCH, level);
+        bus_.WriteReg(fpga_reg::kLatch, level);
 
     const int first = mode == kBothChannelsMode ? 0 : channel;
     const int last = mode == kBothChannelsMode ? 1 : channel;

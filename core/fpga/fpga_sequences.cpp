@@ -107,10 +107,10 @@ int FpgaSequences::LoadFrontEndWord(const _SysRunInfo* runInfo)
 
     std::lock_guard lock(mutex_);
     const RegisterPair data[] = {
-        {FPGA_REG_FE_LO, static_cast<uint16_t>(word & 0xFFFF)},
-        {FPGA_REG_FE_HI, static_cast<uint16_t>((word >> 16) & 0xFF)},
+        {fpga_reg::kFrontEndLow, static_cast<uint16_t>(word & 0xFFFF)},
+        {fpga_reg::kFrontEndHigh, static_cast<uint16_t>((word >> 16) & 0xFF)},
     };
-    WriteStrobed(FPGA_REG_FE_STROBE, data);
+    WriteStrobed(fpga_reg::kFrontEndStrobe, data);
     // Lets the front end settle.
     if (!IsMultiScope(*runInfo))
         bus_.BusClock().SleepFor(kFrontEndSettleMs);
@@ -122,9 +122,9 @@ void FpgaSequences::WriteDac(int channel, int value)
     if (channel < 0 || static_cast<size_t>(channel) >= kDacChannelBits.size() || value < 0 || value >= kDacLimit)
         return;
     const auto code = static_cast<uint16_t>(value | kDacWriteCommand | kDacChannelBits[static_cast<size_t>(channel)]);
-    const RegisterPair data[] = {{FPGA_REG_SER_SELECT, kSerialSelectDac}, {FPGA_REG_DAC_DATA, code}};
+    const RegisterPair data[] = {{fpga_reg::kSerialSelect, fpga_reg::kSelectDac}, {fpga_reg::kDacData, code}};
     std::lock_guard lock(mutex_);
-    WriteStrobed(FPGA_REG_DAC_STROBE, data);
+    WriteStrobed(fpga_reg::kDacStrobe, data);
 }
 
 int FpgaSequences::ApplyChannelOrder(const _SysRunInfo* runInfo)
@@ -153,8 +153,8 @@ int FpgaSequences::ApplyChannelOrder(const _SysRunInfo* runInfo)
         }
     }
     std::lock_guard lock(mutex_);
-    bus_.WriteReg(FPGA_REG_CH_ORDER, orderValue);
-    bus_.WriteReg(FPGA_REG_CH_ENABLE, static_cast<uint16_t>(mask * 4));
+    bus_.WriteReg(fpga_reg::kChannelOrder, orderValue);
+    bus_.WriteReg(fpga_reg::kChannelEnable, static_cast<uint16_t>(mask * 4));
     return 0;
 }
 
@@ -174,7 +174,7 @@ int FpgaSequences::ApplyLevelCompare(const _SysRunInfo* runInfo)
         levels |= static_cast<uint16_t>(code << (8 * channel));
     }
     std::lock_guard lock(mutex_);
-    bus_.WriteReg(FPGA_REG_GND_MASK, mode);
-    bus_.WriteReg(FPGA_REG_GND_LEVELS, levels);
+    bus_.WriteReg(fpga_reg::kGroundMask, mode);
+    bus_.WriteReg(fpga_reg::kGroundLevels, levels);
     return 0;
 }

@@ -18,11 +18,7 @@
 #include "core/fpga/fpga_bus.h"
 #include "core/state/sys_run_info.h"
 
-// Values of FPGA_REG_SER_SELECT.
-inline constexpr uint16_t kSerialSelectDevice1 = 1;
-inline constexpr uint16_t kSerialSelectDac = 2;
-
-// ADC chip numbers in the high byte of FPGA_REG_ADC_ADDR.
+// ADC chip numbers in the high byte of fpga_reg::kAdcAddress.
 inline constexpr int kAdcChip0 = 0;
 inline constexpr int kAdcChip1 = 1;
 inline constexpr int kAdcBothChips = 128;

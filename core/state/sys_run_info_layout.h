@@ -83,7 +83,7 @@ inline constexpr LeField<int16_t> kUDiskPresent{1012};
 inline constexpr LeField<int16_t> kNetLinkUp{1014};
 inline constexpr LeField<int16_t> kBacklight{1016};
 inline constexpr LeField<int16_t> kActiveRecordSel{1020};
-inline constexpr LeField<uint16_t> kReg122Pulse{1022};
+inline constexpr LeField<uint16_t> kReadLatchPulse{1022};
 inline constexpr LeField<int16_t> kSettledFlag{1024};   // atomic: set by the frame interrupt
 inline constexpr LeField<uint32_t> kSettledCount{1028};  // atomic: set by the frame interrupt
 inline constexpr LeField<int16_t> kPrtScMode{1032};
@@ -161,7 +161,7 @@ inline constexpr std::array kAllStateFields{
     kMenuTimeoutCode.Extent(), kMultiScope.Extent(), kSplitScreen.Extent(), kUiBusy.Extent(),
     kRedrawRequest.Extent(), kReservedByte1006.Extent(), kLanguageIndex.Extent(),
     kMenuTransparent.Extent(), kUDiskPresent.Extent(), kNetLinkUp.Extent(),
-    kBacklight.Extent(), kActiveRecordSel.Extent(), kReg122Pulse.Extent(),
+    kBacklight.Extent(), kActiveRecordSel.Extent(), kReadLatchPulse.Extent(),
     kSettledFlag.Extent(), kSettledCount.Extent(), kPrtScMode.Extent(),
     kAutoSetOptions.Extent(), kPicFormat.Extent(), kFuncActive.Extent(), kOemBrand.Extent(),
     kCymometerOn.Extent(), kCymometerValues.Extent(), kCymometerTexts.Extent(),

@@ -102,12 +102,12 @@ int SysRunState::IsRedrawRequested() const { return Get(sf::kRedrawRequest) == 1
 
 void SysRunState::RequestReg122Pulse()
 {
-    Put<uint16_t>(sf::kReg122Pulse, static_cast<uint16_t>(Get(sf::kReg122Pulse) | 1u));
+    Put<uint16_t>(sf::kReadLatchPulse, static_cast<uint16_t>(Get(sf::kReadLatchPulse) | 1u));
 }
-int SysRunState::IsReg122PulseRequested() const { return Get(sf::kReg122Pulse) & 1u; }
+int SysRunState::IsReg122PulseRequested() const { return Get(sf::kReadLatchPulse) & 1u; }
 void SysRunState::ClearReg122Pulse()
 {
-    Put<uint16_t>(sf::kReg122Pulse, static_cast<uint16_t>(Get(sf::kReg122Pulse) & ~1u));
+    Put<uint16_t>(sf::kReadLatchPulse, static_cast<uint16_t>(Get(sf::kReadLatchPulse) & ~1u));
 }
 
 void SysRunState::SetAcqMode(int mode)

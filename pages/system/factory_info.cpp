@@ -14,6 +14,7 @@
 #include "core/fpga/fpga_bus.h"
 #include "core/state/sys_run_state.h"
 #include "platform/atomic_file.h"
+#include "platform/fpga_registers.h"
 #include "platform/unique_fd.h"
 
 namespace {
@@ -38,8 +39,6 @@ constexpr std::array<std::string_view, 8> kBoardIdTexts = {
 constexpr std::string_view kMakerName = "VELKO";
 constexpr std::string_view kSerialTag = "[SERIAL]";
 constexpr std::string_view kDefaultSerial = "0000000000000";
-constexpr uint16_t kFpgaVersionReg = 832;
-constexpr uint16_t kFpgaBuildReg = 830;
 
 // Reads until `buffer` is full or the file ends; the count read.
 size_t ReadUpTo(int fd, std::span<char> buffer)
@@ -155,8 +154,8 @@ void FactoryInfo::ApplyBoardFacts()
     state_.SetMakerBrand(maker ? 1 : 0);
     state_.SetOemBrand(maker ? 0 : 1);
 
-    const auto version = static_cast<uint16_t>(bus_.ReadReg(kFpgaVersionReg));
-    const auto build = static_cast<uint16_t>(bus_.ReadReg(kFpgaBuildReg));
+    const auto version = static_cast<uint16_t>(bus_.ReadReg(fpga_reg::kFpgaVersion));
+    const auto build = static_cast<uint16_t>(bus_.ReadReg(fpga_reg::kFpgaBuild));
     std::array<char, kSlotBytes> text{};
     std::snprintf(text.data(), text.size(), "%d. %02d. %04d", version >> 8, version & 0xFF, build & 0xFF);
     Put(kLogicSlot, text.data());

@@ -9,6 +9,7 @@
 #include "pages/system/raw_frame_check.h"
 #include "pages/system/system_page.h"
 #include "platform/clock.h"
+#include "platform/fpga_registers.h"
 
 namespace {
 
@@ -16,7 +17,6 @@ static_assert(kRawFrameBytes == kDisplayFrameBytes);
 static_assert(kRawFrameBytes == kDisplayRasterColumns * kDisplayRasterRows);
 
 // The display word that makes the FPGA draw raw samples without fading.
-constexpr uint16_t kDisplayWordRegister = 126;
 constexpr uint16_t kRawCaptureDisplay = 10;
 constexpr int kStatePolls = 5000;
 constexpr int64_t kPollMs = 1;
@@ -24,8 +24,8 @@ constexpr int64_t kPollMs = 1;
 bool WaitForReadyState(FpgaBus& bus, Clock& clock)
 {
     for (int poll = 0; poll < kStatePolls; ++poll) {
-        const int state = bus.ReadReg(FPGA_REG_SYS_STATE);
-        if (state >= 0 && ((state >> 8) & 0xF) == kFpgaStateReady)
+        const int state = bus.ReadReg(fpga_reg::kSystemState);
+        if (state >= 0 && ((state >> 8) & 0xF) == fpga_reg::kStateReady)
             return true;
         clock.SleepFor(kPollMs);
     }
@@ -37,19 +37,19 @@ bool WaitForReadyState(FpgaBus& bus, Clock& clock)
 int16_t TaskForSystem::AdcCaptureTest()
 {
     FpgaBus& bus = services_.bus;
-    bus.WriteReg(kDisplayWordRegister, kRawCaptureDisplay);
+    bus.WriteReg(fpga_reg::kPersistence, kRawCaptureDisplay);
     bus.ResetAcquire();
     services_.clock.SleepFor(kPollMs);
     if (!WaitForReadyState(bus, services_.clock))
         return -1;
 
-    bus.WriteReg(FPGA_REG_FRAME_DUMP, 1);
+    bus.WriteReg(fpga_reg::kFrameDump, 1);
     std::vector<uint8_t> frame(kRawFrameBytes);
     const int read = bus.ReadFrame(std::span<uint8_t, kDisplayFrameBytes>(frame.data(), kDisplayFrameBytes));
     std::ranges::copy(frame, DisplayRaster.begin());
-    bus.WriteReg(FPGA_REG_ACQ_ENABLE, 1);
+    bus.WriteReg(fpga_reg::kHold, 1);
     services_.state.ClearSettledFlag();
-    bus.WriteReg(FPGA_REG_FRAME_DUMP, 0);
+    bus.WriteReg(fpga_reg::kFrameDump, 0);
 
     // A frame that did not arrive whole says nothing about the ADC.
     if (read != static_cast<int>(kRawFrameBytes))

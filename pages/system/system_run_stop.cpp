@@ -17,6 +17,7 @@
 #include "pages/system/system_codes.h"
 #include "pages/system/system_page.h"
 #include "platform/clock.h"
+#include "platform/fpga_registers.h"
 
 namespace {
 
@@ -37,11 +38,6 @@ constexpr int16_t kSingleStopPrompt = 61;
 // Trigger page: its single-sweep item back to 0. Utility page: beeper off, pass/fail run cleared.
 constexpr uint16_t kTriggerSingleItemEvent = 2;
 constexpr uint16_t kUtilityStopEvent = 6;
-
-constexpr uint16_t kRecordFramesLow = 0x308;
-constexpr uint16_t kRecordFramesHigh = 0x30A;
-constexpr uint16_t kRollIndexLow = 0x33A;
-constexpr uint16_t kRollIndexHigh = 0x33C;
 
 uint16_t RegisterWord(FpgaBus& bus, uint16_t reg) { return static_cast<uint16_t>(bus.ReadReg(reg)); }
 
@@ -112,8 +108,8 @@ void KeepRollPosition(const AcquisitionServices& s)
     std::printf("%s, %d,  WaveType = %d\n", kRoutineName, __LINE__, waveType);
     const bool roll = s.state.GetRollMode() != 0;
     if (!roll && waveType == kWaveTypeSlow) {
-        const uint32_t rollIndex = RegisterWord(s.bus, kRollIndexLow) |
-                                   static_cast<uint32_t>(RegisterWord(s.bus, kRollIndexHigh)) << 16;
+        const uint32_t rollIndex = RegisterWord(s.bus, fpga_reg::kRollHandedCh1) |
+                                   static_cast<uint32_t>(RegisterWord(s.bus, fpga_reg::kRollHandedCh2)) << 16;
         s.core.LatchRollIndex();
         s.core.SetRollIndex(rollIndex);
         s.drawer.ResetWaveBuffer();
@@ -128,9 +124,9 @@ void KeepRollPosition(const AcquisitionServices& s)
 void StopAcquisition(const AcquisitionServices& s, TaskEvent& scratch, int16_t status, bool single)
 {
     if (status == run_status::kScan)
-        s.bus.WriteReg(FPGA_REG_ACQ_ENABLE, 1);
+        s.bus.WriteReg(fpga_reg::kHold, 1);
     if ((s.state.GetFuncActive() & kRecordReplayBits) != 0 &&
-        (RegisterWord(s.bus, kRecordFramesLow) != 0 || RegisterWord(s.bus, kRecordFramesHigh) != 0))
+        (RegisterWord(s.bus, fpga_reg::kRecordFramesLow) != 0 || RegisterWord(s.bus, fpga_reg::kRecordFramesHigh) != 0))
         s.core.IncFrameCount();
 
     SetBothRunStatuses(s.state, run_status::kStop);
@@ -149,7 +145,7 @@ void StopAcquisition(const AcquisitionServices& s, TaskEvent& scratch, int16_t s
         if (!ready && s.state.GetMemDepth() > kDeepestDepthCode)
             s.clock.SleepFor(kDeepMemorySettleMs);
     }
-    s.bus.WriteReg(FPGA_REG_ACQ_ENABLE, 1);
+    s.bus.WriteReg(fpga_reg::kHold, 1);
     s.horizontal.ApplyScreenWindow(0, 0);
     s.bus.BeeperOff();
     if (single)

@@ -21,6 +21,7 @@
 #include "pages/system/system_codes.h"
 #include "pages/system/system_page.h"
 #include "platform/clock.h"
+#include "platform/fpga_registers.h"
 
 namespace {
 
@@ -42,7 +43,6 @@ constexpr int kPeakTimebase = 23;
 constexpr int kPeakPolls = 2000;
 constexpr int64_t kPollMs = 1;
 constexpr int64_t kRestartSettleMs = 20;
-constexpr uint16_t kFrameDoneRegister = 804;
 
 // Acquire page items.
 constexpr uint16_t kAcquireModeItem = 0;
@@ -118,7 +118,7 @@ void RestoreCapture(const AcquisitionServices& s, const KeptCapture& kept)
 bool WaitForFrame(const AcquisitionServices& s)
 {
     for (int poll = 0; poll < kPeakPolls; ++poll) {
-        const int done = s.bus.ReadReg(kFrameDoneRegister);
+        const int done = s.bus.ReadReg(fpga_reg::kFrameDone);
         if (done > 0)
             return true;
         s.clock.SleepFor(kPollMs);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/state/sys_run_info_layout.h"
+#include "platform/fpga_registers.h"
 #include "support/instrument_rig.h"
 
 namespace {
@@ -153,7 +154,7 @@ TEST_F(MainLoopPassTest, SingleSweepEndsWithTheRunStopEventAndTheRasterRead)
     }
     const int position = rig_.vertical.GetChPos(0);
     // The single frame is in: the board takes no further frame while the pass runs.
-    rig_.bus.WriteReg(128, 1);
+    rig_.bus.WriteReg(fpga_reg::kHold, 1);
     const size_t before = rig_.WriteCount();
     rig_.Pass();
     // The SYSTEM page took the end of the sweep as RUN/STOP: the acquisition stopped.

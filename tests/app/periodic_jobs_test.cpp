@@ -13,6 +13,7 @@
 #include "core/state/sys_run_info_layout.h"
 #include "core/state/sys_run_state.h"
 #include "framework/scpi/scpi.h"
+#include "platform/fpga_registers.h"
 #include "remote/usb_device_state.h"
 #include "support/fpga_sequences_rig.h"
 #include "support/scpi_queues.h"
@@ -22,11 +23,6 @@ namespace {
 
 namespace sf = state_field;
 
-constexpr uint16_t kRunStatusReg = 0x302;
-constexpr uint16_t kSettledReg = 0x324;
-constexpr uint16_t kCounterStatusReg = 0x312;
-constexpr uint16_t kCh1EdgeCount = 0x326;
-constexpr uint16_t kCh1Reference = 0x32A;
 constexpr uint16_t kCh1CountReady = 0x2;
 
 // Answers the status registers it was given and counts every status read.
@@ -97,11 +93,11 @@ protected:
 TEST_F(PeriodicJobsTest, StopIsLeftAloneByThePollAndByThe300msJob)
 {
     state_->SetRunStatus(0, run_status::kStop);
-    status_->values[kRunStatusReg] = 0x1;
+    status_->values[fpga_reg::kRunStatus] = 0x1;
     EXPECT_EQ(jobs_->PollTriggerStatus(), run_status::kStop);
-    EXPECT_EQ(Reads(kRunStatusReg), 0);
+    EXPECT_EQ(Reads(fpga_reg::kRunStatus), 0);
     jobs_->RunPeriodicJobs();
-    EXPECT_EQ(Reads(kRunStatusReg), 0);
+    EXPECT_EQ(Reads(fpga_reg::kRunStatus), 0);
     EXPECT_EQ(state_->GetRunStatus(0), run_status::kStop);
 }
 
@@ -116,7 +112,7 @@ TEST_F(PeriodicJobsTest, SlowAutoSweepWithoutRollShowsScanWithoutReadingTheFpga)
     for (const Case c : {Case{26, 0, 0, true}, Case{41, 0, 0, true}, Case{25, 0, 0, false}, Case{26, 1, 0, false},
                          Case{26, 0, 1, false}}) {
         status_->reads.clear();
-        status_->values[kRunStatusReg] = 0x2;
+        status_->values[fpga_reg::kRunStatus] = 0x2;
         state_->SetRunStatus(0, run_status::kAuto);
         SetTimebaseIndex(c.index);
         SetState(sf::kTrigSweep, c.sweep);
@@ -137,7 +133,7 @@ TEST_F(PeriodicJobsTest, TheRunStatusFieldMapsToTheRunStatus)
     for (const Case c : {Case{0, run_status::kArmed}, Case{1, run_status::kAuto}, Case{2, run_status::kTriged},
                          Case{3, run_status::kArmed}, Case{4, run_status::kReady}, Case{5, run_status::kArmed},
                          Case{7, run_status::kArmed}, Case{0xB, run_status::kArmed}}) {
-        status_->values[kRunStatusReg] = c.field;
+        status_->values[fpga_reg::kRunStatus] = c.field;
         EXPECT_EQ(jobs_->PollTriggerStatus(), c.status) << c.field;
         EXPECT_EQ(state_->GetRunStatus(0), c.status) << c.field;
     }
@@ -147,7 +143,7 @@ TEST_F(PeriodicJobsTest, MultiScopeTakesTheSecondAcquisitionFromTheNextField)
 {
     state_->SetMultiScopeOn();
     state_->SetRunStatus(0, run_status::kAuto);
-    status_->values[kRunStatusReg] = 0x42;
+    status_->values[fpga_reg::kRunStatus] = 0x42;
     EXPECT_EQ(jobs_->PollTriggerStatus(), run_status::kReady);
     EXPECT_EQ(state_->GetRunStatus(0), run_status::kTriged);
     EXPECT_EQ(state_->GetRunStatus(1), run_status::kReady);
@@ -155,13 +151,13 @@ TEST_F(PeriodicJobsTest, MultiScopeTakesTheSecondAcquisitionFromTheNextField)
 
 TEST_F(PeriodicJobsTest, EveryJobRunsInTheFirstPass)
 {
-    status_->values[kRunStatusReg] = 0x2;
-    status_->values[kSettledReg] = 1;
+    status_->values[fpga_reg::kRunStatus] = 0x2;
+    status_->values[fpga_reg::kFrameDone] = 1;
     engine_->SetLockOwner(1);
     usb_ = usb_device_state::kOpened;
     panel_->LockAllKeys();
     jobs_->RunPeriodicJobs();
-    EXPECT_EQ(Reads(kRunStatusReg), 1);
+    EXPECT_EQ(Reads(fpga_reg::kRunStatus), 1);
     EXPECT_EQ(state_->GetRunStatus(0), run_status::kTriged);
     EXPECT_EQ(state_->GetSettledFlag(), 1);
     EXPECT_FALSE(panel_->IsPanelLocked());
@@ -170,24 +166,24 @@ TEST_F(PeriodicJobsTest, EveryJobRunsInTheFirstPass)
 
 TEST_F(PeriodicJobsTest, AKeyInEveryPassHoldsTheStatusPollBack)
 {
-    status_->values[kRunStatusReg] = 0x2;
-    status_->values[kSettledReg] = 1;
+    status_->values[fpga_reg::kRunStatus] = 0x2;
+    status_->values[fpga_reg::kFrameDone] = 1;
     for (int pass = 0; pass < 20; ++pass) {
         state_->SetUiBusy();
         jobs_->RunPeriodicJobs();
         state_->ClearUiBusy();
         board_->clock.Advance(100);
     }
-    EXPECT_EQ(Reads(kRunStatusReg), 0);
-    EXPECT_EQ(Reads(kSettledReg), 0);
+    EXPECT_EQ(Reads(fpga_reg::kRunStatus), 0);
+    EXPECT_EQ(Reads(fpga_reg::kFrameDone), 0);
     EXPECT_EQ(state_->GetSettledFlag(), 0);
     // The last key was 100 ms ago: another 200 ms is exactly 300 ms, not yet more.
     board_->clock.Advance(200);
     jobs_->RunPeriodicJobs();
-    EXPECT_EQ(Reads(kRunStatusReg), 0);
+    EXPECT_EQ(Reads(fpga_reg::kRunStatus), 0);
     board_->clock.Advance(1);
     jobs_->RunPeriodicJobs();
-    EXPECT_EQ(Reads(kRunStatusReg), 1);
+    EXPECT_EQ(Reads(fpga_reg::kRunStatus), 1);
     EXPECT_EQ(state_->GetSettledFlag(), 1);
 }
 
@@ -229,12 +225,12 @@ protected:
     // The counter of CH1 with `edges` in the gate and no period result.
     void Edges(uint16_t edges)
     {
-        status_->values[kCounterStatusReg] = kCh1CountReady;
-        status_->values[kCh1EdgeCount] = edges;
-        status_->values[kCh1EdgeCount + 2] = 0;
+        status_->values[fpga_reg::kCounterReady] = kCh1CountReady;
+        status_->values[fpga_reg::kCounter1Edges] = edges;
+        status_->values[fpga_reg::kCounter1Edges + 2] = 0;
         // 25,000,000 on the 250 MHz reference: a gate of 0.1 s.
-        status_->values[kCh1Reference] = 0x7840;
-        status_->values[kCh1Reference + 2] = 0x017D;
+        status_->values[fpga_reg::kCounter1Reference] = 0x7840;
+        status_->values[fpga_reg::kCounter1Reference + 2] = 0x017D;
     }
     std::string Text() { return std::string(state_->GetCymometerText(0)); }
 };
@@ -263,7 +259,7 @@ TEST_F(CymometerTest, AReadingWithoutAResultLeavesTheReadoutAsItWas)
     jobs_->ReadCymometer();
     EXPECT_EQ(Text(), shown);
     // Count not ready.
-    status_->values[kCounterStatusReg] = 0;
+    status_->values[fpga_reg::kCounterReady] = 0;
     board_->clock.Advance(1000);
     jobs_->ReadCymometer();
     EXPECT_EQ(Text(), shown);

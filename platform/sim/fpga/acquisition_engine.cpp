@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/fpga_registers.h"
 #include "platform/sim/fpga/export_columns.h"
-#include "platform/sim/fpga/fpga_register_map.h"
 
 namespace {
 

@@ -4,15 +4,12 @@
 
 #include <cstdio>
 
+#include "platform/fpga_registers.h"
 #include "platform/sim/fpga/export_columns.h"
-#include "platform/sim/fpga/fpga_register_map.h"
 #include "platform/sim/fpga/fpga_state_text.h"
 
 namespace {
 
-constexpr uint16_t kStateFrameDone = 5;
-constexpr uint16_t kStateHeld = 2;
-constexpr uint16_t kStateRunning = 1;
 constexpr uint16_t kScanMode = 2;
 // The CSV of a frame stays within what simctl can carry in one go.
 constexpr int64_t kMostCsvPoints = 1'000'000;
@@ -73,7 +70,7 @@ std::optional<uint16_t> AcquisitionEngine::ReadStatus(const FpgaRegisterFile& re
     case kFrameDone:
         return frameDone;
     case kSystemState: {
-        const uint16_t state = frameDone ? kStateFrameDone : frames_.Held() ? kStateHeld : kStateRunning;
+        const uint16_t state = frameDone ? kStateReady : frames_.Held() ? kStateIdle : kStateRunning;
         return static_cast<uint16_t>(state << 8);
     }
     case kRollHandedCh1:

@@ -4,7 +4,7 @@
 #include <array>
 #include <cmath>
 
-#include "platform/sim/fpga/fpga_register_map.h"
+#include "platform/fpga_registers.h"
 
 namespace {
 

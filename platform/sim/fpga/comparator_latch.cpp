@@ -1,6 +1,6 @@
 #include "platform/sim/fpga/comparator_latch.h"
 
-#include "platform/sim/fpga/fpga_register_map.h"
+#include "platform/fpga_registers.h"
 
 void ComparatorLatch::OnWrite(const FpgaRegisterFile& registers, uint16_t reg, uint16_t previous, int64_t nowNs,
                               const std::optional<ComparatorInput>& comparator)

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/sim/fpga/fpga_register_map.h"
+#include "platform/fpga_registers.h"
 #include "platform/sim/fpga/fpga_state_text.h"
 
 namespace {
@@ -15,14 +15,6 @@ constexpr int64_t kExactSamples = 4;
 // A wider column is searched for ADC jumps in this many of its first samples.
 constexpr int64_t kJumpProbes = 64;
 constexpr int64_t kVirtualCentre = 35'000'000;
-constexpr uint16_t kZoomStepLow = 136;
-constexpr uint16_t kZoomStartLow = 144;
-constexpr uint16_t kZoomFirstColumn = 168;
-constexpr uint16_t kZoomLastColumn = 178;
-constexpr uint16_t kZoomInterpolate = 234;
-constexpr uint16_t kZoomPixelsPerSample = 238;
-constexpr uint16_t kZoomFine = 246;
-constexpr uint16_t kZoomOrXY = 130;
 
 // A step word: whole samples in bits 4 and up, tenths in bits 0..3.
 double StepOf(uint32_t word) { return (word >> 4) + (word & 0xF) / 10.0; }
@@ -31,41 +23,41 @@ double StepOf(uint32_t word) { return (word >> 4) + (word & 0xF) / 10.0; }
 int64_t ZoomStartAddress(const FpgaRegisterFile& registers)
 {
     const TimeBase timeBase = DecodeTimeBase(registers);
-    const int64_t start = RegisterPair32(registers, kZoomStartLow);
+    const int64_t start = RegisterPair32(registers, fpga_reg::kZoomStartLow);
     return start - (kVirtualCentre - timeBase.depth / 2 + timeBase.pre);
 }
 
 }  // namespace
 
-bool ZoomLayout(const FpgaRegisterFile& registers) { return registers[kZoomOrXY] == kZoomLayout; }
+bool ZoomLayout(const FpgaRegisterFile& registers) { return registers[fpga_reg::kZoomOrXy] == kZoomLayout; }
 
 std::string DescribeZoomWindow(const FpgaRegisterFile& registers)
 {
     if (!ZoomLayout(registers))
         return "off";
     const std::string columns =
-        std::to_string(registers[kZoomFirstColumn]) + ".." + std::to_string(registers[kZoomLastColumn]);
+        std::to_string(registers[fpga_reg::kZoomFirstColumn]) + ".." + std::to_string(registers[fpga_reg::kZoomLastColumn]);
     const std::string start = "start " + std::to_string(ZoomStartAddress(registers));
-    if (registers[kZoomInterpolate] == 1)
-        return start + " pixels_per_sample " + std::to_string(registers[kZoomPixelsPerSample]) + " columns " + columns;
-    return start + " step " + StateNumber(StepOf(RegisterPair32(registers, kZoomStepLow))) + " columns " + columns;
+    if (registers[fpga_reg::kZoomInterpolate] == 1)
+        return start + " pixels_per_sample " + std::to_string(registers[fpga_reg::kZoomPixelsPerSample]) + " columns " + columns;
+    return start + " step " + StateNumber(StepOf(RegisterPair32(registers, fpga_reg::kZoomStepLow))) + " columns " + columns;
 }
 
 ExportColumns ExportColumns::Zoom(const FpgaRegisterFile& registers, const CapturedFrame& frame)
 {
     ExportColumns columns(frame);
-    columns.interpolating_ = registers[kZoomInterpolate] == 1;
+    columns.interpolating_ = registers[fpga_reg::kZoomInterpolate] == 1;
     columns.start_ = static_cast<double>(ZoomStartAddress(registers));
     if (columns.interpolating_) {
-        columns.pixelPhase_ = static_cast<int16_t>(registers[kZoomFine]);
-        columns.pixelsPerSample_ = std::max<uint16_t>(registers[kZoomPixelsPerSample], 1);
+        columns.pixelPhase_ = static_cast<int16_t>(registers[fpga_reg::kZoomFine]);
+        columns.pixelsPerSample_ = std::max<uint16_t>(registers[fpga_reg::kZoomPixelsPerSample], 1);
     } else {
-        columns.dots_ = StepOf(RegisterPair32(registers, kZoomStepLow));
+        columns.dots_ = StepOf(RegisterPair32(registers, fpga_reg::kZoomStepLow));
     }
-    const int first = registers[kZoomFirstColumn];
+    const int first = registers[fpga_reg::kZoomFirstColumn];
     if (first < kNoColumn) {
         columns.first_ = first;
-        columns.last_ = std::min<int>(registers[kZoomLastColumn], kRasterColumns - 1);
+        columns.last_ = std::min<int>(registers[fpga_reg::kZoomLastColumn], kRasterColumns - 1);
     }
     return columns;
 }

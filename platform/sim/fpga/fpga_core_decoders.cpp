@@ -2,11 +2,9 @@
 
 #include <cstdio>
 
-#include "platform/sim/fpga/fpga_register_map.h"
+#include "platform/fpga_registers.h"
 
 namespace {
-
-constexpr uint16_t kPllLockedDdrReady = 0x000C;
 
 std::string Hex(uint16_t value)
 {
@@ -23,7 +21,7 @@ std::optional<uint16_t> FpgaHealthDecoder::ReadStatus(const FpgaRegisterFile& re
 {
     switch (reg) {
     case fpga_reg::kStatus:
-        return kPllLockedDdrReady;
+        return fpga_reg::kStatusPllLocked | fpga_reg::kStatusDdrReady;
     case fpga_reg::kEchoBack:
         return registers[fpga_reg::kEcho];
     default:

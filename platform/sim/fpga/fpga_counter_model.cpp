@@ -3,7 +3,7 @@
 #include <cmath>
 #include <utility>
 
-#include "platform/sim/fpga/fpga_register_map.h"
+#include "platform/fpga_registers.h"
 #include "platform/sim/fpga/fpga_state_text.h"
 #include "platform/sim/fpga/signal_waveform.h"
 
@@ -20,8 +20,9 @@ struct ResultRegisters {
     uint16_t reference;
     uint16_t period;
 };
-constexpr ResultRegisters kFirstResults = {0x326, 0x32A, 0x32E};
-constexpr ResultRegisters kSecondResults = {0x354, 0x358, 0x35C};
+constexpr ResultRegisters kFirstResults = {fpga_reg::kCounter1Edges, fpga_reg::kCounter1Reference, fpga_reg::kCounter1Periods};
+constexpr ResultRegisters kSecondResults = {fpga_reg::kCounter2Edges, fpga_reg::kCounter2Reference,
+                                           fpga_reg::kCounter2Periods};
 
 constexpr uint16_t kFieldFixedGate = 0;
 constexpr uint16_t kFieldLatchedGate = 2;

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdio>
 
-#include "platform/sim/fpga/fpga_register_map.h"
+#include "platform/fpga_registers.h"
 #include "platform/sim/fpga/fpga_state_text.h"
 
 namespace {

@@ -1,12 +1,9 @@
 #include "platform/sim/fpga/fpga_serial_decoders.h"
 
-#include "platform/sim/fpga/fpga_register_map.h"
+#include "platform/fpga_registers.h"
 #include "platform/sim/fpga/fpga_state_text.h"
 
 namespace {
-
-constexpr uint16_t kSelectDevice1 = 1;
-constexpr uint16_t kSelectDac = 2;
 
 constexpr size_t kSerial1WordsKept = 16;
 
@@ -24,7 +21,7 @@ bool Rose(uint16_t reg, uint16_t strobe, const FpgaRegisterFile& registers, uint
 
 void DacDecoder::OnWrite(const FpgaRegisterFile& registers, uint16_t reg, uint16_t previous)
 {
-    if (!Rose(reg, fpga_reg::kDacStrobe, registers, previous) || registers[fpga_reg::kSerialSelect] != kSelectDac)
+    if (!Rose(reg, fpga_reg::kDacStrobe, registers, previous) || registers[fpga_reg::kSerialSelect] != fpga_reg::kSelectDac)
         return;
     const uint16_t data = registers[fpga_reg::kDacData];
     values_[kDacChannelOfSelect[data >> 14]] = static_cast<uint16_t>(data & 0x0FFF);
@@ -40,7 +37,7 @@ void DacDecoder::AppendState(const FpgaRegisterFile&, std::vector<std::string>& 
 
 void SerialDevice1Decoder::OnWrite(const FpgaRegisterFile& registers, uint16_t reg, uint16_t previous)
 {
-    if (!Rose(reg, fpga_reg::kSerial1Strobe, registers, previous) || registers[fpga_reg::kSerialSelect] != kSelectDevice1)
+    if (!Rose(reg, fpga_reg::kSerial1Strobe, registers, previous) || registers[fpga_reg::kSerialSelect] != fpga_reg::kSelectSerial1)
         return;
     if (words_.size() == kSerial1WordsKept)
         words_.pop_front();

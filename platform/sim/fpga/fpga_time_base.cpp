@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/sim/fpga/fpga_register_map.h"
+#include "platform/fpga_registers.h"
 
 namespace {
 

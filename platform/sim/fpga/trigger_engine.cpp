@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "platform/sim/fpga/fpga_register_map.h"
+#include "platform/fpga_registers.h"
 #include "platform/sim/fpga/fpga_state_text.h"
 
 namespace {
@@ -61,7 +61,7 @@ std::optional<ComparatorInput> ChannelComparator(const FpgaRegisterFile& registe
         const double perVolt = (inverted ? -1.0 : 1.0) * transfer.CodesPerVolt();
         comparator = Affine(input, perVolt, atZero);
     }
-    const uint8_t level = ChannelByte(registers[fpga_reg::kLevels], channel);
+    const uint8_t level = ChannelByte(registers[fpga_reg::kLevelA], channel);
     const uint16_t coupling = CouplingOf(registers, static_cast<uint16_t>(channel));
     if (coupling == kCouplingAc || coupling == kCouplingLfReject) {
         const double meanCode = DisplayedCode(transfer.groundCode ? *transfer.groundCode
@@ -246,7 +246,7 @@ std::optional<int64_t> FindTrigger(const TriggerSetup& setup, int64_t fromNs)
 bool IsTriggerRegister(uint16_t reg)
 {
     using namespace fpga_reg;
-    constexpr uint16_t kRegisters[] = {kFrontEndStrobe, kDacStrobe, kTriggerSource, kCondition, kTriggerType, kLevels,
+    constexpr uint16_t kRegisters[] = {kFrontEndStrobe, kDacStrobe, kTriggerSource, kCondition, kTriggerType, kLevelA,
                                        kSlope, kCoupling, kTimeALow, kTimeAHigh, kInvert, kGroundMask, kGroundLevels,
                                        kSensitivity, kTimeBLow, kTimeBHigh};
     return std::find(std::begin(kRegisters), std::end(kRegisters), reg) != std::end(kRegisters);

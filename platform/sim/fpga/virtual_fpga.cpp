@@ -11,16 +11,13 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/fpga_registers.h"
 #include "platform/sim/fpga/fpga_core_decoders.h"
-#include "platform/sim/fpga/fpga_register_map.h"
 
 namespace {
 
-constexpr uint16_t kPllLocked = 1u << 2;
-constexpr uint16_t kDdrReady = 1u << 3;
 constexpr uint16_t kStateNibble = 0x0F00;
 constexpr uint16_t kStateBusy = 0x0100;
-constexpr uint16_t kSelfResetState = 0x0101;
 constexpr uint16_t kDeepEndCode = 0xFFFF;
 // A deep stream that never ends keeps offering a full portion.
 constexpr uint16_t kEndlessPortion = 0x2000;
@@ -34,12 +31,12 @@ struct FaultEffect {
 };
 
 constexpr FaultEffect kFaultEffects[] = {
-    {FpgaFault::PllUnlocked, fpga_reg::kStatus, [](uint16_t value) -> uint16_t { return value & ~kPllLocked; }},
-    {FpgaFault::DdrNotReady, fpga_reg::kStatus, [](uint16_t value) -> uint16_t { return value & ~kDdrReady; }},
+    {FpgaFault::PllUnlocked, fpga_reg::kStatus, [](uint16_t value) -> uint16_t { return value & ~fpga_reg::kStatusPllLocked; }},
+    {FpgaFault::DdrNotReady, fpga_reg::kStatus, [](uint16_t value) -> uint16_t { return value & ~fpga_reg::kStatusDdrReady; }},
     {FpgaFault::EchoMismatch, fpga_reg::kEchoBack, [](uint16_t value) -> uint16_t { return value ^ 0x00FF; }},
     {FpgaFault::StateNeverReady, fpga_reg::kSystemState,
      [](uint16_t value) -> uint16_t { return (value & ~kStateNibble) | kStateBusy; }},
-    {FpgaFault::SelfReset, fpga_reg::kSystemState, [](uint16_t) -> uint16_t { return kSelfResetState; }},
+    {FpgaFault::SelfReset, fpga_reg::kSystemState, [](uint16_t) -> uint16_t { return fpga_reg::kSelfResetState; }},
     {FpgaFault::FifoStall, fpga_reg::kFifoReady, [](uint16_t) -> uint16_t { return 0; }},
     {FpgaFault::NoFrames, fpga_reg::kFrameDone, [](uint16_t) -> uint16_t { return 0; }},
     {FpgaFault::NoFrames, fpga_reg::kSystemState,

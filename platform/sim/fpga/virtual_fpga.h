@@ -24,14 +24,29 @@
 
 #include "platform/clock.h"
 #include "platform/fpga_port.h"
+#include "platform/fpga_registers.h"
 #include "platform/sim/fpga/fpga_faults.h"
 #include "platform/unique_fd.h"
 
-inline constexpr uint16_t kFpgaStatusBase = 0x300;
+inline constexpr uint16_t kFpgaStatusBase = fpga_reg::kStatus;
 inline constexpr size_t kFpgaWriteLogCapacity = 10000;
 
 // The written registers, indexed by register number.
 using FpgaRegisterFile = std::array<uint16_t, kFpgaStatusBase>;
+
+// A 32-bit setting from its low register and the high one two numbers up.
+inline uint32_t RegisterPair32(const FpgaRegisterFile& registers, uint16_t low)
+{
+    return registers[low] | static_cast<uint32_t>(registers[low + 2]) << 16;
+}
+
+inline int32_t SignedRegisterPair32(const FpgaRegisterFile& registers, uint16_t low)
+{
+    return static_cast<int32_t>(RegisterPair32(registers, low));
+}
+
+// The byte of a channel (0 CH1, 1 CH2) in a register that holds CH1 low and CH2 high.
+inline uint8_t ChannelByte(uint16_t value, int channel) { return static_cast<uint8_t>(value >> (8 * channel)); }
 
 struct FpgaWrite {
     int64_t ms;  // monotonic

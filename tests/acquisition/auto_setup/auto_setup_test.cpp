@@ -11,13 +11,11 @@
 #include "acquisition/auto_setup/auto_setup.h"
 #include "acquisition/auto_setup/auto_setup_tables.h"
 #include "auto_setup_rig.h"
+#include "platform/fpga_registers.h"
 #include "support/periodic_signal.h"
 
 namespace {
 
-constexpr uint16_t kLargestCodes = 788;
-constexpr uint16_t kSmallestCodes = 792;
-constexpr uint16_t kFrameDone = 804;
 
 TEST(AutoSetupTables, VoltsPerDivLadder)
 {
@@ -74,10 +72,10 @@ protected:
 
     void Script(const std::vector<Pass>& passes)
     {
-        setup.status.values[kFrameDone] = 1;
+        setup.status.values[fpga_reg::kFrameDone] = 1;
         for (const Pass& pass : passes) {
-            setup.status.queues[kLargestCodes].push_back(static_cast<uint16_t>(pass.high1 | pass.high2 << 8));
-            setup.status.queues[kSmallestCodes].push_back(static_cast<uint16_t>(pass.low1 | pass.low2 << 8));
+            setup.status.queues[fpga_reg::kLargestCodes].push_back(static_cast<uint16_t>(pass.high1 | pass.high2 << 8));
+            setup.status.queues[fpga_reg::kSmallestCodes].push_back(static_cast<uint16_t>(pass.low1 | pass.low2 << 8));
         }
     }
 
@@ -120,7 +118,7 @@ TEST_F(ScaleSearch, DecidesEachChannelFromItsExtremeCodes)
         EXPECT_EQ(setup.ctx.ScaleIdx, c.index);
         EXPECT_EQ(setup.ctx.ShownCount, c.shownCount);
         EXPECT_EQ(setup.ctx.TrigCh, c.trigCh);
-        EXPECT_EQ(setup.status.queues[kLargestCodes].size(), c.passesLeft);
+        EXPECT_EQ(setup.status.queues[fpga_reg::kLargestCodes].size(), c.passesLeft);
     }
 }
 
@@ -136,7 +134,7 @@ TEST_F(ScaleSearch, SpanOfALeavingChannelIsInVolts)
 
 TEST_F(ScaleSearch, GivesUpAfterTwoSecondsWithoutAFrame)
 {
-    setup.status.values[kFrameDone] = 0;
+    setup.status.values[fpga_reg::kFrameDone] = 0;
     setup.ctx.ScaleIdx = {12, 12};
     const int64_t start = setup.rig.board.clock.NowMs();
     EXPECT_EQ(AutoScaleSearch(&setup.ctx, 3), -1);
@@ -148,7 +146,7 @@ TEST_F(ScaleSearch, GivesUpAfterTwoSecondsWithoutAFrame)
 TEST_F(ScaleSearch, UnderMultiScopeWaitsForBothFrameBitsOf846)
 {
     setup.status.queues.clear();
-    setup.status.values[kFrameDone] = 0;  // only register 846 can end the wait
+    setup.status.values[fpga_reg::kFrameDone] = 0;  // only register 846 can end the wait
     setup.rig.board.SetSignal(SimInput::Ch1, SignalShape::Sine, 1000, 2.0);
     setup.rig.state.SetMultiScopeOn();
     setup.trigger.Apply();

@@ -4,13 +4,9 @@
 #include <vector>
 
 #include "dso_core_rig.h"
+#include "platform/fpga_registers.h"
 
 namespace {
-
-constexpr uint16_t kReady = 782;
-constexpr uint16_t kCount = 800;
-constexpr uint16_t kDecodeReady = 836;
-constexpr int kHold = 128;
 
 // What the last read-out left, as CopyDeepMemory hands it out.
 std::vector<uint8_t> DeepBytes(DsoCore& core)
@@ -36,17 +32,17 @@ TEST(DsoCoreDeepMemoryTest, EndCodeAfterAnEmptyCountLeavesAZeroedBuffer)
     };
     for (const Case& c : cases) {
         auto script = std::make_unique<ScriptedStatus>();
-        script->values[kReady] = 1;
-        script->queues[kCount] = c.counts;
-        script->values[kCount] = 0xFFFF;
+        script->values[fpga_reg::kFifoReady] = 1;
+        script->queues[fpga_reg::kFifoCount] = c.counts;
+        script->values[fpga_reg::kFifoCount] = 0xFFFF;
         DsoCoreRig rig(std::move(script));
         ASSERT_TRUE(rig.AcquireFrame());
         const size_t first = rig.Writes();
         rig.core.SeekDeepMemory(5);
         EXPECT_EQ(rig.LastWrite(first, 176), 5);
-        EXPECT_EQ(rig.LastWrite(first, kHold), 1) << "held for the read";
+        EXPECT_EQ(rig.LastWrite(first, fpga_reg::kHold), 1) << "held for the read";
         EXPECT_EQ(rig.core.ReadDeepMemory(), 0);
-        EXPECT_EQ(rig.LastWrite(first, kHold), 0) << c.name << ": released after it";
+        EXPECT_EQ(rig.LastWrite(first, fpga_reg::kHold), 0) << c.name << ": released after it";
         const std::vector<uint8_t> bytes = DeepBytes(rig.core);
         EXPECT_EQ(bytes.size(), c.length) << c.name;
         EXPECT_EQ(std::ranges::all_of(bytes, [](uint8_t b) { return b == 0; }), c.zeroed) << c.name;
@@ -65,8 +61,8 @@ TEST(DsoCoreDeepMemoryTest, EndlessStreamStopsAtTheBufferAndAQuietOneAfterTwoSec
     EXPECT_LE(rig.NowMs() - start, 2000);
     EXPECT_EQ(DeepBytes(rig.core).size(), 10'240'000u);
 
-    rig.status.values[kReady] = 0;
-    rig.status.values[kDecodeReady] = 0;
+    rig.status.values[fpga_reg::kFifoReady] = 0;
+    rig.status.values[fpga_reg::kDecodeReady] = 0;
     start = rig.NowMs();
     EXPECT_EQ(rig.core.ReadDeepMemory(), 0);
     EXPECT_GE(rig.NowMs() - start, 2000);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "dso_core_rig.h"
+#include "platform/fpga_registers.h"
 
 namespace {
 
@@ -11,7 +12,6 @@ namespace hf = horizontal_field;
 
 constexpr int kStepLow = 160;
 constexpr int kStepHigh = 162;
-constexpr int kReadStartLow = 148;
 
 TEST(DsoCoreDisplayFrameTest, StepWordLengthAndPointsPerColumnFollowThePointsPerPixel)
 {
@@ -47,7 +47,7 @@ TEST(DsoCoreDisplayFrameTest, StepWordLengthAndPointsPerColumnFollowThePointsPer
         EXPECT_EQ(rig.core.ReadDisplayFrame(0, 7000), 0);
         const int word = rig.LastWrite(first, kStepLow).value_or(-1) | rig.LastWrite(first, kStepHigh).value_or(-1) << 16;
         EXPECT_EQ(word, c.stepWord) << c.name;
-        EXPECT_EQ(rig.LastWrite(first, kReadStartLow), 1234) << c.name;
+        EXPECT_EQ(rig.LastWrite(first, fpga_reg::kReadStartLow), 1234) << c.name;
         // The stream is read in whole blocks up to the length and one block more.
         EXPECT_EQ(rig.FifoBytesRead(), (c.readLength + 32 + 31) / 32 * 32) << c.name;
         EXPECT_DOUBLE_EQ(rig.settings.Horizontal(0, hf::kPointsPerColumn), c.pointsPerColumn) << c.name;
@@ -75,7 +75,7 @@ TEST(DsoCoreDisplayFrameTest, ZoomWindowReadsFromItsStartAtItsOwnStep)
         const size_t first = rig.Writes();
         ASSERT_EQ(rig.core.ReadDisplayFrame(0, 7000), 0);
         EXPECT_EQ(rig.LastWrite(first, kStepLow), c.stepWord) << c.windowWord;
-        EXPECT_EQ(rig.LastWrite(first, kReadStartLow), 4321);
+        EXPECT_EQ(rig.LastWrite(first, fpga_reg::kReadStartLow), 4321);
         EXPECT_EQ(rig.FifoBytesRead(), (c.readLength + 32 + 31) / 32 * 32) << c.windowWord;
         EXPECT_DOUBLE_EQ(rig.settings.Horizontal(0, hf::kPointsPerColumn), c.pointsPerColumn);
     }
@@ -109,7 +109,7 @@ TEST(DsoCoreDisplayFrameTest, InterpolatedReadStartsHalfAScreenBeforeTheTrigger)
         rig.settings.SetHorizontal(0, hf::kLowerLimit, int64_t{34'000'000});
         const size_t first = rig.Writes();
         ASSERT_EQ(rig.core.ReadDisplayFrame(0, 7000), 0);
-        const int start = rig.LastWrite(first, kReadStartLow).value_or(0) | rig.LastWrite(first, 150).value_or(0) << 16;
+        const int start = rig.LastWrite(first, fpga_reg::kReadStartLow).value_or(0) | rig.LastWrite(first, 150).value_or(0) << 16;
         EXPECT_EQ(start, c.start) << c.name;
         EXPECT_EQ(rig.LastWrite(first, kStepLow), 16) << c.name;
         EXPECT_EQ(rig.FifoBytesRead(), 1440) << c.name;  // 1400 and a block, in whole blocks

@@ -9,6 +9,7 @@
 #include "acquisition/capture/dso_settings.h"
 #include "acquisition/horizontal/horizontal_record.h"
 #include "acquisition/vertical/vertical_rig.h"
+#include "platform/fpga_registers.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ protected:
     {
         rig.board.bus.ResetAcquire();
         for (int ms = 0; ms < 5000; ++ms) {
-            if ((rig.board.bus.ReadReg(804) & 1) != 0)
+            if ((rig.board.bus.ReadReg(fpga_reg::kFrameDone) & 1) != 0)
                 return true;
             rig.board.clock.SleepFor(1);
         }

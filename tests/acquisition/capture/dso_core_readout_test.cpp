@@ -5,11 +5,9 @@
 
 #include "acquisition/vertical/code_doubling.h"
 #include "dso_core_rig.h"
+#include "platform/fpga_registers.h"
 
 namespace {
-
-constexpr uint16_t kReady = 782;
-constexpr uint16_t kCount = 800;
 
 TEST(CodeDoublingTest, SaturatesInsteadOfWrapping)
 {
@@ -98,8 +96,8 @@ TEST(DsoCoreReadoutTest, ReadyBitThatNeverComesEndsEachVariantWithinItsLimit)
 TEST(DsoCoreReadoutTest, NoBlockAfterFiftyTriesLeavesTheDestination)
 {
     auto script = std::make_unique<ScriptedStatus>();
-    script->values[kReady] = 1;
-    script->values[kCount] = 31;  // less than a block
+    script->values[fpga_reg::kFifoReady] = 1;
+    script->values[fpga_reg::kFifoCount] = 31;  // less than a block
     DsoCoreRig rig(std::move(script));
     std::vector<uint8_t> buffer(512, 9);
     EXPECT_EQ(rig.core.ReadChFrameLen(0, buffer, 512), -1);

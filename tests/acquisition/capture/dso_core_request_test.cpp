@@ -4,11 +4,9 @@
 #include <vector>
 
 #include "dso_core_rig.h"
+#include "platform/fpga_registers.h"
 
 namespace {
-
-constexpr uint16_t kFrameDone = 804;
-constexpr int kSweepRegister = 72;
 
 TEST(DsoCoreRequestTest, RunningRequestRestoresTheSweepRegisterAsTheTriggerControlWritesIt)
 {
@@ -20,7 +18,7 @@ TEST(DsoCoreRequestTest, RunningRequestRestoresTheSweepRegisterAsTheTriggerContr
     const Case cases[] = {{0, 0, 0}, {1, 0, 1}, {0, 11, 2}, {1, 11, 3}, {2, 0, 3}, {2, 11, 3}};
     for (const Case& c : cases) {
         auto script = std::make_unique<ScriptedStatus>();
-        script->values[kFrameDone] = 1;
+        script->values[fpga_reg::kFrameDone] = 1;
         DsoCoreRig rig(std::move(script));
         rig.settings.SetState(state_field::kTrigSweep, c.sweep);
         rig.settings.SetState(state_field::kDisplayItem5, c.persistence);
@@ -29,8 +27,8 @@ TEST(DsoCoreRequestTest, RunningRequestRestoresTheSweepRegisterAsTheTriggerContr
         ASSERT_EQ(rig.core.Request(&extremes), 0);
         const RegWrites writes = rig.board.WritesSince(first);
         ASSERT_FALSE(writes.empty());
-        EXPECT_EQ(writes.front(), (RegWrite{kSweepRegister, (c.sweep & 1) | 2})) << "one frame first";
-        EXPECT_EQ(rig.LastWrite(first, kSweepRegister), c.restored) << c.sweep << " " << c.persistence;
+        EXPECT_EQ(writes.front(), (RegWrite{fpga_reg::kSweep, (c.sweep & 1) | 2})) << "one frame first";
+        EXPECT_EQ(rig.LastWrite(first, fpga_reg::kSweep), c.restored) << c.sweep << " " << c.persistence;
     }
 }
 

@@ -11,6 +11,7 @@
 
 #include "acquisition/capture/dso_core.h"
 #include "acquisition/capture/dso_settings.h"
+#include "platform/fpga_registers.h"
 #include "support/fpga_sequences_rig.h"
 
 class ScriptedStatus final : public FpgaDecoder {
@@ -60,7 +61,7 @@ public:
     {
         board.bus.ResetAcquire();
         for (int ms = 0; ms < 5000; ++ms) {
-            if ((board.bus.ReadReg(804) & 1) != 0)
+            if ((board.bus.ReadReg(fpga_reg::kFrameDone) & 1) != 0)
                 return true;
             board.clock.SleepFor(1);
         }

@@ -4,19 +4,18 @@
 #include <vector>
 
 #include "dso_core_rig.h"
+#include "platform/fpga_registers.h"
 
 namespace {
 
-constexpr uint16_t kRollPoints = 784;
-constexpr uint16_t kScanReady = 846;
 constexpr uint8_t kGroundCode = 200;
 
 // CH1 grounded, so every point a roll read writes shows as the ground code.
 std::unique_ptr<DsoCoreRig> GroundedRollRig(std::deque<uint16_t> counts)
 {
     auto script = std::make_unique<ScriptedStatus>();
-    script->queues[kRollPoints] = std::move(counts);
-    script->values[kRollPoints] = 0;
+    script->queues[fpga_reg::kRollPoints] = std::move(counts);
+    script->values[fpga_reg::kRollPoints] = 0;
     auto rig = std::make_unique<DsoCoreRig>(std::move(script));
     VerticalSourceRecord vertical = rig->settings.Vertical(0);
     vertical.Set(vertical_record::kCoupling, kGroundCoupling);
@@ -71,8 +70,8 @@ TEST(DsoCoreRollTest, FloodIsReadOneBufferAtATimeAndNeverPastIt)
 TEST(DsoCoreRollTest, ScanDropsTheHeaderAtSweepStartAndRestartsAfter3500)
 {
     auto script = std::make_unique<ScriptedStatus>();
-    script->values[kScanReady] = 3;
-    script->values[kRollPoints] = 1000;
+    script->values[fpga_reg::kScanReady] = 3;
+    script->values[fpga_reg::kRollPoints] = 1000;
     DsoCoreRig rig(std::move(script));
     std::vector<uint32_t> counts;
     size_t first = rig.Writes();
@@ -86,7 +85,7 @@ TEST(DsoCoreRollTest, ScanDropsTheHeaderAtSweepStartAndRestartsAfter3500)
     EXPECT_EQ(rig.core.ReadScanData(), 992);
     EXPECT_EQ(rig.core.GetScanCount(), 990u) << "a new sweep";
 
-    rig.status.values[kScanReady] = 0;
+    rig.status.values[fpga_reg::kScanReady] = 0;
     EXPECT_EQ(rig.core.ReadScanData(), 0);
 }
 

@@ -13,6 +13,7 @@
 #include "acquisition/horizontal/xsystem.h"
 #include "acquisition/vertical/vertical_rig.h"
 #include "core/fpga/fpga_bus.h"
+#include "platform/fpga_registers.h"
 
 namespace {
 
@@ -89,10 +90,10 @@ protected:
         }
         rig.core.SetConsumerBits(1);
         rig.core.SetReqFlags(0);
-        rig.board.bus.WriteReg(170, 1);
+        rig.board.bus.WriteReg(fpga_reg::kFrameDump, 1);
         rig.board.bus.ReadFrame(*raster);
         rig.core.SetConsumerBits(2);
-        rig.board.bus.WriteReg(170, 0);
+        rig.board.bus.WriteReg(fpga_reg::kFrameDump, 0);
         rig.vertical.LatchAcqSettings();
         xsystem.LatchAcqSettings(0);
         rig.core.SetNewFrame();

@@ -4,6 +4,7 @@
 
 #include "acquisition/horizontal/fixed_point_timing.h"
 #include "acquisition/trigger/bus_trigger_timing.h"
+#include "platform/fpga_registers.h"
 #include "xsystem_rig.h"
 
 namespace hf = horizontal_field;
@@ -67,9 +68,9 @@ TEST(XsystemTimebase, SlowAutoSweepRollsAndTheRollCounterGrows)
     EXPECT_EQ(x.rig.state.GetWaveType(), 3);
     EXPECT_NE(x.rig.state.GetFuncActive() & 0x2, 0u);
     EXPECT_EQ(x.rig.state.GetIndependentMode(), 1);
-    const int before = x.rig.board.bus.ReadReg(0x310);
+    const int before = x.rig.board.bus.ReadReg(fpga_reg::kRollPoints);
     x.rig.board.clock.Advance(1000);
-    const int after = x.rig.board.bus.ReadReg(0x310);
+    const int after = x.rig.board.bus.ReadReg(fpga_reg::kRollPoints);
     EXPECT_NEAR(after - before, 5000, 100);
 
     x.ApplyIndex(20);

@@ -4,6 +4,7 @@
 
 #include "acquisition/capture/frame_readback.h"
 #include "acquisition/vertical/vertical_rig.h"
+#include "platform/fpga_registers.h"
 
 namespace {
 
@@ -71,7 +72,7 @@ TEST_F(TriggerBoardTest, LevelAboveTheSignalLeavesTheAcquisitionWaiting)
     rig.trigger.SetLevel(0, 1, 100);
     rig.trigger.Apply();
     rig.board.clock.Advance(50);
-    EXPECT_EQ(rig.board.bus.ReadReg(0x302) & 0xF, 4);
+    EXPECT_EQ(rig.board.bus.ReadReg(fpga_reg::kRunStatus) & 0xF, 4);
 }
 
 TEST_F(TriggerBoardTest, InvertedChannelTriggersOnTheMirroredLevel)

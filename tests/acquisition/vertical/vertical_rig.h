@@ -11,6 +11,7 @@
 #include "acquisition/trigger/trigger_ctrl.h"
 #include "acquisition/vertical/ysystem.h"
 #include "core/state/sys_run_info_layout.h"
+#include "platform/fpga_registers.h"
 #include "support/board_rig.h"
 
 // The calls the vertical system makes into the horizontal system, with where in the write
@@ -125,12 +126,12 @@ public:
     // The 7000-point record at 200 us/div, written straight to the FPGA: no horizontal system.
     void ProgramRecord7kAt200us()
     {
-        board.bus.WriteReg(42, 8);
-        board.bus.WriteReg(44, 80);
-        board.bus.WriteReg(46, 0);
-        board.bus.WriteReg(124, 7);
-        board.bus.WriteReg(50, 875);
-        board.bus.WriteReg(52, 0);
+        board.bus.WriteReg(fpga_reg::kPrescale, 8);
+        board.bus.WriteReg(fpga_reg::kDecimationLow, 80);
+        board.bus.WriteReg(fpga_reg::kDecimationHigh, 0);
+        board.bus.WriteReg(fpga_reg::kDepthLow, 7);
+        board.bus.WriteReg(fpga_reg::kPreTriggerLow, 875);
+        board.bus.WriteReg(fpga_reg::kPreTriggerHigh, 0);
     }
 
     // The front-end word of the last strobed front-end write.

@@ -7,6 +7,7 @@
 
 #include "acquisition/capture/frame_readback.h"
 #include "acquisition/vertical/vertical_record.h"
+#include "platform/fpga_registers.h"
 #include "vertical_rig.h"
 
 namespace {
@@ -42,19 +43,19 @@ protected:
         rig.ProgramRecord7kAt200us();
         FpgaBus& bus = rig.board.bus;
         // The raster: columns 0..699, one ADC sample a column.
-        bus.WriteReg(164, 0);
-        bus.WriteReg(166, 699);
-        bus.WriteReg(132, 16);
-        bus.WriteReg(134, 0);
+        bus.WriteReg(fpga_reg::kStartPixel, 0);
+        bus.WriteReg(fpga_reg::kEndPixel, 699);
+        bus.WriteReg(fpga_reg::kPixelDotsLow, 16);
+        bus.WriteReg(fpga_reg::kPixelDotsHigh, 0);
     }
 
     // The rows of the display raster that hold a lit cell.
     std::vector<int> LitRasterRows()
     {
         std::vector<uint8_t> raster(kDisplayFrameBytes);
-        rig.board.bus.WriteReg(170, 1);
+        rig.board.bus.WriteReg(fpga_reg::kFrameDump, 1);
         rig.board.bus.ReadFrame(std::span<uint8_t, kDisplayFrameBytes>(raster.data(), kDisplayFrameBytes));
-        rig.board.bus.WriteReg(170, 0);
+        rig.board.bus.WriteReg(fpga_reg::kFrameDump, 0);
         std::vector<int> rows;
         for (int row = 0; row < 200; ++row)
             for (int column = 0; column < 700; ++column)
@@ -138,8 +139,8 @@ TEST_F(YsystemBoardTest, PositionStepWhileStoppedShiftsTheHeldFrameOnly)
     rig.board.bus.ResetAcquire();
     rig.board.clock.Advance(20);
     // Frames reach the raster when 170 falls.
-    rig.board.bus.WriteReg(170, 1);
-    rig.board.bus.WriteReg(170, 0);
+    rig.board.bus.WriteReg(fpga_reg::kFrameDump, 1);
+    rig.board.bus.WriteReg(fpga_reg::kFrameDump, 0);
     const std::optional<std::vector<uint8_t>> before = ReadFrame(rig.board.bus, FrameReadout{}, true);
     ASSERT_TRUE(before);
     rig.state.SetRunStatus(0, run_status::kStop);

@@ -13,6 +13,7 @@
 #include "core/fpga/fpga_bus.h"
 #include "core/state/sys_run_state.h"
 #include "core/text/system_printf.h"
+#include "platform/fpga_registers.h"
 #include "platform/sim/control/sim_board.h"
 #include "support/private_sem_key.h"
 #include "support/run_simctl.h"
@@ -56,11 +57,11 @@ protected:
 TEST_F(SimulatedFpgaBusTest, HealthyBoardPassesTheHardwareChecks)
 {
     Start(R"({"board_id": 6})");
-    EXPECT_EQ(bus_.WriteReg(FPGA_REG_ECHO, 0xA5), 0);
-    EXPECT_EQ(bus_.ReadReg(FPGA_REG_ECHO_BACK), 0xA5);
-    const int status = bus_.ReadReg(FPGA_REG_STATUS);
-    EXPECT_EQ(status & (kFpgaStatusPllLocked | kFpgaStatusDdrReady), kFpgaStatusPllLocked | kFpgaStatusDdrReady);
-    EXPECT_NE(bus_.ReadReg(FPGA_REG_SYS_STATE), kFpgaSelfResetState);
+    EXPECT_EQ(bus_.WriteReg(fpga_reg::kEcho, 0xA5), 0);
+    EXPECT_EQ(bus_.ReadReg(fpga_reg::kEchoBack), 0xA5);
+    const int status = bus_.ReadReg(fpga_reg::kStatus);
+    EXPECT_EQ(status & (fpga_reg::kStatusPllLocked | fpga_reg::kStatusDdrReady), fpga_reg::kStatusPllLocked | fpga_reg::kStatusDdrReady);
+    EXPECT_NE(bus_.ReadReg(fpga_reg::kSystemState), fpga_reg::kSelfResetState);
     // Nothing acquired yet: neither a run status nor the state of a completed frame.
     EXPECT_EQ(bus_.ReadRunStatus(), 0);
     EXPECT_EQ(bus_.IsStateIdle(), 0);
@@ -68,8 +69,8 @@ TEST_F(SimulatedFpgaBusTest, HealthyBoardPassesTheHardwareChecks)
     bus_.ResetAcquire();
     EXPECT_EQ(bus_.WaitStateReady(), 0);
     EXPECT_EQ(bus_.IsStateIdle(), 1);
-    EXPECT_EQ(bus_.ReadReg(FPGA_REG_ADJ_RESULT), 0);
-    EXPECT_EQ(bus_.ReadReg(FPGA_REG_ECHO), 0);  // written registers read back as 0
+    EXPECT_EQ(bus_.ReadReg(fpga_reg::kComparatorLatch), 0);
+    EXPECT_EQ(bus_.ReadReg(fpga_reg::kEcho), 0);  // written registers read back as 0
     EXPECT_EQ(bus_.ReadBoardId(), 6);
 }
 
@@ -79,20 +80,20 @@ enum Check { kEcho, kPll, kDdr, kSelfReset, kStateReady, kSpi, kLocalBus };
 std::set<Check> FailingChecks(FpgaBus& bus)
 {
     std::set<Check> failing;
-    bus.WriteReg(FPGA_REG_ECHO, 0xA5);
-    if (bus.ReadReg(FPGA_REG_ECHO_BACK) != 0xA5)
+    bus.WriteReg(fpga_reg::kEcho, 0xA5);
+    if (bus.ReadReg(fpga_reg::kEchoBack) != 0xA5)
         failing.insert(kEcho);
-    const int status = bus.ReadReg(FPGA_REG_STATUS);
-    if (status < 0 || !(status & kFpgaStatusPllLocked))
+    const int status = bus.ReadReg(fpga_reg::kStatus);
+    if (status < 0 || !(status & fpga_reg::kStatusPllLocked))
         failing.insert(kPll);
-    if (status < 0 || !(status & kFpgaStatusDdrReady))
+    if (status < 0 || !(status & fpga_reg::kStatusDdrReady))
         failing.insert(kDdr);
-    if (bus.ReadReg(FPGA_REG_SYS_STATE) == kFpgaSelfResetState)
+    if (bus.ReadReg(fpga_reg::kSystemState) == fpga_reg::kSelfResetState)
         failing.insert(kSelfReset);
     bus.ResetAcquire();
     if (bus.WaitStateReady() != 0)
         failing.insert(kStateReady);
-    if (bus.WriteReg(FPGA_REG_ECHO, 0) != 0)
+    if (bus.WriteReg(fpga_reg::kEcho, 0) != 0)
         failing.insert(kSpi);
     std::array<uint8_t, 32> block{};
     if (bus.ReadSampleFifo(block) != static_cast<int>(block.size()))
@@ -137,9 +138,9 @@ TEST(SimulatedFpgaFaultTest, EachFaultInBoardJsonFailsItsOwnChecks)
 TEST_F(SimulatedFpgaBusTest, WithoutSpiEveryWriteAndReadFails)
 {
     Start(R"({"fpga": {"faults": ["spi_missing"]}})");
-    EXPECT_EQ(bus_.WriteReg(FPGA_REG_ECHO, 0xA5), -1);
-    for (const uint16_t reg : {FPGA_REG_STATUS, FPGA_REG_RUN_STATUS, FPGA_REG_ECHO_BACK, FPGA_REG_SYS_STATE,
-                               uint16_t{0x312}, FPGA_REG_ECHO})
+    EXPECT_EQ(bus_.WriteReg(fpga_reg::kEcho, 0xA5), -1);
+    for (const uint16_t reg : {fpga_reg::kStatus, fpga_reg::kRunStatus, fpga_reg::kEchoBack, fpga_reg::kSystemState,
+                               fpga_reg::kCounterReady, fpga_reg::kEcho})
         EXPECT_EQ(bus_.ReadReg(reg), -1) << reg;
     EXPECT_EQ(bus_.ReadRunStatus(), -1);
     EXPECT_EQ(bus_.ReadBoardId(), -1);

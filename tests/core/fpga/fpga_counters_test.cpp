@@ -8,6 +8,7 @@
 #include <map>
 #include <optional>
 
+#include "platform/fpga_registers.h"
 #include "support/fpga_sequences_rig.h"
 
 namespace {
@@ -122,7 +123,7 @@ TEST(FpgaCountersTest, TheFirstReadAfterAFieldWriteHasNoCount)
 TEST(FpgaCountersTest, AcLineIsTimedOnTheSlowTick)
 {
     FpgaSequencesRig rig;
-    rig.bus.WriteReg(48, 4);  // the trigger comparator on the AC line
+    rig.bus.WriteReg(fpga_reg::kTriggerSource, 4);  // the trigger comparator on the AC line
     rig.seq.SetChannelField(4, kCounterFieldGateCode, 0);
     int reads = 0;
     const Reading reading = ReadUntilReady(rig, 4, reads);

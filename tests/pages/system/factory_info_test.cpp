@@ -20,15 +20,13 @@
 #include "core/text/system_printf.h"
 #include "platform/command_runner.h"
 #include "platform/fpga_port.h"
+#include "platform/fpga_registers.h"
 #include "support/private_sem_key.h"
 #include "support/temp_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr uint16_t kVersionReg = 832;
-constexpr uint16_t kBuildReg = 830;
 
 // Answers register reads from a table and the board id on GPIO bits 16..18; writes vanish.
 class IdentityFpgaPort final : public FpgaPort {
@@ -149,7 +147,7 @@ TEST_F(FactoryInfoTest, InformationLinesFillTheirSlotsAndTheBoardOverridesTwoOfT
     for (const Case& c : cases) {
         WriteInformation(c.file);
         port_.boardId = c.boardId;
-        port_.registers = {{kVersionReg, c.version}, {kBuildReg, c.build}};
+        port_.registers = {{fpga_reg::kFpgaVersion, c.version}, {fpga_reg::kFpgaBuild, c.build}};
         factory_.SetSerial("stale");
         EXPECT_EQ(factory_.ReadFactoryInfo(), 0) << c.what;
         for (int slot = 0; slot < FactoryInfo::kSlots; ++slot) {

@@ -10,6 +10,7 @@
 #include "acquisition/horizontal/horizontal_record.h"
 #include "core/state/sys_run_info_layout.h"
 #include "pages/system/system_codes.h"
+#include "platform/fpga_registers.h"
 #include "system_page_fixture.h"
 
 namespace {
@@ -39,7 +40,6 @@ constexpr int16_t kNormalSweep = 1;
 constexpr int16_t kSingleSweep = 2;
 constexpr uint64_t kRollDisplay = 0x2;
 constexpr int kHorizontalPage = 11;
-constexpr uint16_t kPreTriggerRegister = 50;
 
 // What the knob finds on entry, with CH1 selected.
 struct Scene {
@@ -113,7 +113,7 @@ protected:
     {
         const std::vector<FpgaWrite> writes = rig_.board.SimFpga().Writes();
         return std::any_of(writes.begin() + static_cast<std::ptrdiff_t>(first), writes.end(),
-                           [](const FpgaWrite& w) { return w.reg == kPreTriggerRegister; });
+                           [](const FpgaWrite& w) { return w.reg == fpga_reg::kPreTriggerLow; });
     }
 };
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/state/sys_run_info_layout.h"
+#include "platform/fpga_registers.h"
 #include "system_page_fixture.h"
 
 namespace {
@@ -15,9 +16,6 @@ namespace {
 namespace sf = state_field;
 
 constexpr int32_t kRunStopKey = 91;
-constexpr uint16_t kHoldRegister = 128;
-constexpr uint16_t kRollIndexLow = 0x33A;
-constexpr uint16_t kRollIndexHigh = 0x33C;
 constexpr int16_t kSingleStopPrompt = 61;
 
 class RunStopTest : public SystemPageTest {
@@ -43,7 +41,7 @@ protected:
     uint32_t RollIndexRegisters()
     {
         VirtualFpga& fpga = rig_.board.SimFpga();
-        return fpga.ReadRegister(kRollIndexLow) | static_cast<uint32_t>(fpga.ReadRegister(kRollIndexHigh)) << 16;
+        return fpga.ReadRegister(fpga_reg::kRollHandedCh1) | static_cast<uint32_t>(fpga.ReadRegister(fpga_reg::kRollHandedCh2)) << 16;
     }
 };
 
@@ -99,7 +97,7 @@ TEST_F(RunStopTest, AStopHoldsTheFrameTellsTheUtilityPageAndEmptiesTheRing)
     const int64_t since = Mark();
 
     Stop();
-    EXPECT_TRUE(WrittenSince(since, kHoldRegister, 1));
+    EXPECT_TRUE(WrittenSince(since, fpga_reg::kHold, 1));
     EXPECT_EQ(rig_.state.GetRunStatus(1), run_status::kStop);
     EXPECT_EQ(utilityPage.events, (std::vector<RecordedEvent>{{3, 6, 0}}));
     EXPECT_EQ(rig_.system.QueuedEvents(), 0);

@@ -10,6 +10,7 @@
 #include <numbers>
 
 #include "acquisition_test_rig.h"
+#include "platform/fpga_registers.h"
 
 namespace {
 
@@ -646,7 +647,7 @@ TEST(AcquisitionEngineTest, OnTheRealClockTheNotifierRaisesFrameNotices)
     AddAnalogSideDecoders(fpga, signals);
     ASSERT_TRUE(fpga.OpenLocalBus(kLocalBusDevice));
     ASSERT_TRUE(fpga.SetFrameCompleteHandler([] { ++notices; }));
-    fpga.WriteRegister(0, 1);  // a restart in auto sweep
+    fpga.WriteRegister(fpga_reg::kRestart, 1);  // a restart in auto sweep
     // Nobody touches the FPGA meanwhile: the notices come from the notifier thread.
     for (int waited = 0; waited < 2000 && notices < 2; ++waited)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));

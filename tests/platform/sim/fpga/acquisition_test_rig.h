@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/fpga_registers.h"
 #include "platform/sim/fpga/cal_truth.h"
 #include "platform/sim/fpga/fpga_analog_side.h"
 #include "platform/sim/fpga/sim_signals.h"
@@ -36,8 +37,8 @@ public:
         fpga.SetFrameCompleteHandler(&CountFrameNotice);
         reader_ = std::thread([this] {
             while (!stop_) {
-                fpga.ReadRegister(0x302);
-                fpga.ReadRegister(0x324);
+                fpga.ReadRegister(fpga_reg::kRunStatus);
+                fpga.ReadRegister(fpga_reg::kFrameDone);
                 std::this_thread::sleep_for(std::chrono::microseconds(200));
             }
         });

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/fpga_registers.h"
 #include "platform/sim/fpga/cal_truth.h"
 #include "platform/sim/fpga/fpga_analog_side.h"
 #include "platform/sim/fpga/frame_noise.h"
@@ -102,8 +103,8 @@ public:
             Write(114, 1);
             Write32(160, kColumnDots / 10 * 16);
             Write(122, 0);
-            benchmark::DoNotOptimize(fpga_.ReadRegister(0x30E));
-            benchmark::DoNotOptimize(fpga_.ReadRegister(0x320));
+            benchmark::DoNotOptimize(fpga_.ReadRegister(fpga_reg::kFifoReady));
+            benchmark::DoNotOptimize(fpga_.ReadRegister(fpga_reg::kFifoCount));
             Bulk(64, channel == 0 ? ch1_ : ch2_);
             Write(128, 0);
         }

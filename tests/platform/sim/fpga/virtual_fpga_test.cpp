@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/fpga_registers.h"
 #include "platform/sim/control/sim_board.h"
 #include "platform/sim/fpga/virtual_fpga.h"
 #include "support/run_simctl.h"
@@ -58,7 +59,7 @@ TEST_F(VirtualFpgaTest, ReadTransfersAnswerTheValueHighByteFirst)
     EXPECT_EQ(Read(8), (Frame{0, 0, 0, 0}));
     // Status registers take no writes.
     Write(0x30C, 0x7777);
-    EXPECT_EQ(fpga_.ReadRegister(0x30C), 0x12A5);
+    EXPECT_EQ(fpga_.ReadRegister(fpga_reg::kEchoBack), 0x12A5);
 }
 
 TEST_F(VirtualFpgaTest, FaultsChangeOnlyTheirStatusBits)
