@@ -30,7 +30,6 @@ using namespace adc_cali;
 constexpr int kScaleIndex50mV = 8;
 constexpr int kTimebaseIndex = 20;  // 0.5 ms/div
 constexpr int kCalibrationPosition = 52;
-constexpr int kAcqModeNormal = 0;
 constexpr int kDepthCode = 1;
 constexpr uint16_t kSweepOneFrame = 2;
 constexpr uint16_t kAcquirePassItem = 0;
@@ -55,7 +54,7 @@ void SetUpForGain(const AcquisitionServices& s, int ch)
     SetUpChannel(s, ch, kDcCoupling, kScaleIndex50mV, kCentrePosition);
     SetChannelScale(s, 1 - ch, kScaleIndex50mV, kCentrePosition);
     SetUpTimebase(s, kTimebaseIndex);
-    SetAcquisition(s, kAcqModeNormal, kDepthCode);
+    SetAcquisition(s, acq_mode::kNormal, kDepthCode);
     s.sequences.LoadFrontEndWord(&s.runInfo);
     SetEdgeTrigger(s, ch);
     s.state.SetActiveCh(static_cast<int16_t>(ch));

@@ -27,7 +27,6 @@ constexpr int kMatchTimebaseIndex = 28;  // 0.2 s/div
 constexpr int kAfterTimebaseIndex = 16;  // 20 us/div
 constexpr int kAfterTimebaseLimit = 25;
 constexpr int kDepthCode = 1;
-constexpr int kAcqModeNormal = 0;
 constexpr uint16_t kSweepOneFrame = 2;
 constexpr int16_t kFactoryModeOn = 1;
 constexpr int kWaveBrightness = 100;
@@ -58,7 +57,7 @@ void SetUpForMatching(const AcquisitionServices& s)
 {
     for (int ch = 0; ch < 2; ++ch)
         SetUpChannel(s, ch, kAcCoupling, kMatchScaleIndex, kCentrePosition);
-    SetAcquisition(s, kAcqModeNormal, kDepthCode);
+    SetAcquisition(s, acq_mode::kNormal, kDepthCode);
     SetUpTimebase(s, kMatchTimebaseIndex);
     ClearTriggerLevels(s, 1);
     SetEdgeTrigger(s, 0);

@@ -25,8 +25,10 @@ inline constexpr int16_t kSweepAuto = 0;
 inline constexpr int16_t kSweepNormal = 1;
 inline constexpr int16_t kSweepSingle = 2;
 
-// The acquisition modes that change how a frame is taken.
+// Acquisition modes, 0 to 3.
 namespace acq_mode {
+inline constexpr int16_t kNormal = 0;
 inline constexpr int16_t kPeakDetect = 1;
 inline constexpr int16_t kAverage = 3;
+inline constexpr int16_t kLast = kAverage;
 }  // namespace acq_mode

@@ -10,7 +10,6 @@ namespace hf = horizontal_field;
 namespace {
 
 constexpr int kAvgCodeMax = 12;
-constexpr int kAcqModeMax = 3;
 constexpr int kMemDepthCodeMax = 6;
 constexpr double kDepthAboveTable = 7000.0;
 constexpr std::array<double, kMemDepthCodeMax + 1> kDepthPointsByCode{
@@ -112,7 +111,7 @@ void SysRunState::ClearReg122Pulse()
 
 void SysRunState::SetAcqMode(int mode)
 {
-    if (mode >= 0 && mode <= kAcqModeMax)
+    if (mode >= 0 && mode <= acq_mode::kLast)
         Put(sf::kAcqMode, static_cast<int16_t>(mode));
 }
 int16_t SysRunState::GetAcqMode() const { return Get(sf::kAcqMode); }

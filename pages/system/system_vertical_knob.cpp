@@ -20,8 +20,6 @@ namespace {
 namespace key = system_key;
 namespace sf = state_field;
 
-constexpr int16_t kWait = 8;
-constexpr int16_t kTimeStamped = 9;
 // Time/div indexes: below the first a running acquisition defers its changes to the ring;
 // from the second on an auto sweep rolls.
 constexpr int kFirstSlowTimebase = 23;
@@ -101,15 +99,15 @@ void CentreChannel(TaskForSystem& page, const AcquisitionServices& s, const Knob
     if (StoppedOrScanning(c.status)) {
         s.vertical.SetChPos(ch, kCentrePosition);
         s.vertical.AdjustChPos(ch, 0);
-    } else if (c.status == run_status::kReady || c.status == kWait) {
-        s.state.SetRunStatus(0, kWait);
+    } else if (c.status == run_status::kReady || c.status == run_status::kWait) {
+        s.state.SetRunStatus(0, run_status::kWait);
         s.vertical.SetChPos(ch, kCentrePosition);
         s.vertical.AdjustChPos(ch, 0);
         s.state.SetRunStatus(0, run_status::kReady);
         page.PostSystemKeyEvent(key::kPositionPush, source, 0, run_status::kReady);
         page.PostSystemKeyEvent(key::kTimebaseLeft, source, 0, run_status::kReady);
     } else {
-        s.state.SetRunStatus(0, kWait);
+        s.state.SetRunStatus(0, run_status::kWait);
         s.vertical.SetChPos(ch, kCentrePosition);
         s.state.SetRunStatus(0, run_status::kArmed);
         page.PostSystemKeyEvent(key::kPositionPush, source, 0, run_status::kArmed);
@@ -140,7 +138,7 @@ void TaskForSystem::VerticalKnob(int32_t code, int32_t count)
         if (c.source > 1 || c.rollIndependent || StoppedOrScanning(c.status)) {
             s.vertical.StepChScale(c.source, step);
         } else if (c.status == run_status::kReady) {
-            setStatus(kWait);
+            setStatus(run_status::kWait);
             s.vertical.StepChScale(c.source, step);
             setStatus(run_status::kReady);
             PostSystemKeyEvent(keyCode, source, 0, run_status::kArmed);
@@ -169,8 +167,9 @@ void TaskForSystem::VerticalKnob(int32_t code, int32_t count)
                    (c.timebase >= kFirstRollTimebase && c.sweep == kSweepAuto)) {
             s.vertical.AdjustChPos(c.source, step);
         } else if (c.timebase < kFirstSlowTimebase) {
-            if (c.status == run_status::kReady || c.status == kWait || c.status == kTimeStamped) {
-                setStatus(kWait);
+            if (c.status == run_status::kReady || c.status == run_status::kWait ||
+                c.status == run_status::kTimeStamped) {
+                setStatus(run_status::kWait);
                 s.vertical.AdjustChPos(c.source, step);
                 setStatus(run_status::kReady);
                 PostSystemKeyEvent(keyCode, source, 0, run_status::kReady);
@@ -179,7 +178,7 @@ void TaskForSystem::VerticalKnob(int32_t code, int32_t count)
                 PostSystemKeyEvent(keyCode, source, static_cast<int16_t>(step), run_status::kArmed);
             }
         } else {
-            setStatus(kWait);
+            setStatus(run_status::kWait);
             s.vertical.AdjustChPos(c.source, step);
             PostSystemKeyEvent(keyCode, source, 0, run_status::kArmed);
         }
