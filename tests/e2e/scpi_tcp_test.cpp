@@ -105,7 +105,10 @@ TEST_F(ScpiTcpTest, BothQueuesAreOwnerOnlyAndEmpty)
     }
 }
 
-TEST_F(ScpiTcpTest, ABurstOfConnectionsFitsTheListenQueue)
+// The overflow count is the whole machine's, so this suite runs with no other test beside it.
+class ListenBacklogTest : public ScpiTcpTest {};
+
+TEST_F(ListenBacklogTest, ABurstOfConnectionsFitsTheListenQueue)
 {
     ScpiTcpClient first = scope_.ConnectScpi();
     ASSERT_EQ(first.Ask("*OPC?\n", 3), "1\r\n");
