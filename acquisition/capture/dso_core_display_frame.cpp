@@ -68,7 +68,12 @@ struct InterpPlacement {
 InterpPlacement PlaceInterpolated(double insertFactor, double tenfoldFactor, int64_t d)
 {
     InterpPlacement placement;
-    const auto x = static_cast<float>((1.0 / insertFactor) * kScreenColumns * 0.5);
+    // A factor the horizontal system has not set yet (0) would spread half the screen over
+    // more points than any record holds: nothing to place.
+    const double half = (1.0 / insertFactor) * kScreenColumns * 0.5;
+    if (!(insertFactor > 0.0) || !(half <= horizontal::kMemDepthPoints.back()))
+        return placement;
+    const auto x = static_cast<float>(half);
     placement.halfScreen = static_cast<int64_t>(x);
     placement.phase = static_cast<int32_t>((x - std::trunc(x)) * 100.0f);
     const auto t = static_cast<int64_t>(tenfoldFactor * 10.0);

@@ -97,6 +97,9 @@ TEST(DsoCoreDisplayFrameTest, InterpolatedReadStartsHalfAScreenBeforeTheTrigger)
         {"trigger right of centre", run_status::kAuto, 2.0, 35'000'000 + 1000, -500 - 175 - 10},
         // Below a tenth of a pixel per point there is no divisor: the trigger sits on a point.
         {"tiny insert factor", run_status::kAuto, 0.05, 35'000'000 - 1000, -7000 - 10},
+        // Not set yet: half a screen would be more points than any record; nothing is placed.
+        {"insert factor not set", run_status::kAuto, 0.0, 35'000'000 - 1000, -10},
+        {"insert factor far too small", run_status::kAuto, 1e-300, 35'000'000 - 1000, -10},
     };
     for (const Case& c : cases) {
         DsoCoreRig rig;
