@@ -7,15 +7,21 @@ if(CCACHE_PROGRAM)
 endif()
 
 # GCC's flow analysis under sanitizers reports maybe-uninitialized inside the standard
-# library (std::regex, std::function); those builds look for real faults at run time.
+# library (std::regex, std::function), and array bounds of a vector grown past its first
+# list under the undefined-behaviour checks; those builds look for real faults at run time.
 if(SCOPE_SANITIZE STREQUAL "address")
     add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -Wno-maybe-uninitialized)
     add_link_options(-fsanitize=address,undefined)
 elseif(SCOPE_SANITIZE STREQUAL "thread")
     add_compile_options(-fsanitize=thread -fno-omit-frame-pointer -Wno-maybe-uninitialized)
     add_link_options(-fsanitize=thread)
+elseif(SCOPE_SANITIZE STREQUAL "undefined")
+    # Every finding stops the program, so a test cannot pass over undefined behaviour.
+    add_compile_options(-fsanitize=undefined -fno-sanitize-recover=all -fno-omit-frame-pointer -Wno-maybe-uninitialized
+                        -Wno-array-bounds)
+    add_link_options(-fsanitize=undefined -fno-sanitize-recover=all)
 elseif(NOT SCOPE_SANITIZE STREQUAL "")
-    message(FATAL_ERROR "SCOPE_SANITIZE must be address, thread or empty, not '${SCOPE_SANITIZE}'")
+    message(FATAL_ERROR "SCOPE_SANITIZE must be address, thread, undefined or empty, not '${SCOPE_SANITIZE}'")
 endif()
 
 # Our targets call this; third-party headers come in as system headers and stay quiet.
