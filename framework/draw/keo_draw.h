@@ -275,6 +275,7 @@ private:
     // back index; the rectangle is already clipped to the screen.
     void CopyToPage(const uint32_t* source, int row0, int rows, int col0, int cols);
     void ShowBackPage();
+    void WaitForVsync();
     // Columns of the spectrum in FFT view 2, narrower while the menu is shown.
     int SpectrumWidth() const;
     void DrawFftLabels();

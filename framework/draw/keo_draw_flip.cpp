@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "framework/draw/keo_draw.h"
+#include "framework/tasks/sys_mutex_wait.h"
 
 namespace {
 
@@ -64,7 +65,14 @@ void keo_draw::ShowBackPage()
 {
     if (plan_.pages == 2 && device_->Pan(static_cast<uint32_t>(kRows * backIndex_)) != 0)
         std::perror("ioctl() / FBIOPAN_DISPLAY");
-    if (device_->WaitForVsync() != 0)
+}
+
+void keo_draw::WaitForVsync()
+{
+    // Up to a whole frame: SCPI jobs run meanwhile, so the drawer's own state is settled first.
+    int result = 0;
+    WaitWithoutSysMutex([&] { result = device_->WaitForVsync(); });
+    if (result != 0)
         std::perror("ioctl() / FBIO_WAITFORVSYNC");
 }
 
@@ -76,6 +84,7 @@ void keo_draw::Flip()
     ShowBackPage();
     frontIndex_ = backIndex_;
     backIndex_ = (backIndex_ + 1) % 2;
+    WaitForVsync();
 }
 
 void keo_draw::FlushRect(int row, int col, int width, int height)
@@ -93,6 +102,7 @@ void keo_draw::FlushRect(int row, int col, int width, int height)
         for (int r = row0; r < row1; ++r)
             std::copy(composed + r * kColumns + col0, composed + r * kColumns + col1, shown + r * kColumns + col0);
     ShowBackPage();
+    WaitForVsync();
 }
 
 void keo_draw::DrawProgressBar(int row, int col, int mode, int value)

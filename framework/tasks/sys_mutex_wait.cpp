@@ -12,16 +12,21 @@ constexpr int64_t kPollStepMs = 1;
 
 void SleepReleased(Clock& clock, int64_t milliseconds)
 {
+    WaitWithoutSysMutex([&] { clock.SleepFor(milliseconds); });
+}
+
+}  // namespace
+
+void WaitWithoutSysMutex(const std::function<void()>& blockingWait)
+{
     SysMutex& mutex = _SysMutex();
     const bool held = mutex.HeldByCurrentThread();
     if (held)
         mutex.unlock();
-    clock.SleepFor(milliseconds);
+    blockingWait();
     if (held)
         mutex.lock();
 }
-
-}  // namespace
 
 bool WaitWithoutSysMutex(Clock& clock, const std::function<bool()>& ready, int64_t timeoutMs)
 {

@@ -14,3 +14,6 @@ bool WaitWithoutSysMutex(Clock& clock, const std::function<bool()>& ready, int64
 
 // Sleeps `durationMs` on the clock.
 void WaitWithoutSysMutex(Clock& clock, int64_t durationMs);
+
+// Runs a blocking wait of a device (the display's vsync) without holding _SysMutex.
+void WaitWithoutSysMutex(const std::function<void()>& blockingWait);
