@@ -53,6 +53,7 @@ void InstrumentWiring::Wire(uint16_t scpiTcpPort, const TemperatureDiagnosticsSo
     parts_.engine.AddTransportStarter(
         [&clock, scpiTcpPort](scpi& engine) { StartTcpScpiServer(engine, clock, scpiTcpPort); });
     parts_.engine.SetSetupLoader(LoadClientSettings);
+    parts_.engine.SetHandedOnWait([this] { progress_.WaitForKeysHandled(parts_.panel, parts_.clock); });
 }
 
 void InstrumentWiring::WireSysRunState()

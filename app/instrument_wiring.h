@@ -7,6 +7,7 @@
 #include "acquisition/hw_commands/hw_cmd_queue.h"
 #include "acquisition/services/acquisition_resources.h"
 #include "app/instrument.h"
+#include "app/main_loop_progress.h"
 
 class TemperatureDiagnosticsSource;
 
@@ -20,6 +21,9 @@ public:
     // temperature overlay (none: not drawn).
     void Wire(uint16_t scpiTcpPort, const TemperatureDiagnosticsSource* temperatures = nullptr);
 
+    // The main loop tells it of every pass; "*OPC?" waits on it.
+    MainLoopProgress& Progress() { return progress_; }
+
 private:
     void WireSysRunState();
     void WireTaskManager();
@@ -31,4 +35,5 @@ private:
     // Handed to the subsystems by address: they live as long as the instrument.
     AcquisitionResources acquisition_;
     HwCmdResources hwCmdResources_;
+    MainLoopProgress progress_;
 };

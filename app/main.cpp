@@ -184,6 +184,7 @@ int main()
         [] { jobs.ReadCymometer(); },
         [] { jobs.RunPeriodicJobs(); },
         [] { background.CheckUDiskNotice(); },
+        [] { wiring.Progress().PassEnded(); },
     };
 
     PrepareConsole(programClock);

@@ -69,12 +69,8 @@ void RunPageHooksAndDraw(const Instrument& parts, const MainLoopServices& servic
     parts.state.ClearUiBusy();
 }
 
-}  // namespace
-
-PassEnd RunMainLoopPass(const Instrument& parts, MainLoopState& loop, const MainLoopServices& services)
+PassEnd RunPassSteps(const Instrument& parts, MainLoopState& loop, const MainLoopServices& services)
 {
-    // The SCPI jobs that set the test flags hold the lock too.
-    std::unique_lock lock(_SysMutex());
     if (SelfTestActive(parts.state)) {
         if (services.runTestScreens)
             services.runTestScreens();
@@ -93,6 +89,18 @@ PassEnd RunMainLoopPass(const Instrument& parts, MainLoopState& loop, const Main
     }
     RunPageHooksAndDraw(parts, services);
     return PassEnd::Done;
+}
+
+}  // namespace
+
+PassEnd RunMainLoopPass(const Instrument& parts, MainLoopState& loop, const MainLoopServices& services)
+{
+    // The SCPI jobs that set the test flags hold the lock too.
+    const std::lock_guard lock(_SysMutex());
+    const PassEnd end = RunPassSteps(parts, loop, services);
+    if (services.passEnded)
+        services.passEnded();
+    return end;
 }
 
 void RunMainLoop(const Instrument& parts, const MainLoopServices& services)

@@ -23,6 +23,8 @@ struct MainLoopServices {
     std::function<void()> runPeriodicJobs;
     // The USB-disk notice, between the frame processing and the Utility page's tick.
     std::function<void()> checkUDiskNotice;
+    // Told at the end of every pass, whatever the pass did.
+    std::function<void()> passEnded;
 };
 
 // What a pass keeps for the next ones.

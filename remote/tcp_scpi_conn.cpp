@@ -4,6 +4,7 @@
 #include <sys/socket.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -70,7 +71,13 @@ void TcpScpiConn::Forward(ScpiMessageKind kind, std::span<const uint8_t> bytes)
 void TcpScpiConn::SendReply(int requestId)
 {
     scpi& engine = server_.Engine();
-    if (!engine.WaitForReply(requestId, kScpiReplyWaitMs))
+    const ScpiWait end = engine.WaitForRequest(requestId, kScpiRequestCapMs);
+    if (end == ScpiWait::TimedOut) {
+        std::printf("SCPI request %d still running after %lld ms: its reply is dropped\n", requestId,
+                    static_cast<long long>(kScpiRequestCapMs));
+        std::fflush(stdout);
+    }
+    if (end != ScpiWait::Reply)
         return;
     const uint32_t length = engine.GetReplyLength(requestId);
     const uint8_t* reply = engine.GetReplyChunk(requestId, 0);

@@ -55,6 +55,8 @@ public:
     bool HasKeyEvent() const { return ring_.HasEvent(); }
     int PeekKeyEvent(uint16_t& codeOut, int16_t& valueOut) const { return ring_.Peek(codeOut, valueOut); }
     void PopKeyEvent() { ring_.Pop(); }
+    uint64_t KeyEventsQueued() const { return ring_.QueuedCount(); }
+    uint64_t KeyEventsTaken() const { return ring_.TakenCount(); }
 
     // Key locks; any thread.
     int LockAllKeys();

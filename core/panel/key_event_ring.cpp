@@ -52,6 +52,7 @@ int KeyEventRing::Insert(uint16_t code, int16_t value, bool refuseIfQueued)
         return -1;
     slots_[writeIndex_] = {code, value, 0};
     writeIndex_ = NextSlot(writeIndex_);
+    ++queued_;
     return 0;
 }
 
@@ -78,4 +79,17 @@ void KeyEventRing::Pop()
         return;
     slots_[readIndex_] = {kConsumedKeyCode, 0, 0};
     readIndex_ = NextSlot(readIndex_);
+    ++taken_;
+}
+
+uint64_t KeyEventRing::QueuedCount() const
+{
+    std::lock_guard lock(ringMutex_);
+    return queued_;
+}
+
+uint64_t KeyEventRing::TakenCount() const
+{
+    std::lock_guard lock(ringMutex_);
+    return taken_;
 }

@@ -40,6 +40,10 @@ public:
     int Peek(uint16_t& code, int16_t& value) const;
     // Drops the oldest event; nothing when the ring is empty.
     void Pop();
+    // Events queued and events taken since the start: once Taken reaches an earlier Queued
+    // figure, every event posted before that moment has been taken.
+    uint64_t QueuedCount() const;
+    uint64_t TakenCount() const;
 
 private:
     int Insert(uint16_t code, int16_t value, bool refuseIfQueued);
@@ -51,8 +55,10 @@ private:
     std::mutex softKeyMutex_;                   // guards lastSoftKeyPostMs_
     std::optional<int64_t> lastSoftKeyPostMs_;  // the turn of the latest soft-key post
 
-    mutable std::mutex ringMutex_;  // guards slots_, readIndex_ and writeIndex_
+    mutable std::mutex ringMutex_;  // guards slots_, the indices and the counts
     std::array<KeyEvent, kKeyEventSlots> slots_;
     uint8_t readIndex_ = 0;
     uint8_t writeIndex_ = 0;  // equal to readIndex_ when empty
+    uint64_t queued_ = 0;
+    uint64_t taken_ = 0;
 };

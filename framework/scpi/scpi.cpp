@@ -21,6 +21,8 @@ void scpi::AddTransportStarter(ScpiTransportStarter starter) { starters_.push_ba
 
 void scpi::SetSetupLoader(ScpiSetupLoader loader) { setupLoader_ = std::move(loader); }
 
+void scpi::SetHandedOnWait(ScpiHandedOnWait wait) { handedOnWait_ = std::move(wait); }
+
 int scpi::Trim(uint32_t mtype, const char* text)
 {
     sourceFlag_ = ScpiSourceFlag(mtype);
@@ -56,8 +58,14 @@ int scpi::InstrAnalysis()
     job.run = [handler = row.handler, index = found.index, parameter = std::move(found.parameter)] {
         handler(index.data(), parameter ? parameter->c_str() : nullptr);
     };
-    jobs_.Post(std::move(job));
+    PostJob(std::move(job));
     return 0;
+}
+
+void scpi::PostJob(ScpiJob job)
+{
+    jobPosted_ = true;
+    jobs_.Post(std::move(job));
 }
 
 int scpi::SendText(uint32_t mtype, const char* text)

@@ -26,8 +26,9 @@ class Clock;
 inline constexpr int64_t kScpiDefaultStartDelayMs = 10000;
 // Row flag: the command is refused when the request comes from the restricted source.
 inline constexpr uint32_t kScpiRowRestricted = 2;
-// How long a transport waits for the reply to a query.
-inline constexpr int64_t kScpiReplyWaitMs = 1000;
+// A transport waits for its query until the request has finished; it gives up only on a job
+// that never ends.
+inline constexpr int64_t kScpiRequestCapMs = 60000;
 // The lock owner a network transport records with "SYSTem:LOCK ON".
 inline constexpr uint32_t kScpiLockOwnerNetwork = 2;
 
@@ -37,6 +38,9 @@ class scpi;
 using ScpiSetupLoader = std::function<void(std::span<const uint8_t> block)>;
 // Starts one transport; ScpiLoopFunc runs the starters in the order they were added.
 using ScpiTransportStarter = std::function<void(scpi& engine)>;
+// Returns once the work the jobs handed on has been done (the main loop's keys); runs in the
+// "*OPC?" job, under _SysMutex.
+using ScpiHandedOnWait = std::function<void()>;
 
 class scpi {
 public:
@@ -54,6 +58,7 @@ public:
     int RegisterTable(int32_t id, const ScpiCommandRow* table);
     void AddTransportStarter(ScpiTransportStarter starter);
     void SetSetupLoader(ScpiSetupLoader loader);
+    void SetHandedOnWait(ScpiHandedOnWait wait);
 
     // The engine's thread: sleeps the start delay, starts the transports and the worker,
     // then handles one queue message after another until the command queue is removed.
@@ -80,18 +85,21 @@ public:
     int SendBinary(uint32_t mtype, const uint8_t* data, uint32_t n);
     int SendSetup(uint32_t mtype, const uint8_t* data, uint32_t n);
     bool IsReplyReady(int requestId) const { return replies_.IsReady(requestId); }
-    // Waits at most `timeoutMs` on the engine's clock; woken as soon as the reply is there.
-    bool WaitForReply(int requestId, int64_t timeoutMs) { return replies_.WaitReady(requestId, clock_, timeoutMs); }
+    // Waits until the request has finished, at most `timeoutMs` on the engine's clock.
+    ScpiWait WaitForRequest(int requestId, int64_t timeoutMs)
+    {
+        return replies_.WaitFinished(requestId, clock_, timeoutMs);
+    }
     uint32_t GetReplyLength(int requestId) const { return replies_.Length(requestId); }
     // 512-byte chunk i of the reply; the chunks are contiguous and stay until ReleaseReply.
     const uint8_t* GetReplyChunk(int requestId, uint32_t i) { return replies_.Chunk(requestId, i); }
     // Every request a transport posted is released once: after its reply went out, when
-    // its wait ended, or at once when no reply is awaited. A later reply is dropped.
+    // its wait ended, or at once when no reply is awaited. A reply after that is dropped.
     void ReleaseReply(int requestId) { replies_.Release(requestId); }
 
     void SetLockOwner(uint32_t owner) { lockOwner_.store(owner); }
     uint32_t GetLockOwner() const { return lockOwner_.load(); }
-    // Cleared at construction and never set, so "*OPC?" answers 1.
+    // Cleared at construction and never set, so "*OPC?" answers 1 once it is answered at all.
     uint8_t GetOpcFlag() const { return opcFlag_.load(); }
 
     // --- Handler side: the running job knows its request ---
@@ -100,7 +108,8 @@ public:
     static int ReplyText(const char* text, uint32_t sizeHint = 0);
     static int ReplyBlock(const uint8_t* data, uint32_t n);
     static int ReplyRaw(const uint8_t* data, uint32_t n);
-    // The answer to "*OPC?"; the engine's loop gives it once every earlier job has finished.
+    // The answer to "*OPC?", given once every earlier job of any client has finished and
+    // what those jobs handed on has been done.
     static int ReplyOperationComplete();
     // The declared length of the set-up block the running job loads.
     static uint32_t GetSetupLength();
@@ -118,7 +127,9 @@ private:
     int Post(uint32_t mtype, ScpiMessageKind kind, std::span<const uint8_t> content);
     int NewRequestId();
     void HandleMessage(ScpiQueueMsg& message, size_t contentBytes);
-    void AnswerOperationComplete();
+    void HandleRequest(ScpiQueueMsg& message, size_t contentBytes);
+    void PostJob(ScpiJob job);
+    void PostOperationComplete();
 
     Clock& clock_;
     const int64_t startDelayMs_;
@@ -133,9 +144,11 @@ private:
     // Set while the program is composed, before ScpiLoopFunc starts; read-only afterwards.
     std::vector<ScpiTransportStarter> starters_;
     ScpiSetupLoader setupLoader_;
+    ScpiHandedOnWait handedOnWait_;
 
     // Used only by the loop thread: the message being handled.
     int requestId_ = 0;
+    bool jobPosted_ = false;  // a job will finish the request
     uint32_t sourceFlag_ = 0;
     std::array<char, kScpiCommandChars + 1> command_{};
     size_t commandLength_ = 0;

@@ -1,6 +1,7 @@
 #include "framework/scpi/scpi_jobs.h"
 
 #include "core/state/sys_mutex.h"
+#include "framework/scpi/scpi_replies.h"
 
 namespace {
 
@@ -33,7 +34,6 @@ void ScpiJobQueue::RunWorker()
             return;
         ScpiJob job = std::move(jobs_.front());
         jobs_.pop_front();
-        running_ = true;
         changed_.notify_all();
         lock.unlock();
         {
@@ -41,16 +41,9 @@ void ScpiJobQueue::RunWorker()
             const std::lock_guard sysLock(_SysMutex());
             job.run();
         }
-        lock.lock();
-        running_ = false;
-        changed_.notify_all();
+        if (job.context.replies)
+            job.context.replies->Finish(job.context.requestId);
     }
-}
-
-void ScpiJobQueue::WaitUntilIdle()
-{
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return closed_ || (jobs_.empty() && !running_); });
 }
 
 void ScpiJobQueue::Close()

@@ -46,17 +46,15 @@ class ScpiJobQueue {
 public:
     // Appends the job; blocks while 3 jobs wait, so streamed setters are never dropped.
     void Post(ScpiJob job);
-    // The worker's body: runs jobs in posting order until Close.
+    // The worker's body: runs jobs in posting order until Close; each job's request is
+    // finished once it has run, replied or not.
     void RunWorker();
-    // Returns once every job posted so far has finished.
-    void WaitUntilIdle();
     // Ends RunWorker after the job it is running; later posts are dropped.
     void Close();
 
 private:
-    std::mutex mutex_;  // guards jobs_, running_ and closed_
+    std::mutex mutex_;  // guards jobs_ and closed_
     std::condition_variable changed_;
     std::deque<ScpiJob> jobs_;
-    bool running_ = false;
     bool closed_ = false;
 };

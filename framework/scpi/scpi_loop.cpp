@@ -34,6 +34,15 @@ void scpi::HandleMessage(ScpiQueueMsg& message, size_t contentBytes)
 {
     requestId_ = static_cast<int>(message.header.requestId);
     sourceFlag_ = ScpiSourceFlag(message.mtype);
+    jobPosted_ = false;
+    HandleRequest(message, contentBytes);
+    // Its transport stops waiting at once when no job will answer.
+    if (!jobPosted_)
+        replies_.Finish(requestId_);
+}
+
+void scpi::HandleRequest(ScpiQueueMsg& message, size_t contentBytes)
+{
     if (message.header.kind == ScpiMessageKind::Setup) {
         if (ReceiveSetupBlock({message.content, contentBytes}) == 0)
             DoSystemSetupCmd();
@@ -41,7 +50,7 @@ void scpi::HandleMessage(ScpiQueueMsg& message, size_t contentBytes)
     }
     const std::string_view text(reinterpret_cast<const char*>(message.content), contentBytes);
     if (text == "*OPC?\n" || text == "*OPC?\r\n") {
-        AnswerOperationComplete();
+        PostOperationComplete();
         return;
     }
     message.content[contentBytes] = '\0';
@@ -50,10 +59,16 @@ void scpi::HandleMessage(ScpiQueueMsg& message, size_t contentBytes)
         InstrAnalysis();
 }
 
-void scpi::AnswerOperationComplete()
+// A job like any other: the one worker runs jobs in posting order, so every earlier job of
+// any client has finished when it runs.
+void scpi::PostOperationComplete()
 {
-    jobs_.WaitUntilIdle();
-    const ScpiJobContext context{this, &replies_, requestId_, 0};
-    const ScopedScpiJob scope(context);
-    ReplyOperationComplete();
+    ScpiJob job;
+    job.context = {this, &replies_, requestId_, 0};
+    job.run = [this] {
+        if (handedOnWait_)
+            handedOnWait_();
+        ReplyOperationComplete();
+    };
+    PostJob(std::move(job));
 }

@@ -11,6 +11,8 @@
 namespace {
 
 constexpr std::string_view kReplyEnd = "\r\n";
+// How often a waiter looks at the clock; a finished request wakes it before that.
+constexpr int64_t kDeadlinePollMs = 10;
 
 void Append(std::vector<uint8_t>& out, std::string_view text) { out.insert(out.end(), text.begin(), text.end()); }
 
@@ -68,20 +70,30 @@ bool ScpiReplyStore::IsReady(int requestId) const
     return entry != entries_.end() && entry->second.reply;
 }
 
-bool ScpiReplyStore::WaitReady(int requestId, Clock& clock, int64_t timeoutMs)
+void ScpiReplyStore::Finish(int requestId)
+{
+    const std::lock_guard lock(mutex_);
+    const auto entry = entries_.find(requestId);
+    if (entry == entries_.end())
+        return;
+    entry->second.finished = true;
+    stored_.notify_all();
+}
+
+ScpiWait ScpiReplyStore::WaitFinished(int requestId, Clock& clock, int64_t timeoutMs)
 {
     const int64_t deadline = clock.NowMs() + timeoutMs;
     std::unique_lock lock(mutex_);
     for (;;) {
         const auto entry = entries_.find(requestId);
         if (entry == entries_.end())
-            return false;
-        if (entry->second.reply)
-            return true;
+            return ScpiWait::NoReply;
+        if (entry->second.finished)
+            return entry->second.reply ? ScpiWait::Reply : ScpiWait::NoReply;
         if (clock.NowMs() >= deadline)
-            return false;
-        // The clock decides when the wait ends; a stored reply wakes the waiter at once.
-        stored_.wait_for(lock, std::chrono::milliseconds(1));
+            return ScpiWait::TimedOut;
+        // The clock decides when the wait ends; the end of the request wakes the waiter at once.
+        stored_.wait_for(lock, std::chrono::milliseconds(kDeadlinePollMs));
     }
 }
 

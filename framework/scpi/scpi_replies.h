@@ -1,6 +1,7 @@
 #pragma once
-// Replies kept per request: a transport that posted a line waits for the reply to that line
-// only, so no client is ever sent an answer meant for another one, or a late one.
+// Replies kept per request: a transport that posted a line waits for that request only, until
+// it has finished, so no client is ever sent an answer meant for another one, and none is
+// lost because the instrument was busy.
 
 #include <condition_variable>
 #include <cstdint>
@@ -22,6 +23,13 @@ std::optional<std::vector<uint8_t>> FormatTextReply(std::string_view text);
 // '#', the number of length digits, the length, the data, CR LF. Nothing past the limit.
 std::optional<std::vector<uint8_t>> FormatBlockReply(std::span<const uint8_t> data);
 
+// How a transport's wait for its request ended.
+enum class ScpiWait {
+    Reply,     // the reply is there
+    NoReply,   // the request finished without one: unknown, a setter, refused
+    TimedOut,  // still running when the wait gave up
+};
+
 class ScpiReplyStore {
 public:
     // A transport may wait for this request's reply; anything stored for another id is dropped.
@@ -29,9 +37,12 @@ public:
     // Keeps the reply for an open request; a later reply replaces one nobody has taken.
     void Store(int requestId, std::vector<uint8_t> reply);
 
+    // Nothing more will come for the request: its job ran, or no job was made for it.
+    void Finish(int requestId);
+
     bool IsReady(int requestId) const;
-    // True once the reply is there; false when `timeoutMs` passed on the clock first.
-    bool WaitReady(int requestId, Clock& clock, int64_t timeoutMs);
+    // Returns once the request has finished, or when `timeoutMs` passed on the clock first.
+    ScpiWait WaitFinished(int requestId, Clock& clock, int64_t timeoutMs);
     uint32_t Length(int requestId) const;
     // Chunk i of the reply, which stays in place until Release; null past its end.
     const uint8_t* Chunk(int requestId, uint32_t i);
@@ -41,7 +52,8 @@ public:
 private:
     struct Entry {
         std::optional<std::vector<uint8_t>> reply;
-        bool taken = false;  // the transport reads it in place
+        bool taken = false;     // the transport reads it in place
+        bool finished = false;  // no reply can come any more
     };
 
     mutable std::mutex mutex_;  // guards entries_

@@ -51,5 +51,5 @@ void scpi::DoSystemSetupCmd()
     ScpiJob job;
     job.context = {this, &replies_, requestId_, header.dataBytes};
     job.run = [this, block = std::vector<uint8_t>(data, data + header.dataBytes)] { setupLoader_(block); };
-    jobs_.Post(std::move(job));
+    PostJob(std::move(job));
 }

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdint>
 #include <fstream>
 #include <memory>
@@ -18,18 +17,14 @@
 namespace {
 
 constexpr int kReplyMs = 2000;
-constexpr int kAutoSetupMs = 10000;
-// A run holds the main loop for a few seconds: a question asked meanwhile may be answered
-// late or, once its transport gave up, not at all.
-constexpr int kPollReplyMs = 1000;
-constexpr int kLateReplyMs = 1000;
+constexpr int kAutoSetupMs = 15000;
 constexpr int kBlockMs = 15000;
 // Payload offsets of the settings block: "TASK-SYSTEM\r\n", then the run-information record.
 constexpr size_t kOnMaskAt = 17;
 constexpr size_t kTrigSourceAt = 95;
 constexpr size_t kCh1ScaleIndexAt = 3377;
 constexpr size_t kRecord0TimeDivAt = 5033;
-// CH1's volts/div before a run, so that a changed reply tells the run has ended.
+// CH1's volts/div before a run: no run chooses it, so a run that changed nothing shows.
 constexpr const char* kMarkerScale = "CHANnel1:SCALe 0.02";
 
 class AutoSetupE2eTest : public SharedScopeAppTest<AutoSetupE2eTest> {
@@ -57,29 +52,17 @@ protected:
     {
         if (!client_->Send(query + "\n"))
             return {};
-        std::string reply;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-        while (!reply.ends_with("\n") && std::chrono::steady_clock::now() < deadline)
-            reply += client_->Read(1, timeoutMs);
+        std::string reply = client_->ReadLine(timeoutMs);
         while (!reply.empty() && (reply.back() == '\n' || reply.back() == '\r'))
             reply.pop_back();
         return reply;
     }
-    // Sends AUTO and gives CH1's volts/div once the run has ended: a reply other than the one
-    // before the run (a question answered first) or none (asked during the run). Late replies
-    // are drained, so the next question starts clean.
-    static std::string AutoSetupScale(const std::string& before)
+    // Sends AUTO and gives CH1's volts/div once "*OPC?" says the run has ended.
+    static std::string AutoSetupScale()
     {
         Send("AUTO");
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kAutoSetupMs);
-        std::string reply;
-        do {
-            reply = Query("CHANnel1:SCALe?", kPollReplyMs);
-            if (!reply.empty() && reply != before)
-                break;
-        } while (std::chrono::steady_clock::now() < deadline);
-        client_->ReadFor(kLateReplyMs);
-        return reply;
+        EXPECT_EQ(Query("*OPC?", kAutoSetupMs), "1");
+        return Query("CHANnel1:SCALe?");
     }
     // Sets the marker scale and gives its reply.
     static std::string MarkScale()
@@ -112,7 +95,7 @@ protected:
 // The cases share the instance and run in this order.
 TEST_F(AutoSetupE2eTest, SineOnCh1GetsHalfAVoltPerDivAndTheMillisecondTimeBase)
 {
-    EXPECT_EQ(AutoSetupScale(Query("CHANnel1:SCALe?")), "5.000000e-01");
+    EXPECT_EQ(AutoSetupScale(), "5.000000e-01");
     const std::string position = client_->Ask("CHANnel1:POSition?\n", 2, kReplyMs);
     EXPECT_EQ(position, std::string("\x7F\x00", 2));
     client_->ReadFor(100);
@@ -135,7 +118,8 @@ TEST_F(AutoSetupE2eTest, TimeBaseFollowsTheFrequency)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.signal[1] + " " + c.signal[2]);
         Signal(c.signal);
-        EXPECT_EQ(AutoSetupScale(MarkScale()), "5.000000e-01");
+        MarkScale();
+        EXPECT_EQ(AutoSetupScale(), "5.000000e-01");
         EXPECT_EQ(I16At(SettingsPayload(), kRecord0TimeDivAt), c.timeDiv);
     }
 }
@@ -143,7 +127,8 @@ TEST_F(AutoSetupE2eTest, TimeBaseFollowsTheFrequency)
 TEST_F(AutoSetupE2eTest, ClippedSquareEndsAtOneVoltPerDiv)
 {
     Signal({"ch1", "square", "1000", "3.0", "1.5"});
-    EXPECT_EQ(AutoSetupScale(MarkScale()), "1.000000e+00");
+    MarkScale();
+    EXPECT_EQ(AutoSetupScale(), "1.000000e+00");
 }
 
 TEST_F(AutoSetupE2eTest, NoSignalFallsBackToCh1AndKeepsTheTriggerSource)
@@ -152,7 +137,7 @@ TEST_F(AutoSetupE2eTest, NoSignalFallsBackToCh1AndKeepsTheTriggerSource)
     Signal({"ch2", "off"});
     const std::optional<int16_t> trigSource = I16At(SettingsPayload(), kTrigSourceAt);
     const std::string marked = MarkScale();
-    EXPECT_NE(AutoSetupScale(marked), marked);
+    EXPECT_NE(AutoSetupScale(), marked);
     const std::string payload = SettingsPayload();
     EXPECT_EQ(I16At(payload, kRecord0TimeDivAt), 12);
     EXPECT_EQ(I16At(payload, kOnMaskAt), 1);

@@ -133,21 +133,26 @@ TEST_F(TcpScpiTest, SetupBlockReachesTheLoaderByteForByte)
     }
 }
 
-TEST_F(TcpScpiTest, QueryWithoutAnswerIsSilentAndTheConnectionGoesOn)
+TEST_F(TcpScpiTest, QueryWithoutAnswerIsSilentAndTheNextLineIsAnsweredAtOnce)
 {
-    ASSERT_TRUE(client_->Send("SILENT?\n"));
-    EXPECT_EQ(client_->ReadFor(1200), "");
-    ASSERT_TRUE(client_->Send("NOSUCH?\n"));
-    EXPECT_EQ(client_->ReadFor(1200), "");
+    // Lines the connection would once have waited a second for each; now none waits at all.
+    std::string silent;
+    for (int n = 0; n < 20; ++n)
+        silent += "SILENT?\nNOSUCH?\n";
+    ASSERT_TRUE(client_->Send(silent + "ECHO? after\n"));
+    EXPECT_EQ(client_->Read(7, 3000), "after\r\n");
     Sync(*client_);
 }
 
-TEST_F(TcpScpiTest, ReplyLaterThanTheWaitIsNeverSent)
+TEST_F(TcpScpiTest, SlowReplyIsSentAndTheNextLinesFollowInOrder)
 {
-    ASSERT_TRUE(client_->Send("LATE?\n"));
-    EXPECT_EQ(client_->ReadFor(1100), "");
-    EXPECT_EQ(client_->Ask("ECHO? next\n", 6, 3000), "next\r\n");
-    EXPECT_EQ(client_->ReadFor(300), "");
+    ScpiTcpClient other(ScpiRigPort());
+    ASSERT_TRUE(other.Connected());
+    ASSERT_TRUE(client_->Send("LATE?\nECHO? next\n"));
+    ASSERT_TRUE(other.Send("ECHO? theirs\n"));
+    EXPECT_EQ(client_->Read(12, 5000), "late\r\nnext\r\n");
+    EXPECT_EQ(other.Read(8, 5000), "theirs\r\n");
+    EXPECT_EQ(client_->ReadFor(200), "");
 }
 
 TEST_F(TcpScpiTest, LockOnSetsTheNetworkOwner)

@@ -74,6 +74,7 @@ public:
     explicit InstrumentRig(const std::string& boardJson) : boardJsonWritten(WriteRigBoardJson(root.Path(), boardJson))
     {
         wiring.Wire(0);
+        loopServices.passEnded = [this] { wiring.Progress().PassEnded(); };
         // The wiring names the file under the process's one board root; each rig has its own.
         state.BindCaliData(cali.get(), BoardPathFor(BoardKind::Simulated, root.Path(), kCaliDataFile));
         InstallCommandRunner(&board.Runner());

@@ -82,6 +82,21 @@ public:
         return received;
     }
 
+    // One reply line with its line end; what came when `timeoutMs` passed first.
+    std::string ReadLine(int timeoutMs = 2000)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        std::string line;
+        while (!line.ends_with('\n')) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            const std::string byte = left.count() > 0 ? Read(1, static_cast<int>(left.count())) : std::string();
+            if (byte.empty())
+                break;
+            line += byte;
+        }
+        return line;
+    }
+
     // Whatever arrives within `ms`: for checking that nothing does.
     std::string ReadFor(int ms) { return Read(SIZE_MAX, ms); }
 

@@ -49,6 +49,10 @@ TEST(KeyEventRing, HoldsFortyNineEventsInOrderAcrossTheWrap)
         ASSERT_EQ(ring.Post(41, -1), 0);
         ring.Pop();
     }
+    // A refused post and a pop of an empty ring count nothing.
+    ring.Pop();
+    EXPECT_EQ(ring.QueuedCount(), 150u);
+    EXPECT_EQ(ring.TakenCount(), 150u);
 }
 
 TEST(KeyEventRing, SoftKeysAreSpacedTwoHundredMillisecondsApart)

@@ -29,6 +29,8 @@ struct Seen {
     std::atomic<int> restrictedRuns{0};
     std::atomic<int> queriesRun{0};
     std::atomic<bool> slowDone{false};
+    std::atomic<bool> holding{false};        // HOLD runs until this is cleared
+    std::atomic<bool> handedOnDone{true};    // the work the jobs handed on
     std::mutex mutex;  // guards the members below
     std::vector<int> limitResults;
     std::vector<std::string> loadedBlocks;
@@ -48,6 +50,13 @@ void Slow(const uint16_t*, const char*)
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     seen->slowDone = true;
 }
+// Spins rather than blocks, so the test can let it go from its own thread.
+void WaitWhile(const std::atomic<bool>& flag, bool value)
+{
+    while (flag == value)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+void Hold(const uint16_t*, const char*) { WaitWhile(seen->holding, true); }
 void Echo(const uint16_t*, const char* parameter) { scpi::ReplyText(parameter ? parameter : "none"); }
 void Late(const uint16_t*, const char*)
 {
@@ -74,6 +83,7 @@ constexpr ScpiCommandRow kTestTable[] = {
     {kScpiRowRestricted, "RESTricted", Restricted},
     {0, "QUERy?", Query},
     {0, "SLOW", Slow},
+    {0, "HOLD", Hold},
     {0, "ECHO?", Echo},
     {0, "LATE?", Late},
     {0, "LIMits?", Limits},
@@ -87,6 +97,7 @@ protected:
         seen = &seen_;
         engine_ = std::make_unique<scpi>(dir_.Path(), clock_, 0);
         ASSERT_EQ(engine_->RegisterTable(0, kTestTable), 0);
+        engine_->SetHandedOnWait([] { WaitWhile(seen->handedOnDone, false); });
         engine_->SetSetupLoader([](std::span<const uint8_t> block) {
             const std::lock_guard lock(seen->mutex);
             seen->loadedBlocks.emplace_back(block.begin(), block.end());
@@ -111,7 +122,7 @@ protected:
     {
         const int id = engine_->SendText(type, line);
         std::string reply;
-        if (id > 0 && engine_->WaitForReply(id, timeoutMs)) {
+        if (id > 0 && engine_->WaitForRequest(id, timeoutMs) == ScpiWait::Reply) {
             const uint8_t* bytes = engine_->GetReplyChunk(id, 0);
             if (bytes)
                 reply.assign(reinterpret_cast<const char*>(bytes), engine_->GetReplyLength(id));
@@ -160,10 +171,12 @@ TEST_F(ScpiEngineTest, BlankLineDoesNotRunThePreviousCommandAgain)
     EXPECT_EQ(blanks, 2u) << console;
 }
 
-TEST_F(ScpiEngineTest, UnknownCommandIsReportedAndNotAnswered)
+TEST_F(ScpiEngineTest, UnknownCommandIsReportedAndItsWaitEndsAtOnce)
 {
     testing::internal::CaptureStdout();
-    EXPECT_EQ(Ask("NOSUCH?\n", 300), "");
+    const int id = engine_->SendText(kTypeTcp, "NOSUCH?\n");
+    EXPECT_EQ(engine_->WaitForRequest(id, kScpiRequestCapMs), ScpiWait::NoReply);
+    engine_->ReleaseReply(id);
     const std::string console = testing::internal::GetCapturedStdout();
     EXPECT_NE(console.find("###### INSTR_ERR ########\n "), std::string::npos) << console;
     EXPECT_EQ(Ask("*OPC?\n"), "1\r\n");
@@ -174,6 +187,35 @@ TEST_F(ScpiEngineTest, OperationCompleteWaitsForEveryEarlierJob)
     Post("SLOW\n");
     EXPECT_EQ(Ask("*OPC?\n"), "1\r\n");
     EXPECT_TRUE(seen_.slowDone);
+}
+
+TEST_F(ScpiEngineTest, OperationCompleteWaitsForTheWorkJobsHandedOn)
+{
+    seen_.handedOnDone = false;
+    const int opc = engine_->SendText(kTypeTcp, "*OPC?\n");
+    EXPECT_EQ(engine_->WaitForRequest(opc, 200), ScpiWait::TimedOut);
+    seen_.handedOnDone = true;
+    EXPECT_EQ(engine_->WaitForRequest(opc, 5000), ScpiWait::Reply);
+    engine_->ReleaseReply(opc);
+}
+
+TEST_F(ScpiEngineTest, QueryBehindALongJobGetsItsReplyAndNoOtherRequestDoes)
+{
+    seen_.holding = true;
+    Post("HOLD\n");
+    const int first = engine_->SendText(kTypeTcp, "ECHO? first\n");
+    const int setter = engine_->SendText(kTypeTcp, "COUNT\n");
+    const int second = engine_->SendText(kTypeTcp, "ECHO? second\n");
+    EXPECT_EQ(engine_->WaitForRequest(first, 300), ScpiWait::TimedOut);
+    seen_.holding = false;
+    for (const auto& [id, expected] : {std::pair{first, "first\r\n"}, std::pair{second, "second\r\n"}}) {
+        ASSERT_EQ(engine_->WaitForRequest(id, kScpiRequestCapMs), ScpiWait::Reply);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(engine_->GetReplyChunk(id, 0)), engine_->GetReplyLength(id)),
+                  expected);
+        engine_->ReleaseReply(id);
+    }
+    EXPECT_EQ(engine_->WaitForRequest(setter, kScpiRequestCapMs), ScpiWait::NoReply);
+    engine_->ReleaseReply(setter);
 }
 
 TEST_F(ScpiEngineTest, RestrictedSourceIsRefusedRestrictedRowsAndNeverGetsReplies)
@@ -194,7 +236,7 @@ TEST_F(ScpiEngineTest, RestrictedSourceIsRefusedRestrictedRowsAndNeverGetsReplie
 TEST_F(ScpiEngineTest, ReplyThatComesAfterTheWaitIsDropped)
 {
     const int late = engine_->SendText(kTypeTcp, "LATE?\n");
-    EXPECT_FALSE(engine_->WaitForReply(late, 100));
+    EXPECT_EQ(engine_->WaitForRequest(late, 100), ScpiWait::TimedOut);
     engine_->ReleaseReply(late);
     EXPECT_EQ(Ask("ECHO? mine\n"), "mine\r\n");
     EXPECT_FALSE(engine_->IsReplyReady(late));
@@ -290,7 +332,7 @@ TEST(ScpiEngineQueues, OwnerOnlyEmptyAndAFormerProcessesMessagesNeverRun)
         }
         std::thread loop([&engine] { engine.ScpiLoopFunc(); });
         const int id = engine.SendText(kTypeTcp, "*OPC?\n");
-        EXPECT_TRUE(engine.WaitForReply(id, 2000));
+        EXPECT_EQ(engine.WaitForRequest(id, 2000), ScpiWait::Reply);
         engine.ReleaseReply(id);
         testing::internal::CaptureStdout();
         RemoveScpiQueues(dir.Path());

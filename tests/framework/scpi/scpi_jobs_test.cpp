@@ -8,6 +8,8 @@
 
 #include "core/state/sys_mutex.h"
 #include "framework/scpi/scpi_jobs.h"
+#include "framework/scpi/scpi_replies.h"
+#include "platform/clock.h"
 
 namespace {
 
@@ -21,6 +23,14 @@ protected:
     }
 
     ScpiJob Job(int id, std::function<void()> run) { return {{nullptr, nullptr, id, 0}, std::move(run)}; }
+
+    // Returns once every job posted before has run.
+    void Drain()
+    {
+        std::promise<void> reached;
+        queue_.Post(Job(0, [&] { reached.set_value(); }));
+        reached.get_future().wait();
+    }
 
     ScpiJobQueue queue_;
     std::thread worker_;
@@ -39,7 +49,7 @@ TEST_F(ScpiJobQueueTest, RunsJobsInOrderHoldingSysMutexAndKnowingTheirRequest)
             ran.push_back(job ? job->requestId : -id);
         }));
     }
-    queue_.WaitUntilIdle();
+    Drain();
     EXPECT_EQ(ran, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8}));
     EXPECT_TRUE(allHeld);
     EXPECT_EQ(CurrentScpiJob(), nullptr);
@@ -65,19 +75,28 @@ TEST_F(ScpiJobQueueTest, PostingBlocksWhileThreeJobsWait)
     EXPECT_EQ(fourthWaiting.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
     release.set_value();
     EXPECT_EQ(fourthWaiting.wait_for(std::chrono::seconds(5)), std::future_status::ready);
-    queue_.WaitUntilIdle();
+    Drain();
     EXPECT_EQ(done, 5);
 }
 
-TEST_F(ScpiJobQueueTest, IdleWaitsForTheRunningJob)
+TEST_F(ScpiJobQueueTest, RequestFinishesOnceItsJobHasRunWithOrWithoutAReply)
 {
-    std::atomic<bool> finished{false};
-    queue_.Post(Job(1, [&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        finished = true;
-    }));
-    queue_.WaitUntilIdle();
-    EXPECT_TRUE(finished);
+    ScpiReplyStore replies;
+    MonotonicClock clock;
+    replies.Open(1);
+    replies.Open(2);
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    queue_.Post({{nullptr, &replies, 1, 0}, [&] {
+                     released.wait();
+                     replies.Store(1, {'o', 'k'});
+                 }});
+    queue_.Post({{nullptr, &replies, 2, 0}, [] {}});
+    // A job held up is waited for, however long; the cap is all that ends the wait early.
+    EXPECT_EQ(replies.WaitFinished(1, clock, 100), ScpiWait::TimedOut);
+    release.set_value();
+    EXPECT_EQ(replies.WaitFinished(1, clock, 5000), ScpiWait::Reply);
+    EXPECT_EQ(replies.WaitFinished(2, clock, 5000), ScpiWait::NoReply);
 }
 
 }  // namespace

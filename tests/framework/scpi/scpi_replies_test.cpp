@@ -111,25 +111,32 @@ TEST(ScpiReplyStore, TakenReplyStaysInPlaceUntilReleased)
     EXPECT_FALSE(store.IsReady(3));
 }
 
-TEST(ScpiReplyStore, WaitEndsWhenTheReplyArrivesOrTheTimeIsUp)
+TEST(ScpiReplyStore, WaitEndsWhenTheRequestFinishesOrTheTimeIsUp)
 {
     MonotonicClock clock;
     ScpiReplyStore store;
     store.Open(1);
     const int64_t start = clock.NowMs();
-    EXPECT_FALSE(store.WaitReady(1, clock, 50));
+    EXPECT_EQ(store.WaitFinished(1, clock, 50), ScpiWait::TimedOut);
     EXPECT_GE(clock.NowMs() - start, 50);
 
+    // A reply alone does not end the wait: its job may still reply again.
     store.Open(2);
+    store.Store(2, Bytes("first\r\n"));
+    EXPECT_EQ(store.WaitFinished(2, clock, 20), ScpiWait::TimedOut);
     std::thread worker([&store] {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         store.Store(2, Bytes("1\r\n"));
+        store.Finish(2);
     });
-    const int64_t waitStart = clock.NowMs();
-    EXPECT_TRUE(store.WaitReady(2, clock, 5000));
-    EXPECT_LT(clock.NowMs() - waitStart, 1000);
+    EXPECT_EQ(store.WaitFinished(2, clock, 60000), ScpiWait::Reply);
     worker.join();
-    EXPECT_FALSE(store.WaitReady(99, clock, 5000));
+    EXPECT_EQ(store.Length(2), 3u);
+
+    store.Open(3);
+    store.Finish(3);
+    EXPECT_EQ(store.WaitFinished(3, clock, 60000), ScpiWait::NoReply);
+    EXPECT_EQ(store.WaitFinished(99, clock, 60000), ScpiWait::NoReply);
 }
 
 }  // namespace

@@ -102,7 +102,7 @@ private:
     void WaitUntilDone()
     {
         const int opc = engine.SendText(kTransport, "*OPC?\n");
-        EXPECT_TRUE(engine.WaitForReply(opc, kOpcWaitMs));
+        EXPECT_EQ(engine.WaitForRequest(opc, kOpcWaitMs), ScpiWait::Reply);
         engine.ReleaseReply(opc);
     }
 
