@@ -17,8 +17,9 @@ ScreenTextRig::ScreenTextRig()
     : catalog_(std::make_unique<BuildPictureCatalog>()), drawer_(std::make_unique<keo_draw>(semKey_.Key()))
 {
     loaded_ = fonts_.LoadAsciiFonts(SCOPE_HARMONY_FONT_DIR) == 0 && fonts_.LoadFonts(SCOPE_HARMONY_FONT_DIR) == 0;
-    pictures_.SetCatalog(catalog_->Rows());
+    // Init binds the program's own catalog, whose paths are relative to a working directory.
     drawer_->Init(&fonts_, &pictures_, nullptr);
+    pictures_.SetCatalog(catalog_->Rows());
     drawer_->SetFontStore(&fonts_);
     loaded_ = loaded_ && PictureWidth(88) > 0;
 }
