@@ -1,6 +1,5 @@
 #include "tools/font_charset.h"
 
-#include <cstdio>
 #include <fstream>
 #include <iterator>
 
@@ -13,13 +12,6 @@ constexpr char32_t kByteOrderMark = 0xFEFF;
 bool IsControl(char32_t code) { return code < 0x20 || (code >= 0x7F && code <= 0x9F); }
 
 }  // namespace
-
-std::string CodePointName(char32_t code)
-{
-    char text[16];
-    std::snprintf(text, sizeof text, "U+%04X", static_cast<unsigned>(code));
-    return text;
-}
 
 bool CollectSourceCharacters(const std::filesystem::path& file, std::map<char32_t, SourcePlace>& found,
                              std::string& error)

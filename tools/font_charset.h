@@ -8,6 +8,8 @@
 #include <map>
 #include <string>
 
+#include "tools/utf8_decode.h"
+
 struct CodeRange {
     char32_t first;
     char32_t last;  // included
@@ -26,9 +28,6 @@ inline constexpr std::array<CodeRange, 6> kWesternFontRanges{{
     {0x2190, 0x21FF},
     {0x2200, 0x22FF},
 }};
-
-// "U+00B5".
-std::string CodePointName(char32_t code);
 
 // Where a character was first seen, for the message that names it.
 struct SourcePlace {

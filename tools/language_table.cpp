@@ -33,7 +33,12 @@ bool ReadLanguages(const TextTable& table, std::vector<Language>& languages, std
                                  " letters or digits");
             return false;
         }
-        languages.push_back({Utf8Of(row.cells[0]), Utf8Of(row.cells[1])});
+        const std::string name = Utf8Of(row.cells[0]);
+        if (std::any_of(languages.begin(), languages.end(), [&](const Language& l) { return l.name == name; })) {
+            error = RowError(table, row.line, name + " is listed twice");
+            return false;
+        }
+        languages.push_back({name, Utf8Of(row.cells[1])});
     }
     return true;
 }

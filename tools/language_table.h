@@ -9,7 +9,8 @@
 #include "tools/text_table.h"
 
 // False with `error` naming the row for a row that is not two cells of letters and digits
-// that fit the instrument's 20-byte list slots, or for more languages than the list holds.
+// that fit the instrument's 20-byte list slots, for a name listed twice (both would share
+// their files), or for more languages than the list holds.
 bool ReadLanguages(const TextTable& table, std::vector<Language>& languages, std::string& error);
 
 // Menu/Language.txt: "[LANGUAGE] <name>,<family>" CR LF per language, 8-bit.

@@ -1,6 +1,6 @@
 #pragma once
-// A page's menu table, resources/menu/<Page>.tsv: one row per line of the menu file, its kind
-// first. Kinds and their cells:
+// A page's menu table, resources/menu/<Page>.tsv: the header "kind" and the language names,
+// then one row per line of the menu file, its kind first. Kinds and their cells:
 //   page     one text per language: the title of the next menu page
 //   item     one text per language: a slot's label; its options follow as option rows
 //   lines    one text per language: a multi-line label, lines split at the two characters \n
@@ -14,12 +14,15 @@
 
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tools/generated_file.h"
 #include "tools/text_table.h"
 
-// Appends Menu/<language>/<Page><language>.txt per language, <Page> being the table's file
-// name without its extension. False with `error` naming the row of the first fault.
+inline constexpr std::string_view kMenuTableKey = "kind";
+
+// `table` as ReadLanguageTable leaves it. Appends Menu/<language>/<Page><language>.txt per
+// language, <Page> being the table's file name without its extension. False with `error` naming the row of the first fault.
 bool BuildMenuFiles(const TextTable& table, std::span<const Language> languages,
                     std::vector<GeneratedFile>& files, std::string& error);

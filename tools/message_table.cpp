@@ -32,7 +32,8 @@ bool BuildMessageFiles(const TextTable& table, std::span<const Language> languag
         if (!CheckMessageRow(table, index, languages, error))
             return false;
     if (table.rows.size() < kMessageCount) {
-        error = RowError(table, table.rows.size() + 1,
+        // The header stands on line 1.
+        error = RowError(table, table.rows.size() + 2,
                          "ends after " + std::to_string(table.rows.size()) + " messages, expected " +
                              std::to_string(kMessageCount));
         return false;

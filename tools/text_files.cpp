@@ -12,10 +12,12 @@ bool BuildTextFiles(const TextSources& sources, std::vector<GeneratedFile>& file
     if (!ReadTextTable(sources.languages, table, error) || !ReadLanguages(table, languages, error))
         return false;
     files.push_back(LanguageListFile(languages));
-    if (!ReadTextTable(sources.messages, table, error) || !BuildMessageFiles(table, languages, files, error))
+    if (!ReadLanguageTable(sources.messages, kMessageTableKey, languages, table, error) ||
+        !BuildMessageFiles(table, languages, files, error))
         return false;
     for (const std::filesystem::path& menu : sources.menus)
-        if (!ReadTextTable(menu, table, error) || !BuildMenuFiles(table, languages, files, error))
+        if (!ReadLanguageTable(menu, kMenuTableKey, languages, table, error) ||
+            !BuildMenuFiles(table, languages, files, error))
             return false;
     return true;
 }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <fstream>
 #include <iterator>
 
@@ -16,6 +15,22 @@ using namespace std::literals;
 // and messages in the files the instrument reads.
 constexpr std::u16string_view kForbidden = u"\r\0#$@"sv;
 
+// Characters that draw as nothing or as a blank in the bitmap fonts, or that a font draws
+// apart from the letter they belong to, and that look right in an editor all the same.
+struct HiddenRange {
+    char32_t first;
+    char32_t last;
+    const char* what;
+};
+constexpr std::array<HiddenRange, 6> kHiddenRanges{{
+    {0x0300, 0x036F, "combining mark %s; write the precomposed letter"},
+    {0x00AD, 0x00AD, "soft hyphen %s"},
+    {0x200B, 0x200F, "invisible character %s"},
+    {0x2028, 0x202E, "invisible character %s"},
+    {0x2060, 0x206F, "invisible character %s"},
+    {0xFEFF, 0xFEFF, "invisible character %s"},
+}};
+
 std::string Describe(char32_t code)
 {
     if (code == U'\r')
@@ -23,6 +38,23 @@ std::string Describe(char32_t code)
     if (code == U'\0')
         return "a NUL";
     return std::string("'") + static_cast<char>(code) + "'";
+}
+
+// Why the character may not stand in a cell; empty when it may.
+std::string Refusal(char32_t code)
+{
+    if (code > 0xFFFF)
+        return "character " + CodePointName(code) + " is above U+FFFF";
+    if (kForbidden.find(static_cast<char16_t>(code)) != std::u16string_view::npos)
+        return Describe(code) + " in a text";
+    for (const HiddenRange& range : kHiddenRanges) {
+        if (code >= range.first && code <= range.last) {
+            std::string reason = range.what;
+            reason.replace(reason.find("%s"), 2, CodePointName(code));
+            return reason;
+        }
+    }
+    return {};
 }
 
 // The cell as UTF-16, or false with `reason` set.
@@ -35,37 +67,35 @@ bool DecodeCell(std::string_view bytes, std::u16string& cell, std::string& reaso
             reason = "not UTF-8 at byte " + std::to_string(start + 1) + " of the cell";
             return false;
         }
-        if (*code > 0xFFFF) {
-            std::array<char, 16> name{};
-            std::snprintf(name.data(), name.size(), "U+%X", static_cast<unsigned>(*code));
-            reason = std::string("character ") + name.data() + " is above U+FFFF";
+        reason = Refusal(*code);
+        if (!reason.empty())
             return false;
-        }
-        if (kForbidden.find(static_cast<char16_t>(*code)) != std::u16string_view::npos) {
-            reason = Describe(*code) + " in a text";
-            return false;
-        }
         cell.push_back(static_cast<char16_t>(*code));
     }
     return true;
 }
 
-bool SplitRow(std::string_view line, TableRow& row, std::string& reason)
+// `columns` names the cells of a refusal, when the table has named columns.
+bool SplitRow(std::string_view line, std::span<const std::string> columns, TableRow& row, std::string& reason)
 {
     for (size_t start = 0;;) {
         const size_t tab = line.find('\t', start);
         const std::string_view bytes = line.substr(start, tab == std::string_view::npos ? tab : tab - start);
-        if (!DecodeCell(bytes, row.cells.emplace_back(), reason))
+        const size_t column = row.cells.size();
+        if (!DecodeCell(bytes, row.cells.emplace_back(), reason)) {
+            if (column < columns.size())
+                reason = columns[column] + ": " + reason;
             return false;
+        }
         if (tab == std::string_view::npos)
             return true;
         start = tab + 1;
     }
 }
 
-}  // namespace
-
-bool ReadTextTable(const std::filesystem::path& file, TextTable& table, std::string& error)
+// Every row of the file; a refused row stops the reading.
+bool ReadRows(const std::filesystem::path& file, std::span<const std::string> columns, TextTable& table,
+              std::string& error)
 {
     table.file = file.string();
     table.rows.clear();
@@ -80,12 +110,55 @@ bool ReadTextTable(const std::filesystem::path& file, TextTable& table, std::str
         const size_t end = std::min(text.find('\n', start), text.size());
         TableRow& row = table.rows.emplace_back(TableRow{line, {}});
         std::string reason;
-        if (!SplitRow(std::string_view(text).substr(start, end - start), row, reason)) {
+        if (!SplitRow(std::string_view(text).substr(start, end - start), columns, row, reason)) {
             error = RowError(table, line, reason);
             return false;
         }
         start = end + 1;
     }
+    return true;
+}
+
+// Why the header is not `expected`; empty when it is.
+std::string HeaderFault(const std::vector<std::u16string>& header, std::span<const std::string> expected)
+{
+    for (size_t column = 0; column < std::max(header.size(), expected.size()); ++column) {
+        const std::string found = column < header.size() ? Utf8Of(header[column]) : std::string();
+        if (column >= header.size())
+            return "the header lacks " + expected[column];
+        if (column >= expected.size())
+            return "the header adds '" + found + "'";
+        if (found != expected[column])
+            return "the header has '" + found + "' where " + expected[column] + " belongs";
+    }
+    return {};
+}
+
+}  // namespace
+
+bool ReadTextTable(const std::filesystem::path& file, TextTable& table, std::string& error)
+{
+    return ReadRows(file, {}, table, error);
+}
+
+bool ReadLanguageTable(const std::filesystem::path& file, std::string_view key, std::span<const Language> languages,
+                       TextTable& table, std::string& error)
+{
+    std::vector<std::string> columns{std::string(key)};
+    for (const Language& language : languages)
+        columns.push_back(language.name);
+    if (!ReadRows(file, columns, table, error))
+        return false;
+    if (table.rows.empty()) {
+        error = RowError(table, 1, "no header row");
+        return false;
+    }
+    const std::string fault = HeaderFault(table.rows.front().cells, columns);
+    if (!fault.empty()) {
+        error = RowError(table, 1, fault);
+        return false;
+    }
+    table.rows.erase(table.rows.begin());
     return true;
 }
 

@@ -27,8 +27,16 @@ struct TextTable {
 };
 
 // False with `error` naming file, line and reason for a file that cannot be read, is not
-// UTF-8, or has a cell holding CR, NUL, '#', '$', '@' or a character above U+FFFF.
+// UTF-8, or has a cell holding CR, NUL, '#', '$', '@', a character above U+FFFF, a combining
+// mark (U+0300..U+036F), the soft hyphen or an invisible character (U+200B..U+200F,
+// U+2028..U+202E, U+2060..U+206F, U+FEFF).
 bool ReadTextTable(const std::filesystem::path& file, TextTable& table, std::string& error);
+
+// A table with language columns: its first row is the header, `key` then the language names
+// in list order, and the table keeps the rows after it. False as ReadTextTable, with the
+// refused cell's column named, or for a header that lacks, adds or reorders a language.
+bool ReadLanguageTable(const std::filesystem::path& file, std::string_view key, std::span<const Language> languages,
+                       TextTable& table, std::string& error);
 
 // "file:line: reason".
 std::string RowError(const TextTable& table, size_t line, std::string_view reason);

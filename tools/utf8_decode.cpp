@@ -1,6 +1,7 @@
 #include "tools/utf8_decode.h"
 
 #include <array>
+#include <cstdio>
 
 namespace {
 
@@ -45,4 +46,11 @@ std::optional<char32_t> DecodeUtf8At(std::string_view bytes, size_t& pos)
         return code;
     }
     return std::nullopt;
+}
+
+std::string CodePointName(char32_t code)
+{
+    std::array<char, 16> text{};
+    std::snprintf(text.data(), text.size(), "U+%04X", static_cast<unsigned>(code));
+    return text.data();
 }

@@ -12,7 +12,12 @@ namespace {
 
 constexpr int kLineSpacing = 22;
 
-// A run of the text: a word, a character above 255 on its own, or one control character.
+// From here on (CJK radicals, kana, ideographs, fullwidth forms) a line may break between any
+// two characters, so each stands alone; every letter below belongs to words, so Polish ł and
+// French œ never split a word.
+constexpr char16_t kFirstStandAlone = 0x2E80;
+
+// A run of the text: a word, a character standing alone, or one control character.
 struct TextRun {
     enum class Kind { kWord, kAlone, kBlank, kLineFeed, kReturn, kForcedBreak, kEnd, kMissing };
     Kind kind = Kind::kEnd;
@@ -20,7 +25,10 @@ struct TextRun {
     int64_t width = 0;  // sum of advances
 };
 
-constexpr bool EndsWord(char16_t c) { return c == u'\0' || c == u' ' || c == u'\r' || c == u'\n' || c > 0xFF; }
+constexpr bool EndsWord(char16_t c)
+{
+    return c == u'\0' || c == u' ' || c == u'\r' || c == u'\n' || c >= kFirstStandAlone;
+}
 
 // The run at `pos`; the text ends at `limit` code units. With `backslashBreaks`, the two
 // characters '\' 'n' are a forced line break.
@@ -41,7 +49,7 @@ TextRun NextRun(TextFont font, const char16_t* text, int pos, int limit, bool ba
     };
     if (isForcedBreak(pos))
         return {Kind::kForcedBreak, 2, 0};
-    if (first > 0xFF) {
+    if (first >= kFirstStandAlone) {
         const auto advance = GlyphAdvance(font.face, first);
         return advance ? TextRun{Kind::kAlone, 1, *advance} : TextRun{Kind::kMissing, 0, 0};
     }

@@ -12,6 +12,7 @@
 #include "framework/scpi/scpi_command_row.h"
 #include "framework/scpi/scpi_match.h"
 #include "framework/scpi/scpi_parameters.h"
+#include "framework/tasks/task_message.h"
 
 namespace {
 
@@ -62,13 +63,25 @@ const ScpiCommandRow* UtilityPagePlaceholder::ScpiTable() { return kUtilityScpiR
 
 void UtilityPagePlaceholder::Init()
 {
+    LoadMessageTexts();
+    commandPage.store(this);
+}
+
+int32_t UtilityPagePlaceholder::OnMessage(TaskMessage* msg)
+{
+    if (msg != nullptr && msg->code == task_code::kReloadTexts)
+        LoadMessageTexts();
+    return 0;
+}
+
+void UtilityPagePlaceholder::LoadMessageTexts()
+{
     std::array<char, kLanguageNameBytes> language{};
     // The count includes the terminator: an unnamed language has no message file.
     if (GetLanguageName(state_.LanguageList(), state_.GetLanguageIndex(), language) > 1) {
         const std::string path = std::string("Data/Message/Message") + language.data() + ".txt";
         prompts_.LoadTexts(path.c_str());
     }
-    commandPage.store(this);
 }
 
 void UtilityPagePlaceholder::SetTestMode(const char* keyword)

@@ -1,6 +1,6 @@
 #pragma once
 // Stands in for the Utility page until its own module is built: it loads the message texts of
-// the chosen language, holds the self-test texts and the (empty) banner texts, and answers the
+// the chosen language (again after a language change), holds the self-test texts and the (empty) banner texts, and answers the
 // self-test mode commands.
 
 #include <string>
@@ -22,6 +22,8 @@ public:
 
     // Loads "Data/Message/Message<language>.txt" and makes this page the one the commands use.
     void Init() override;
+    // Message 164, after a language change: the message texts of the language now chosen.
+    int32_t OnMessage(TaskMessage* msg) override;
 
     std::string ModelName() const override { return {}; }
     std::string SecondText() const override { return {}; }
@@ -36,6 +38,8 @@ public:
     const char* TestModeName() const;
 
 private:
+    void LoadMessageTexts();
+
     SysRunState& state_;
     PromptMessages& prompts_;
 };

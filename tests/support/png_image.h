@@ -1,5 +1,6 @@
 #pragma once
-// A PNG file read back whole as 8-bit RGB with libpng, for tests of screen dumps.
+// PNG files as 8-bit RGB with libpng: screen dumps read back whole, and the sheets the tests
+// write for a person to look at.
 
 #include <png.h>
 
@@ -38,4 +39,26 @@ inline RgbImage ReadPng(const std::filesystem::path& file)
     if (png_image_finish_read(&png, nullptr, image.rgb.data(), 0, nullptr) == 0)
         image.error = png.message;
     return image;
+}
+
+// Writes width x height pixels 0x00RRGGBB, row after row; false with nothing left behind when
+// the file cannot be written.
+inline bool WritePng(const std::filesystem::path& file, uint32_t width, uint32_t height,
+                     const std::vector<uint32_t>& pixels)
+{
+    if (pixels.size() != static_cast<size_t>(width) * height)
+        return false;
+    std::vector<uint8_t> rgb;
+    rgb.reserve(pixels.size() * 3);
+    for (const uint32_t pixel : pixels) {
+        rgb.push_back(static_cast<uint8_t>(pixel >> 16));
+        rgb.push_back(static_cast<uint8_t>(pixel >> 8));
+        rgb.push_back(static_cast<uint8_t>(pixel));
+    }
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    png.width = width;
+    png.height = height;
+    png.format = PNG_FORMAT_RGB;
+    return png_image_write_to_file(&png, file.c_str(), 0, rgb.data(), 0, nullptr) != 0;
 }

@@ -9,7 +9,9 @@
 
 namespace {
 
-const std::vector<Language> kLanguages{{"English", "Western"}, {"Chinese", "Chinese"}, {"German", "Western"}};
+const std::vector<Language> kLanguages{{"English", "Western"}, {"Chinese", "Chinese"}, {"German", "Western"},
+                                       {"Polish", "CentralEuropean"}, {"French", "Western"}, {"Spanish", "Western"},
+                                       {"Italian", "Western"}};
 
 // The texts of the test page, in the order the file shows them.
 struct PageTexts {
@@ -43,14 +45,26 @@ TEST(MenuTable, WritesEveryLanguageInTheMenuGrammar)
         {"Menu/English/TestPageEnglish.txt",
          {u"Test", u"Mode", u"Fast", u"Slow", u"Level", u"High", u"On", u"Off", u"Count", u"More", u"Back", u"*Extra"}},
         {"Menu/Chinese/TestPageChinese.txt",
-         {u"测试", u"模式", u"快", u"慢", u"电平", u"高", u"开", u"关", u"计数", u"更多", u"返回", u"*附加"}},
+         {u"测试", u"模式", u"快", u"标准", u"电平", u"上限", u"开", u"关", u"计数", u"设置", u"退出", u"*数据"}},
         {"Menu/German/TestPageGerman.txt",
          {u"Test", u"Modus", u"Schnell", u"Langsam", u"Pegel", u"Hoch", u"Ein", u"Aus", u"Anzahl", u"Mehr", u"Zurück",
           u"*Zusatz"}},
+        {"Menu/Polish/TestPagePolish.txt",
+         {u"Test", u"Tryb", u"Szybki", u"Wolny", u"Poziom", u"Wysoki", u"W\u0142.", u"Wy\u0142.", u"Liczba",
+          u"Wi\u0119cej", u"Wstecz", u"*Dodatek"}},
+        {"Menu/French/TestPageFrench.txt",
+         {u"Test", u"Mode", u"Rapide", u"Lent", u"Niveau", u"Haut", u"Marche", u"Arr\u00EAt", u"Nombre", u"Suite",
+          u"Retour", u"*Suppl\u00E9ment"}},
+        {"Menu/Spanish/TestPageSpanish.txt",
+         {u"Prueba", u"Modo", u"R\u00E1pido", u"Lento", u"Nivel", u"Alto", u"Activo", u"Inactivo", u"Cuenta",
+          u"M\u00E1s", u"Atr\u00E1s", u"*Adicional"}},
+        {"Menu/Italian/TestPageItalian.txt",
+         {u"Test", u"Modo", u"Veloce", u"Lento", u"Livello", u"Alto", u"Acceso", u"Spento", u"Conteggio", u"Altro",
+          u"Indietro", u"*Aggiuntivo"}},
     };
     TextTable table;
     std::string error;
-    ASSERT_TRUE(ReadTextTable(TEST_MENU_TABLE_PATH, table, error)) << error;
+    ASSERT_TRUE(ReadLanguageTable(TEST_MENU_TABLE_PATH, kMenuTableKey, kLanguages, table, error)) << error;
     std::vector<GeneratedFile> files;
     ASSERT_TRUE(BuildMenuFiles(table, kLanguages, files, error)) << error;
     ASSERT_EQ(files.size(), std::size(cases));

@@ -14,19 +14,38 @@ using namespace std::literals;
 
 constexpr size_t kMessages = 177;
 
-const std::string kLanguages = "English\tWestern\nChinese\tChinese\nGerman\tWestern\n";
+const std::string kLanguages =
+    "English\tWestern\nChinese\tChinese\nGerman\tWestern\nPolish\tCentralEuropean\nFrench\tWestern\n"
+    "Spanish\tWestern\nItalian\tWestern\n";
+const std::string kLanguageNames = "English\tChinese\tGerman\tPolish\tFrench\tSpanish\tItalian";
+const std::string kMessageHeader = "id\t" + kLanguageNames + "\n";
+const std::string kMenuHeader = "kind\t" + kLanguageNames + "\n";
 
-std::string MessageRow(size_t id) { return std::to_string(id) + "\tE\tZ\tG\n"; }
+// A row of `first` and seven texts: those given, then "T" for the remaining languages.
+std::string Row(const std::string& first, std::initializer_list<std::string> texts = {})
+{
+    std::string row = first;
+    size_t count = 0;
+    for (const std::string& text : texts) {
+        row += "\t" + text;
+        ++count;
+    }
+    for (; count < 7; ++count)
+        row += "\tT";
+    return row + "\n";
+}
+
+std::string MessageRow(size_t id) { return Row(std::to_string(id)); }
 
 std::string MessageRows(size_t count)
 {
-    std::string rows;
+    std::string rows = kMessageHeader;
     for (size_t id = 0; id < count; ++id)
         rows += MessageRow(id);
     return rows;
 }
 
-// Rows 0..176 with row `id` replaced.
+// The message table with row `id` replaced.
 std::string MessagesWith(size_t id, const std::string& row)
 {
     std::string rows = MessageRows(id) + row;
@@ -35,25 +54,30 @@ std::string MessagesWith(size_t id, const std::string& row)
     return rows;
 }
 
-const std::string kPageRow = "page\tP\tP\tP\n";
-const std::string kItemRow = "item\tI\tI\tI\n";
+const std::string kPageRow = Row("page");
+const std::string kItemRow = Row("item");
 
-// A page with `slots` plain items, or with `first` as its first slot row and six plain items.
-std::string Page(size_t slots = 7)
+// The rows of a page with `slots` plain items.
+std::string PageRows(size_t slots = 7)
 {
     std::string rows = kPageRow;
     for (size_t slot = 0; slot < slots; ++slot)
         rows += kItemRow;
     return rows;
 }
-std::string PageStartingWith(const std::string& first) { return kPageRow + first + Page(6).substr(kPageRow.size()); }
+
+// Menu tables: the header and the given rows.
+std::string Menu(const std::string& rows) { return kMenuHeader + rows; }
+std::string Page(size_t slots = 7) { return Menu(PageRows(slots)); }
+// A page whose first slot row is `first`, then six plain items.
+std::string PageStartingWith(const std::string& first) { return Menu(kPageRow + first + PageRows(6).substr(kPageRow.size())); }
 
 std::string Pages(size_t count)
 {
     std::string rows;
     for (size_t page = 0; page < count; ++page)
-        rows += Page();
-    return rows;
+        rows += PageRows();
+    return Menu(rows);
 }
 
 enum class Source { kLanguages, kMessages, kMenu };
@@ -94,10 +118,12 @@ TEST_F(TextFilesTest, SoundTablesGiveTheListAndOneMessageAndMenuFilePerLanguage)
     std::vector<std::string> paths;
     for (const GeneratedFile& file : files)
         paths.push_back(file.path.string());
-    EXPECT_EQ(paths, (std::vector<std::string>{"Menu/Language.txt", "Message/MessageEnglish.txt",
-                                               "Message/MessageChinese.txt", "Message/MessageGerman.txt",
-                                               "Menu/English/SampleEnglish.txt", "Menu/Chinese/SampleChinese.txt",
-                                               "Menu/German/SampleGerman.txt"}));
+    std::vector<std::string> expected{"Menu/Language.txt"};
+    for (const char* name : {"English", "Chinese", "German", "Polish", "French", "Spanish", "Italian"})
+        expected.push_back(std::string("Message/Message") + name + ".txt");
+    for (const char* name : {"English", "Chinese", "German", "Polish", "French", "Spanish", "Italian"})
+        expected.push_back(std::string("Menu/") + name + "/Sample" + name + ".txt");
+    EXPECT_EQ(paths, expected);
 }
 
 TEST_F(TextFilesTest, RefusesEachRuleNamingFileRowAndReason)
@@ -109,42 +135,76 @@ TEST_F(TextFilesTest, RefusesEachRuleNamingFileRowAndReason)
         size_t line;
         std::string reason;
     };
+    const std::string names = kLanguageNames;
     const std::vector<Case> cases = {
-        {"page with 6 slots", Source::kMenu, Page(6) + Page(), 1, "the page has 6 slots, expected 7"},
-        {"last page with 8 slots", Source::kMenu, Page() + Page(8), 9, "the page has 8 slots, expected 7"},
-        {"61 pages", Source::kMenu, Pages(61), 481, "more than 60 pages"},
-        {"empty menu cell", Source::kMenu, PageStartingWith("item\tI\t\tI\n"), 2, "empty Chinese text"},
-        {"empty message cell", Source::kMessages, MessagesWith(3, "3\tE\tZ\t\n"), 4, "empty German text"},
-        {"CR in a text", Source::kMenu, "page\tP\tP\tP\r\n" + Page().substr(kPageRow.size()), 1, "a CR in a text"},
-        {"LF in a text", Source::kMenu, PageStartingWith("item\tA\nB\tI\tI\n"), 2, "2 cells, expected 4"},
-        {"TAB in a text", Source::kMenu, PageStartingWith("item\tA\tB\tI\tI\n"), 2, "5 cells, expected 4"},
-        {"NUL in a text", Source::kMenu, PageStartingWith("item\tA\0B\tI\tI\n"s), 2, "a NUL in a text"},
-        {"'#' in a text", Source::kMessages, MessagesWith(9, "9\tE\t#Z\tG\n"), 10, "'#' in a text"},
-        {"'$' in a text", Source::kMenu, PageStartingWith("item\tA$\tI\tI\n"), 2, "'$' in a text"},
-        {"'@' in a text", Source::kMenu, PageStartingWith("item\tI\tI\tA@B\n"), 2, "'@' in a text"},
-        {"reserved character in a menu text", Source::kMenu, "reserve\t%*\n" + PageStartingWith("item\tI\tI*\tI\n"),
-         3, "reserved character '*' in a menu text"},
-        {"label starting with '0'", Source::kMenu, PageStartingWith("item\t0V\tI\tI\n"), 2,
+        {"page with 6 slots", Source::kMenu, Menu(PageRows(6) + PageRows()), 2, "the page has 6 slots, expected 7"},
+        {"last page with 8 slots", Source::kMenu, Menu(PageRows() + PageRows(8)), 10, "the page has 8 slots, expected 7"},
+        {"61 pages", Source::kMenu, Pages(61), 482, "more than 60 pages"},
+        {"empty menu cell", Source::kMenu, PageStartingWith(Row("item", {"I", ""})), 3, "empty Chinese text"},
+        {"empty message cell", Source::kMessages, MessagesWith(3, Row("3", {"E", "Z", "G", ""})), 5,
+         "empty Polish text"},
+        {"CR in a text", Source::kMenu, Menu("page\tP\tP\tP\tP\tP\tP\tP\r\n" + PageRows().substr(kPageRow.size())), 2,
+         "Italian: a CR in a text"},
+        {"LF in a text", Source::kMenu, PageStartingWith(Row("item", {"A\nB"})), 3, "2 cells, expected 8"},
+        {"TAB in a text", Source::kMenu, PageStartingWith(Row("item", {"A\tB"})), 3, "9 cells, expected 8"},
+        {"NUL in a text", Source::kMenu, PageStartingWith(Row("item", {"A\0B"s})), 3, "English: a NUL in a text"},
+        {"'#' in a text", Source::kMessages, MessagesWith(9, Row("9", {"E", "#Z"})), 11, "Chinese: '#' in a text"},
+        {"'$' in a text", Source::kMenu, PageStartingWith(Row("item", {"A$"})), 3, "English: '$' in a text"},
+        {"'@' in a text", Source::kMenu, PageStartingWith(Row("item", {"I", "I", "A@B"})), 3, "German: '@' in a text"},
+        {"reserved character in a menu text", Source::kMenu,
+         kMenuHeader + "reserve\t%*\n" + PageStartingWith(Row("item", {"I", "I*"})).substr(kMenuHeader.size()), 4,
+         "reserved character '*' in a menu text"},
+        {"label starting with '0'", Source::kMenu, PageStartingWith(Row("item", {"0V"})), 3,
          "a label must not start with '0'"},
-        {"label starting with '^'", Source::kMenu, PageStartingWith("item\tI\tI\t^V\n"), 2,
+        {"label starting with '^'", Source::kMenu, PageStartingWith(Row("item", {"I", "I", "^V"})), 3,
          "a label must not start with '^'"},
-        {"option \"0\"", Source::kMenu, PageStartingWith(kItemRow + "option\tA\t0\tB\n"), 3,
+        {"option \"0\"", Source::kMenu, PageStartingWith(kItemRow + Row("option", {"A", "0"})), 4,
          "an option \"0\" would end the option list"},
-        {"character above U+FFFF", Source::kMenu, PageStartingWith("item\tI\tI\xF0\x9F\x98\x80\tI\n"), 2,
-         "character U+1F600 is above U+FFFF"},
-        {"message id out of order", Source::kMessages, MessagesWith(5, MessageRow(6)), 6, "id '6', expected 5"},
-        {"176 messages", Source::kMessages, MessageRows(176), 177, "ends after 176 messages, expected 177"},
-        {"178 messages", Source::kMessages, MessageRows(178), 178, "more than 177 messages"},
-        {"unknown kind", Source::kMenu, PageStartingWith("label\tI\tI\tI\n"), 2, "unknown kind 'label'"},
-        {"option after an empty slot", Source::kMenu, PageStartingWith("empty\noption\tA\tB\tC\n"), 3,
+        {"character above U+FFFF", Source::kMenu, PageStartingWith(Row("item", {"I", "I\xF0\x9F\x98\x80"})), 3,
+         "Chinese: character U+1F600 is above U+FFFF"},
+        {"combining mark", Source::kMessages, MessagesWith(7, Row("7", {"E", "Z", "G", "P", "e\xCC\x81t\xC3\xA9"})), 9,
+         "French: combining mark U+0301; write the precomposed letter"},
+        {"soft hyphen", Source::kMenu, PageStartingWith(Row("item", {"I", "I", "I", "Wy\xC2\xADzwalanie"})), 3,
+         "Polish: soft hyphen U+00AD"},
+        {"zero-width space", Source::kMenu, PageStartingWith(Row("item", {"I", "I", "I", "I", "I", "a\xE2\x80\x8B" "b"})),
+         3, "Spanish: invisible character U+200B"},
+        {"line separator", Source::kMessages, MessagesWith(2, Row("2", {"E\xE2\x80\xA8"})), 4,
+         "English: invisible character U+2028"},
+        {"word joiner", Source::kMenu, PageStartingWith(Row("item", {"I", "I", "I", "I", "I", "I", "a\xE2\x81\xA0"})), 3,
+         "Italian: invisible character U+2060"},
+        {"byte-order mark inside a text", Source::kMessages, MessagesWith(0, Row("0", {"\xEF\xBB\xBF" "E"})), 2,
+         "English: invisible character U+FEFF"},
+        {"message id out of order", Source::kMessages, MessagesWith(5, MessageRow(6)), 7, "id '6', expected 5"},
+        {"176 messages", Source::kMessages, MessageRows(176), 178, "ends after 176 messages, expected 177"},
+        {"178 messages", Source::kMessages, MessageRows(178), 179, "more than 177 messages"},
+        {"unknown kind", Source::kMenu, PageStartingWith(Row("label")), 3, "unknown kind 'label'"},
+        {"option after an empty slot", Source::kMenu, PageStartingWith("empty\n" + Row("option")), 4,
          "an option without an item or lines slot above"},
-        {"slot before the first page", Source::kMenu, kItemRow + Page(), 1, "a slot outside a page"},
-        {"page after the tail", Source::kMenu, Page() + "tail\tT\tT\tT\n" + Page(), 10, "a page after the tail"},
-        {"empty line of a multi-line label", Source::kMenu, PageStartingWith("lines\tA\\n\tB\tC\n"), 2,
+        {"slot before the first page", Source::kMenu, Menu(kItemRow + PageRows()), 2, "a slot outside a page"},
+        {"page after the tail", Source::kMenu, Menu(PageRows() + Row("tail") + PageRows()), 11,
+         "a page after the tail"},
+        {"empty line of a multi-line label", Source::kMenu, PageStartingWith(Row("lines", {"A\\n"})), 3,
          "an empty line in a multi-line label"},
+        {"UTF-8 broken", Source::kMenu, PageStartingWith(Row("item", {"I\xC3"})), 3,
+         "English: not UTF-8 at byte 2 of the cell"},
+        {"no header", Source::kMessages, MessageRows(kMessages).substr(kMessageHeader.size()), 1,
+         "the header has '0' where id belongs"},
+        {"header of another table", Source::kMenu, "id\t" + names + "\n" + PageRows(), 1,
+         "the header has 'id' where kind belongs"},
+        {"header without Italian", Source::kMessages,
+         "id\tEnglish\tChinese\tGerman\tPolish\tFrench\tSpanish\n" + MessageRows(kMessages).substr(kMessageHeader.size()),
+         1, "the header lacks Italian"},
+        {"header with a language more", Source::kMenu, "kind\t" + names + "\tDutch\n" + PageRows(), 1,
+         "the header adds 'Dutch'"},
+        {"header with French and Spanish swapped", Source::kMessages,
+         "id\tEnglish\tChinese\tGerman\tPolish\tSpanish\tFrench\tItalian\n" +
+             MessageRows(kMessages).substr(kMessageHeader.size()),
+         1, "the header has 'Spanish' where French belongs"},
+        {"empty table", Source::kMenu, "", 1, "no header row"},
         {"language name with a space", Source::kLanguages, "English\tWestern\nSimple Chinese\tChinese\n", 2,
          "name and family must be 1 to 19 letters or digits"},
-        {"UTF-8 broken", Source::kMenu, PageStartingWith("item\tI\xC3\tI\tI\n"), 2, "not UTF-8 at byte 2 of the cell"},
+        {"language listed twice", Source::kLanguages, "English\tWestern\nGerman\tWestern\nGerman\tWestern\n", 3,
+         "German is listed twice"},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.rule);
@@ -161,7 +221,7 @@ TEST_F(TextFilesTest, RefusesEachRuleNamingFileRowAndReason)
 
 TEST_F(TextFilesTest, ReservedCharactersMayStandInTheTail)
 {
-    Write(Source::kMenu, "reserve\t*\n" + Page() + "tail\t*A\t*B\t*C\n");
+    Write(Source::kMenu, kMenuHeader + "reserve\t*\n" + PageRows() + Row("tail", {"*A", "*B", "*C"}));
     std::vector<GeneratedFile> files;
     std::string error;
     EXPECT_TRUE(BuildTextFiles(sources_, files, error)) << error;

@@ -56,28 +56,34 @@ protected:
     std::string error_;
 };
 
-TEST_F(TextgenTest, LanguageListNamesThreeLanguagesWithChineseWide)
+// The index order is that of the language command's keywords.
+constexpr std::array<const char*, 7> kLanguageNames{"English", "Chinese", "German", "Polish",
+                                                    "French",  "Spanish", "Italian"};
+
+TEST_F(TextgenTest, LanguageListNamesSevenLanguagesWithChineseAndPolishWide)
 {
     ASSERT_EQ(Run(dir_.Path() / "Data"), 0) << error_;
     const std::filesystem::path file = dir_.Path() / "Data/Menu/Language.txt";
     EXPECT_EQ(ReadBytes(file),
-              "[LANGUAGE] English,Western\r\n[LANGUAGE] Chinese,Chinese\r\n[LANGUAGE] German,Western\r\n");
+              "[LANGUAGE] English,Western\r\n[LANGUAGE] Chinese,Chinese\r\n[LANGUAGE] German,Western\r\n"
+              "[LANGUAGE] Polish,CentralEuropean\r\n[LANGUAGE] French,Western\r\n[LANGUAGE] Spanish,Western\r\n"
+              "[LANGUAGE] Italian,Western\r\n");
 
     std::array<uint8_t, kLanguageListBytes> list{};
     ASSERT_EQ(LoadLanguageList(list, file.c_str()), 0);
-    ASSERT_EQ(LanguageCount(list), 3);
-    const std::array<const char*, 3> names{"English", "Chinese", "German"};
-    for (int index = 0; index < 3; ++index) {
+    ASSERT_EQ(LanguageCount(list), 7);
+    const std::array<int, 7> nonWestern{0, 1, 0, 1, 0, 0, 0};
+    for (int index = 0; index < 7; ++index) {
         std::array<char, kLanguageTextBytes> name{};
-        EXPECT_EQ(IsLanguageNonWestern(list, index, name), index == 1 ? 1 : 0);
-        EXPECT_STREQ(name.data(), names[static_cast<size_t>(index)]);
+        EXPECT_EQ(IsLanguageNonWestern(list, index, name), nonWestern[static_cast<size_t>(index)]);
+        EXPECT_STREQ(name.data(), kLanguageNames[static_cast<size_t>(index)]);
     }
 }
 
 TEST_F(TextgenTest, MessageFilesHoldEveryPromptAndEnglishMatchesTheBuiltInTable)
 {
     ASSERT_EQ(Run(dir_.Path() / "Data"), 0) << error_;
-    for (const char* language : {"English", "Chinese", "German"}) {
+    for (const char* language : kLanguageNames) {
         SCOPED_TRACE(language);
         const std::filesystem::path file = dir_.Path() / "Data/Message" / (std::string("Message") + language + ".txt");
         EXPECT_TRUE(ReadBytes(file).starts_with("\xFF\xFE"));
@@ -101,7 +107,7 @@ TEST_F(TextgenTest, SecondRunWritesTheSameBytesAndLeavesNoTemporaries)
     ASSERT_EQ(Run(dir_.Path() / "first"), 0) << error_;
     ASSERT_EQ(Run(dir_.Path() / "second"), 0) << error_;
     const auto first = FilesBelow(dir_.Path() / "first");
-    EXPECT_EQ(first.size(), 7u);  // the list, three message files, three menu files
+    EXPECT_EQ(first.size(), 15u);  // the list, seven message files, seven menu files
     EXPECT_EQ(first, FilesBelow(dir_.Path() / "second"));
 }
 
@@ -110,10 +116,11 @@ TEST_F(TextgenTest, SecondRunWritesTheSameBytesAndLeavesNoTemporaries)
 TEST_F(TextgenTest, RefusedTableIsNamedAndNothingIsWritten)
 {
     const std::filesystem::path broken = dir_.Path() / "Broken.tsv";
-    std::ofstream(broken, std::ios::binary) << "page\tA\tB\tC\nitem\tA\tB\tC\n";
+    std::ofstream(broken, std::ios::binary) << "kind\tEnglish\tChinese\tGerman\tPolish\tFrench\tSpanish\tItalian\n"
+                                               "page\tA\tB\tC\tD\tE\tF\tG\nitem\tA\tB\tC\tD\tE\tF\tG\n";
 
     EXPECT_EQ(Run(dir_.Path() / "Data", broken), 1);
-    EXPECT_EQ(error_, "textgen: " + broken.string() + ":1: the page has 1 slots, expected 7\n");
+    EXPECT_EQ(error_, "textgen: " + broken.string() + ":2: the page has 1 slots, expected 7\n");
     EXPECT_FALSE(std::filesystem::exists(dir_.Path() / "Data"));
 }
 

@@ -52,7 +52,7 @@ private:
 
 class WrappedTextTest : public TextTest {
 protected:
-    void SetUp() override { LoadFont(DotFont(u"abcn\\ \u4E2D", 10, 14)); }
+    void SetUp() override { LoadFont(DotFont(u"abcn\\ \u4E2D\u0142\u0153\u00E7", 10, 14)); }
 };
 
 TEST_F(WrappedTextTest, WrapsWordsAtTheWidth)
@@ -69,14 +69,41 @@ TEST_F(WrappedTextTest, WrapsWordsAtTheWidth)
         {"a word one pixel too wide moves down", u"aa bb", 49, 20, Join(Dots(kRow, {0, 10}), Dots(kRow + kLine, {0, 10}))},
         {"backslash n breaks and is not drawn", u"a\\nb", 100, 10, Join(Dots(kRow, {0}), Dots(kRow + kLine, {0}))},
         {"words are never split", u"aaaaaaaa", 50, 80, Dots(kRow + kLine, {0, 10, 20, 30, 40, 50, 60, 70})},
-        {"characters above 255 stand alone", u"a\u4E2D\u4E2D", 25, 10,
-         Join(Dots(kRow, {0, 10}), Dots(kRow + kLine, {0}))},
+        {"ideographs stand alone", u"a\u4E2D\u4E2D", 25, 10, Join(Dots(kRow, {0, 10}), Dots(kRow + kLine, {0}))},
         {"LF ends the text", u"ab\nab", 100, 20, Dots(kRow, {0, 10})},
         {"a missing character fails after the words before it", u"ab ax", 100, -1, Dots(kRow, {0, 10, 30})},
     };
     for (const Case& c : cases) {
         layers_.Clear(kLayer, 0);
         EXPECT_EQ(layers_.DrawWideTextWrapped(kRow, 0, c.text.c_str(), c.width, kInk, kLayer), c.result) << c.name;
+        EXPECT_EQ(layers_.Changed(kLayer), c.dots) << c.name;
+    }
+}
+
+// Letters above 255 below the ideographs (Polish, French) belong to their words: a width that
+// ends inside such a word moves all of it down, as it does a Latin-1 word.
+TEST_F(WrappedTextTest, LettersOfEveryEuropeanLanguageStayInTheirWords)
+{
+    struct Case {
+        std::string name;
+        std::u16string text;
+        int width;
+        PixelSet dots;
+    };
+    const Case cases[] = {
+        {"a \u0142 word (as in W\u0142\u0105cz)", u"a b\u0142ab", 45, Join(Dots(kRow, {0}), Dots(kRow + kLine, {0, 10, 20, 30}))},
+        {"an \u0153 word (as in c\u0153ur)", u"a c\u0153ab", 45, Join(Dots(kRow, {0}), Dots(kRow + kLine, {0, 10, 20, 30}))},
+        {"a Latin-1 word breaks the same", u"a c\u00E7ab", 45, Join(Dots(kRow, {0}), Dots(kRow + kLine, {0, 10, 20, 30}))},
+        {"ideographs still break between each other", u"\u4E2D\u4E2D\u4E2D\u4E2D", 25,
+         Join(Dots(kRow, {0, 10}), Dots(kRow + kLine, {0, 10}))},
+    };
+    for (const Case& c : cases) {
+        layers_.Clear(kLayer, 0);
+        layers_.DrawWideTextWrapped(kRow, 0, c.text.c_str(), c.width, kInk, kLayer);
+        EXPECT_EQ(layers_.Changed(kLayer), c.dots) << c.name;
+        // Help text breaks at the same places.
+        layers_.Clear(kLayer, 0);
+        EXPECT_EQ(layers_.DrawWideTextLines(kRow, 0, c.text.c_str(), c.width, 99, 0, 9, kInk, kLayer), 1) << c.name;
         EXPECT_EQ(layers_.Changed(kLayer), c.dots) << c.name;
     }
 }
@@ -144,6 +171,31 @@ TEST_F(WrappedTextTest, LongWordsBreakInsideOnlyOutsideTheWesternFamily)
         layers_.Clear(kLayer, 0);
         layers_.DrawWideTextWrapped(kRow, 0, u"aaaaaaaa", 50, kInk, kLayer);
         EXPECT_EQ(layers_.Changed(kLayer), Dots(kRow + kLine, {0, 10, 20, 30, 40, 50, 60, 70})) << c.family;
+        layers_.SetRunState(nullptr);
+    }
+}
+
+// The family of the language decides, not the letters: a Polish word wider than the pane
+// breaks inside it, a French one of the same letters moves down whole and runs past.
+TEST_F(WrappedTextTest, OnlyTheCentralEuropeanFamilyBreaksALongWordInside)
+{
+    struct Case {
+        std::string family;
+        int result;
+        PixelSet dots;
+    };
+    const Case cases[] = {
+        {"CentralEuropean", 2, Join(Dots(kRow + kLine, {0, 10, 20, 30}), Dots(kRow + 2 * kLine, {0, 10}))},
+        {"Western", 1, Dots(kRow + kLine, {0, 10, 20, 30, 40, 50})},
+    };
+    for (const Case& c : cases) {
+        LanguageState language(c.family);
+        layers_.SetRunState(language.State());
+        layers_.Clear(kLayer, 0);
+        EXPECT_EQ(layers_.DrawWideTextLines(kRow, 0, u"a\u0142\u0153a\u0142\u0153", 50, 99, 0, 9, kInk, kLayer),
+                  c.result)
+            << c.family;
+        EXPECT_EQ(layers_.Changed(kLayer), c.dots) << c.family;
         layers_.SetRunState(nullptr);
     }
 }

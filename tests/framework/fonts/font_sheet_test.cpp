@@ -2,16 +2,15 @@
 // build tree for a person to read.
 
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cstdio>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "framework/draw/guarded_layers.h"
 #include "framework/fonts/font_store.h"
 #include "framework/fonts/icon_glyphs.h"
+#include "support/png_image.h"
 
 namespace {
 
@@ -19,41 +18,15 @@ constexpr uint32_t kBackground = 0x00101820;
 constexpr uint32_t kText = 0x00E6E6E6;
 constexpr uint32_t kLabel = 0x0080C0FF;
 
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
-// The layers one under the other, as an 8-bit RGB PNG.
-bool WritePng(const std::string& path, GuardedLayers& layers, std::initializer_list<int> pages)
+// The layers one under the other.
+bool WriteLayers(const std::string& path, GuardedLayers& layers, std::initializer_list<int> pages)
 {
-    const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
-    if (!file)
-        return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!info) {
-        png_destroy_write_struct(&png, nullptr);
-        return false;
-    }
-    png_init_io(png, file.get());
-    const auto height = static_cast<png_uint_32>(Draw::kRows * pages.size());
-    png_set_IHDR(png, info, Draw::kColumns, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    std::vector<png_byte> row(Draw::kColumns * 3);
+    std::vector<uint32_t> pixels;
     for (int page : pages)
-        for (int r = 0; r < Draw::kRows; ++r) {
-            for (int c = 0; c < Draw::kColumns; ++c) {
-                const uint32_t pixel = layers.At(page, r, c);
-                row[static_cast<size_t>(c * 3)] = static_cast<png_byte>(pixel >> 16);
-                row[static_cast<size_t>(c * 3 + 1)] = static_cast<png_byte>(pixel >> 8);
-                row[static_cast<size_t>(c * 3 + 2)] = static_cast<png_byte>(pixel);
-            }
-            png_write_row(png, row.data());
-        }
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return true;
+        for (int r = 0; r < Draw::kRows; ++r)
+            for (int c = 0; c < Draw::kColumns; ++c)
+                pixels.push_back(layers.At(page, r, c));
+    return WritePng(path, Draw::kColumns, static_cast<uint32_t>(Draw::kRows * pages.size()), pixels);
 }
 
 // Whether the wide fonts hold every character of the text.
@@ -105,6 +78,28 @@ TEST(FontSheet, EverySizeDigitAndIconGlyph)
         }
     }
 
+    // Every accented letter of the four languages added after German, wrapped at the width.
+    sheet.Clear(3, kBackground);
+    const std::u16string languageLines[] = {
+        u"Polski: Za\u017C\u00F3\u0142\u0107 g\u0119\u015Bl\u0105 ja\u017A\u0144. "
+        u"ZA\u017B\u00D3\u0141\u0106 G\u0118\u015AL\u0104 JA\u0179\u0143.",
+        u"Fran\u00E7ais\u00A0: \u0152uvre, c\u0153ur, \u00E0 \u00E2 \u00E6 \u00E7 \u00E9 \u00E8 \u00EA \u00EB \u00EE "
+        u"\u00EF \u00F4 \u00F9 \u00FB \u00FC \u00FF \u00C0 \u00C2 \u00C6 \u00C7 \u00C9 \u00C8 \u00CA \u00CB "
+        u"\u00CE \u00CF \u00D4 \u00D9 \u00DB \u00DC \u0178",
+        u"Espa\u00F1ol: \u00BFSe\u00F1al? \u00A1S\u00ED! \u00E1 \u00E9 \u00ED \u00F3 \u00FA \u00F1 \u00FC "
+        u"\u00C1 \u00C9 \u00CD \u00D3 \u00DA \u00D1 \u00DC",
+        u"Italiano: Perch\u00E9 citt\u00E0 pi\u00F9, \u00E0 \u00E8 \u00E9 \u00EC \u00F2 \u00F9 "
+        u"\u00C0 \u00C8 \u00C9 \u00CC \u00D2 \u00D9",
+    };
+    int languageRow = 4;
+    for (int size = 0; size < kWideFontSizes; ++size) {
+        sheet.SetWideFontSize(size);
+        for (const std::u16string& line : languageLines) {
+            EXPECT_GE(sheet.DrawWideTextWrapped(languageRow, 20, line.c_str(), 760, kText, 3), 0) << size;
+            languageRow += sheet.TextWidth(Draw::kWideText, line.c_str()) > 760 ? 48 : 26;
+        }
+    }
+
     sheet.SetFontSize(2);
     row += 6;
     EXPECT_GE(sheet.DrawBigNumber(row, 20, "-1.5", "mV", kText, 2), 0);
@@ -119,7 +114,7 @@ TEST(FontSheet, EverySizeDigitAndIconGlyph)
     }
 
     const std::string path = SCOPE_FONT_SHEET;
-    ASSERT_TRUE(WritePng(path, sheet, {1, 2})) << path;
+    ASSERT_TRUE(WriteLayers(path, sheet, {1, 2, 3})) << path;
     std::printf("font sheet: %s\n", path.c_str());
 }
 

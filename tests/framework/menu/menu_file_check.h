@@ -1,19 +1,27 @@
 #pragma once
-// The check every page's tests run on its generated menu files: the file of each language
-// loads into a copy of the page's static block, ends at the block's last page, and every
-// list item has the option count the page expects.
+// The check every page's tests run on its generated menu files. For each language of
+// Data/Menu/Language.txt the file loads into a copy of the page's static block, ends at the
+// block's last page, and gives every list item the option count the page expects; every text
+// fits the room the soft-key column gives it (labels, titles, option texts, see below); and
+// the menu pages are drawn side by side into contact-sheets/menu-<Page>-<Language>.png of the
+// build tree for a person to read.
+//
+// Widths in the generated wide fonts, by the item's static flags:
+//   page title                                       size 3, at most 125 px
+//   value item label (flag bit 1)                    size 3, at most 125 px, 108 px with flag bit 6
+//   button label (flag bit 0), each of its lines     size 3, at most 124 px, at most 2 lines
+//   Next, Back and Return labels                     size 1, at most 114 px
+//   option texts of list items                       size 1, clear of the list mark and inside
+//                                                    an option row of the pop-up
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cstdint>
 #include <filesystem>
-#include <memory>
 #include <span>
 #include <string>
 
-#include "core/text/language_list.h"
-#include "framework/menu/menu_model.h"
+#include "framework/menu/menu_block.h"
 
 struct ExpectedOptionCount {
     int32_t itemId;
@@ -21,25 +29,5 @@ struct ExpectedOptionCount {
 };
 
 // `dataDir` is the generated Data/ folder, `pageFile` the page's file name ("Display").
-inline void ExpectMenuFilesFit(const std::filesystem::path& dataDir, const std::string& pageFile,
-                               const MenuBlock& staticBlock, std::span<const ExpectedOptionCount> lists)
-{
-    std::array<uint8_t, kLanguageListBytes> languages{};
-    ASSERT_EQ(LoadLanguageList(languages, (dataDir / "Menu" / "Language.txt").c_str()), 0);
-    const int count = LanguageCount(languages);
-    ASSERT_GT(count, 0);
-    for (int index = 0; index < count; ++index) {
-        std::array<char, kLanguageTextBytes> name{};
-        ASSERT_GT(GetLanguageName(languages, index, name), 0);
-        const std::filesystem::path path = dataDir / "Menu" / name.data() / (pageFile + name.data() + ".txt");
-        SCOPED_TRACE(path.string());
-
-        // The loader rewrites counts, values and the current page: a copy keeps the page's own.
-        const auto block = std::make_unique<MenuBlock>(staticBlock);
-        MenuModel menu;
-        ASSERT_EQ(menu.LoadMenuFile(path.c_str(), block.get()), 0);
-        EXPECT_EQ(block->lastPage, staticBlock.lastPage);
-        for (const ExpectedOptionCount& list : lists)
-            EXPECT_EQ(menu.GetOptionCount(list.itemId), static_cast<int32_t>(list.options)) << "item " << list.itemId;
-    }
-}
+void ExpectMenuFilesFit(const std::filesystem::path& dataDir, const std::string& pageFile,
+                        const MenuBlock& staticBlock, std::span<const ExpectedOptionCount> lists);
