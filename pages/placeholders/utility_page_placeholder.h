@@ -1,7 +1,7 @@
 #pragma once
 // Stands in for the Utility page until its own module is built: it loads the message texts of
-// the chosen language (again after a language change), holds the self-test texts and the (empty) banner texts, and answers the
-// self-test mode commands.
+// the chosen language (again after a language change), holds the self-test texts and the
+// (empty) banner texts, and answers the self-test mode commands.
 
 #include <string>
 
