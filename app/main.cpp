@@ -39,6 +39,8 @@
 #include "framework/tasks/placeholder_page.h"
 #include "framework/tasks/task_manager.h"
 #include "framework/tasks/task_table.h"
+#include "pages/channel/channel_page.h"
+#include "pages/channel/channel_scpi.h"
 #include "pages/placeholders/display_page_placeholder.h"
 #include "pages/placeholders/utility_page_placeholder.h"
 #include "pages/system/factory_info.h"
@@ -122,15 +124,15 @@ PlaceholderPage taskForHelp;
 DisplayPagePlaceholder taskForDisplay(keoDraw);
 PlaceholderPage taskForDefault;
 PlaceholderPage taskForCursor;
-PlaceholderPage taskForCh2;
-PlaceholderPage taskForCh1;
+TaskForChannel taskForCh2(kCh2Layout, acquisitionServices, taskForSystem);
+TaskForChannel taskForCh1(kCh1Layout, acquisitionServices, taskForSystem);
 PlaceholderPage taskForAcquire;
 
 const TaskTableRow TaskTable[] = {
     {task_id::kSystem, "SYSTEM", &taskForSystem, TaskForSystem::ScpiTable()},
     {task_id::kUtility, "Utility", &taskForUtility, UtilityPagePlaceholder::ScpiTable()},
-    {task_id::kCh1, "CH1", &taskForCh1, nullptr},
-    {task_id::kCh2, "CH2", &taskForCh2, nullptr},
+    {task_id::kCh1, "CH1", &taskForCh1, ChannelScpiTable(kCh1Layout)},
+    {task_id::kCh2, "CH2", &taskForCh2, ChannelScpiTable(kCh2Layout)},
     {task_id::kTrigger, "Trigger", &taskForTrigger, nullptr},
     {task_id::kAcquire, "Acquire", &taskForAcquire, nullptr},
     {task_id::kDisplay, "Display", &taskForDisplay, nullptr},
