@@ -71,7 +71,7 @@ TEST(FabricLoad, ClocksTheBitStreamIntoTheSimulatedFpga)
 {
     Loader loader;
     ASSERT_TRUE(loader.Scope().Prepared());
-    const std::string sample = ReadWholeFile(fs::path(SCOPE_BUILD_PATH) / "Data" / kBitFile);
+    const std::string sample = ReadWholeFile(fs::path(SCOPE_BUILD_PATH) / kBitFile);
     ASSERT_FALSE(sample.empty());
     struct Case {
         const char* name;
@@ -156,7 +156,8 @@ TEST(FabricLoad, ANewWorkingDirectoryIdentifiesWithTheSamples)
     ASSERT_TRUE(scope.Start()) << scope.Stderr();
     ScpiTcpClient client = scope.ConnectScpi();
     ASSERT_TRUE(client.Connected());
-    EXPECT_EQ(client.Ask("*IDN?\n", 40), "VELKO Technologies,VK2072S,SIM0000001,1.0.0\r\n");
+    const std::string identity = "VELKO Technologies,VK2072S,SIM0000001,1.0.0\r\n";
+    EXPECT_EQ(client.Ask("*IDN?\n", identity.size()), identity);
     EXPECT_EQ(scope.Simctl({"fpga", "reg", "832"}).out, "0x0340 0x0103\n");
     EXPECT_EQ(scope.Simctl({"fpga", "reg", "830"}).out, "0x033E 0x0005\n");
 }
