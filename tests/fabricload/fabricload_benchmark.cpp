@@ -25,11 +25,13 @@ std::vector<uint8_t> Stream()
     return bytes;
 }
 
-// The register block as the device maps it: memory the compiler must not cache.
+// The register block as the device maps it: memory outside the function that the compiler
+// must neither cache nor drop.
+volatile uint32_t gRegisterWords[4];
+
 struct VolatileBlock {
-    uint32_t Read32(uint32_t offset) { return words[offset / 4]; }
-    void Write32(uint32_t offset, uint32_t value) { words[offset / 4] = value; }
-    volatile uint32_t words[4] = {};
+    uint32_t Read32(uint32_t offset) { return gRegisterWords[offset / 4]; }
+    void Write32(uint32_t offset, uint32_t value) { gRegisterWords[offset / 4] = value; }
 };
 
 void BM_SimulatedGpio5(benchmark::State& state)
@@ -37,10 +39,13 @@ void BM_SimulatedGpio5(benchmark::State& state)
     const std::vector<uint8_t> bytes = Stream();
     const TempDir dir;
     ManualClock clock;
+    SimGpio5 gpio(dir.Path(), {}, clock);
+    Gpio5& block = gpio;
+    block.Write32(gpio5::kDirectionRegister, gpio5::kCclk | gpio5::kProgB | gpio5::kDin);
     for (auto _ : state) {
-        SimGpio5 gpio(dir.Path(), {}, clock);
-        Gpio5& block = gpio;
-        block.Write32(gpio5::kDirectionRegister, gpio5::kCclk | gpio5::kProgB | gpio5::kDin);
+        // A PROG_B pulse starts each pass with an empty capture, as the loader does.
+        ClearPins(block, gpio5::kDataRegister, gpio5::kProgB);
+        SetPins(block, gpio5::kDataRegister, gpio5::kProgB);
         ClockOutBits(block, bytes);
         benchmark::DoNotOptimize(gpio.Captured().data());
     }

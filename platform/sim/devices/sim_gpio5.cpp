@@ -101,9 +101,10 @@ bool SimGpio5::Map()
 
 uint32_t SimGpio5::Read32(uint32_t offset)
 {
-    switch (offset) {
-    case gpio5::kDataRegister:
+    // The bit loop's own register first: it is read three times a bit.
+    if (offset == gpio5::kDataRegister) [[likely]]
         return dr_;
+    switch (offset) {
     case gpio5::kDirectionRegister:
         return gdir_;
     case gpio5::kPadStatusRegister: {
@@ -121,7 +122,21 @@ uint32_t SimGpio5::Read32(uint32_t offset)
 
 void SimGpio5::Write32(uint32_t offset, uint32_t value)
 {
+    // The bit loop's writes: the data register, outputs only, PROG_B as it was.
+    const bool plain = offset == gpio5::kDataRegister && ((value ^ dr_) & ~gdir_) == 0 &&
+                       ((value ^ levels_) & gdir_ & gpio5::kProgB) == 0;
+    if (!plain) [[unlikely]] {
+        WriteOther(offset, value);
+        return;
+    }
+    dr_ = value;
+    DrivePins((levels_ & ~gdir_) | (value & gdir_));
+}
+
+void SimGpio5::WriteOther(uint32_t offset, uint32_t value)
+{
     if (offset == gpio5::kDataRegister) {
+        // A bit of a pin that is not an output drives nothing.
         if (((value ^ dr_) & ~gdir_) != 0)
             ++record_.directionErrors;
         dr_ = value;
@@ -130,19 +145,19 @@ void SimGpio5::Write32(uint32_t offset, uint32_t value)
     } else {
         return;
     }
-    DrivePins((levels_ & ~gdir_) | (dr_ & gdir_));
+    const uint32_t levels = (levels_ & ~gdir_) | (dr_ & gdir_);
+    if (((levels ^ levels_) & gpio5::kProgB) != 0)
+        OnProgB(levels);
+    DrivePins(levels);
 }
 
+// Runs three times a bit: only the shift does work beyond a few bit tests.
 void SimGpio5::DrivePins(uint32_t levels)
 {
     const uint32_t previous = levels_;
     levels_ = levels;
     const uint32_t changed = previous ^ levels;
-    if (changed == 0)
-        return;
-    if ((changed & gpio5::kProgB) != 0)
-        OnProgB((levels & gpio5::kProgB) != 0);
-    if ((changed & gpio5::kDin) != 0 && (previous & levels & gpio5::kCclk) != 0)
+    if ((changed & gpio5::kDin) != 0 && (previous & levels & gpio5::kCclk) != 0) [[unlikely]]
         ++record_.dinChangesWhileCclkHigh;
     if ((changed & levels & gpio5::kCclk) != 0) {
         ++record_.cclkRisingEdges;
@@ -151,10 +166,10 @@ void SimGpio5::DrivePins(uint32_t levels)
     }
 }
 
-void SimGpio5::OnProgB(bool high)
+void SimGpio5::OnProgB(uint32_t levels)
 {
     const int64_t now = clock_.NowMs();
-    if (!high) {
+    if ((levels & gpio5::kProgB) == 0) {
         progBFellAtMs_ = now;
         captured_.clear();
         shift_ = 0;
@@ -172,13 +187,17 @@ void SimGpio5::OnProgB(bool high)
 
 void SimGpio5::ShiftIn()
 {
-    if (awaitingFirstClock_) {
+    if (awaitingFirstClock_) [[unlikely]] {
         record_.progBHighToFirstClockMs = clock_.NowMs() - progBRoseAtMs_;
         awaitingFirstClock_ = false;
     }
     shift_ = (shift_ << 1) | ((levels_ & gpio5::kDin) != 0 ? 1u : 0u);
-    if (++shiftBits_ < 8)
-        return;
+    if (++shiftBits_ == 8) [[unlikely]]
+        StoreByte();
+}
+
+void SimGpio5::StoreByte()
+{
     const auto byte = static_cast<uint8_t>(shift_);
     captured_.push_back(byte);
     shift_ = 0;

@@ -58,9 +58,12 @@ public:
     SimLoadRecord Record() const;
 
 private:
+    void WriteOther(uint32_t offset, uint32_t value);
     void DrivePins(uint32_t levels);
-    void OnProgB(bool high);
+    // A PROG_B edge to the level in `levels`.
+    void OnProgB(uint32_t levels);
     void ShiftIn();
+    void StoreByte();
     bool DoneLevel() const;
     bool WriteFiles(std::string& error) const;
 
