@@ -35,14 +35,15 @@ SampleSums SumSamples(const MeasureChannelState& state, int first, int last)
 }
 
 // g0..g2 of the period group bound a whole period inside the window.
-bool PeriodGroupUsable(const MeasureChannelState& state, int& g0, int& g2)
+bool PeriodGroupUsable(const MeasureEngine& engine, ChannelIndex ch, int& g0, int& g2)
 {
-    const std::array<EdgeRecord, 3>& g = state.group.records;
+    const std::array<EdgeRecord, 3>& g = engine.Of(ch).group.records;
     if (g[0].index == kNoIndex || g[1].index == kNoIndex || g[2].index == kNoIndex || g[0].index == g[2].index)
         return false;
     g0 = static_cast<int16_t>(g[0].index);
     g2 = static_cast<int16_t>(g[2].index);
-    return g0 >= 0 && g2 >= 0 && g0 <= state.window.last && g2 <= state.window.last;
+    const int last = InclusiveLast(engine, ch);
+    return g0 >= 0 && g2 >= 0 && g0 <= last && g2 <= last;
 }
 
 // Writes a double result as the f32 item, or invalidates it when it is not a number.
@@ -113,7 +114,7 @@ int MeasureMean(MeasureEngine& engine, ChannelIndex ch)
     const int mean = WriteMean(engine, ch, item::kMean, SumSamples(state, state.window.first, InclusiveLast(engine, ch)));
     int g0 = 0;
     int g2 = 0;
-    if (!PeriodGroupUsable(state, g0, g2)) {
+    if (!PeriodGroupUsable(engine, ch, g0, g2)) {
         InvalidateMeasureItem(engine, ch, item::kCycMean);
         return -1;
     }
@@ -156,7 +157,7 @@ int MeasureRms(MeasureEngine& engine, ChannelIndex ch)
     }
     int g0 = 0;
     int g2 = 0;
-    const SampleSums cycle = PeriodGroupUsable(state, g0, g2) ? SumSamples(state, g0, g2 - 1) : SampleSums{};
+    const SampleSums cycle = PeriodGroupUsable(engine, ch, g0, g2) ? SumSamples(state, g0, g2 - 1) : SampleSums{};
     if (n == 0 || cycle.count == 0) {
         InvalidateMeasureItem(engine, ch, item::kCycRms);
         return -1;
@@ -175,7 +176,7 @@ int MeasureArea(MeasureEngine& engine, ChannelIndex ch)
     int result = WriteFinite(engine, ch, item::kArea, scale * static_cast<double>(whole.sum)) ? 0 : -1;
     int g0 = 0;
     int g2 = 0;
-    if (!PeriodGroupUsable(state, g0, g2)) {
+    if (!PeriodGroupUsable(engine, ch, g0, g2)) {
         InvalidateMeasureItem(engine, ch, item::kCycArea);
         return -1;
     }

@@ -1,6 +1,7 @@
 #include "measure/engine/measure_edges.h"
 
-#include <algorithm>
+#include "measure/engine/measure_window.h"
+
 #include <cstdlib>
 
 namespace {
@@ -245,9 +246,7 @@ Crossings FindCrossings(const MeasureEngine& engine, ChannelIndex ch, int16_t di
         return {};
     const int pos = Position(block, k);
     const int prev = k > 0 ? Position(block, k - 1) : state.window.first;
-    // The last edge's crossings may reach the window's end, not what lies past the record.
-    const int lastInclusive = std::min(static_cast<int>(state.window.last), static_cast<int>(engine.sampleCount) - 1);
-    const int next = k + 1 < t ? Position(block, k + 1) : lastInclusive;
+    const int next = k + 1 < t ? Position(block, k + 1) : InclusiveLast(engine, ch);
     const bool rising = direction == kRising;
     const LevelRecord& levels = engine.levels;
     const uint16_t* s = state.samples.data();

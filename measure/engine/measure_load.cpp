@@ -38,7 +38,7 @@ int ChannelTimebaseIndex(const MeasureAcquisition& acq, ChannelIndex ch)
 {
     if (!acq.IsMultiScope())
         return MainTimebaseIndex(acq);
-    const int source = static_cast<int>(ch);
+    const int source = static_cast<int>(*SourceOf(ch));
     const int own = acq.GetTimebaseIndex(source);
     if (acq.GetRunStatus(AcquisitionOf(ch)) == run_status::kStop)
         return std::min(acq.GetAcqTimebaseIndex(source), own);
@@ -112,7 +112,7 @@ int LoadMeasureChannel(MeasureEngine& engine, ChannelIndex ch)
     }
     MeasureAcquisition& acq = *engine.inputs.acquisition;
     MeasureChannelState& state = engine.Of(ch);
-    const int source = static_cast<int>(ch);
+    const int source = static_cast<int>(*SourceOf(ch));
     const int16_t waveType = acq.GetWaveType();
     const int16_t status = acq.GetRunStatus(AcquisitionOf(ch));
     LoadVerticalScale(acq, source, state.scale, true);
@@ -129,7 +129,7 @@ int LoadCalChannel(MeasureEngine& engine, ChannelIndex ch)
         return -1;
     MeasureAcquisition& acq = *engine.inputs.acquisition;
     MeasureChannelState& state = engine.Of(ch);
-    LoadVerticalScale(acq, static_cast<int>(ch), state.scale, false);
+    LoadVerticalScale(acq, static_cast<int>(*SourceOf(ch)), state.scale, false);
     state.scale.timeDivIndex = static_cast<int16_t>(acq.GetTimebaseIndex(source_id::kCh1));
     state.scale.secondsPerPixel = SecondsPerPixel(state.scale.timeDivIndex);
     FetchSamples(engine, ch, static_cast<int>(kRecordSampleCount));
