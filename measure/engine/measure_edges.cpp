@@ -1,8 +1,8 @@
 #include "measure/engine/measure_edges.h"
 
-#include "measure/engine/measure_window.h"
-
 #include <cstdlib>
+
+#include "measure/engine/measure_window.h"
 
 namespace {
 

@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr int16_t kScanWaveType = 3;
 constexpr float kPixelsPerDiv = 50.0f;
 constexpr uint64_t kZoomWindowFunction = 0x1;
 constexpr int kGridLeft = 50;
@@ -18,8 +17,6 @@ constexpr int kGridLeft = 50;
 constexpr size_t kMathLastColumn = 699;
 constexpr size_t kMathLastLowColumn = 1399;
 constexpr size_t kMathLastLowSource = 1388;
-
-int AcquisitionOf(ChannelIndex ch) { return ch == ChannelIndex::kCh2 ? 1 : 0; }
 
 float SecondsPerPixel(int timeDivIndex)
 {
@@ -73,7 +70,7 @@ void FetchSamples(MeasureEngine& engine, ChannelIndex ch, int requested)
 
 int RequestCount(const MeasureAcquisition& acq, ChannelIndex ch, int16_t waveType, int16_t status)
 {
-    if (waveType == kScanWaveType && status != run_status::kStop)
+    if (waveType == wave_type::kSlow && status != run_status::kStop)
         return static_cast<int>(kRecordSampleCount);
     const double perPixel = acq.GetMeasurePointsPerPixel(static_cast<int>(ch));
     const double wanted = std::max(0.0, static_cast<double>(kScreenPixels) * perPixel);

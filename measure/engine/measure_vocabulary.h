@@ -36,6 +36,9 @@ inline constexpr ChannelIndex ChannelOf(SourceOption option)
     return static_cast<ChannelIndex>(MeasureSourceMap[static_cast<size_t>(option)]);
 }
 
+// The acquisition whose run status a channel follows: CH2 the second, the others the first.
+inline constexpr int AcquisitionOf(ChannelIndex ch) { return ch == ChannelIndex::kCh2 ? 1 : 0; }
+
 // The source behind a channel index; none for the spare index or one out of range.
 std::optional<SourceNumber> SourceOf(ChannelIndex ch);
 

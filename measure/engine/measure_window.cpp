@@ -6,7 +6,6 @@
 
 namespace {
 
-constexpr int16_t kScanWaveType = 3;
 constexpr int kLastRecordIndex = static_cast<int>(kRecordSampleCount) - 1;
 constexpr int kScreenColumns = static_cast<int>(kScreenPixels);
 
@@ -15,8 +14,6 @@ struct WindowSpan {
     int last = 0;
     int firstDataPixel = 0;
 };
-
-int AcquisitionOf(ChannelIndex ch) { return ch == ChannelIndex::kCh2 ? 1 : 0; }
 
 WindowSpan ScanSpan(const MeasureAcquisition& acq)
 {
@@ -76,7 +73,7 @@ void ClearWindow(MeasureEngine& engine, ChannelIndex ch)
 
 bool ScanDisplay(const MeasureAcquisition& acq, ChannelIndex ch)
 {
-    return acq.GetWaveType() == kScanWaveType && acq.GetRunStatus(AcquisitionOf(ch)) != run_status::kStop;
+    return acq.GetWaveType() == wave_type::kSlow && acq.GetRunStatus(AcquisitionOf(ch)) != run_status::kStop;
 }
 
 }  // namespace
@@ -94,7 +91,7 @@ void BuildHistogram(MeasureEngine& engine, ChannelIndex ch)
     if (!engine.inputs.Complete())
         return;
     const MeasureAcquisition& acq = *engine.inputs.acquisition;
-    const bool scanCodes = acq.GetWaveType() == kScanWaveType;
+    const bool scanCodes = acq.GetWaveType() == wave_type::kSlow;
     WindowSpan span;
     if (ScanDisplay(acq, ch) && acq.GetRollMode() == 0)
         span = ScanSpan(acq);
@@ -114,5 +111,5 @@ void BuildCalHistogram(MeasureEngine& engine, ChannelIndex ch)
         return;
     const MeasureAcquisition& acq = *engine.inputs.acquisition;
     const WindowSpan span = ScanDisplay(acq, ch) ? ScanSpan(acq) : PixelSpan(engine, ch, engine.inputs.settings->GetWindowOn());
-    StoreAndCount(engine, ch, span, acq.GetWaveType() == kScanWaveType);
+    StoreAndCount(engine, ch, span, acq.GetWaveType() == wave_type::kSlow);
 }
