@@ -27,6 +27,7 @@
 #include "pages/system/system_page.h"
 #include "platform/board.h"
 #include "platform/board_path.h"
+#include "remote/network/outside_commands.h"
 
 namespace {
 
@@ -57,7 +58,7 @@ bool IsReopenable(const TaskManager& tasks, int32_t id)
 
 void PrepareConsole(Clock& clock)
 {
-    _SystemPrintf("/etc/init.d/networking restart &");
+    _SystemPrintf("%s", outside_command::kNetworkingRestartAtStart);
     clock.SleepFor(kNetworkRestartSettleMs);
     std::fflush(stdout);
     // Appended: on the simulated board the file keeps the console lines of the whole run.

@@ -5,6 +5,7 @@
 #include "core/state/sys_mutex.h"
 #include "core/state/sys_run_state.h"
 #include "core/text/system_printf.h"
+#include "remote/network/outside_commands.h"
 
 bool StartWebSide(SysRunState& state, SysMutex& mutex, CommandRunner& runner, const std::function<void()>& startWebServers)
 {
@@ -13,9 +14,9 @@ bool StartWebSide(SysRunState& state, SysMutex& mutex, CommandRunner& runner, co
         if (state.IsMakerBrand() != 1)
             return false;
     }
-    SystemPrintfOn(runner, "killall -9 webserver");
-    SystemPrintfOn(runner, "./WebServer/webserver &");
+    SystemPrintfOn(runner, "%s", outside_command::kWebServerKill);
+    SystemPrintfOn(runner, "%s", outside_command::kWebServerStart);
     startWebServers();
-    SystemPrintfOn(runner, "frp/frp_0.34.0_linux_arm/frpc -c frp/frp_0.34.0_linux_arm/frpc.ini\t&");
+    SystemPrintfOn(runner, "%s", outside_command::kReverseProxyStartAtBoot);
     return true;
 }

@@ -13,6 +13,7 @@
 #include "platform/framebuffer.h"
 #include "platform/i2c_eeprom.h"
 #include "platform/link_query.h"
+#include "platform/net_if.h"
 #include "platform/rtc_device.h"
 #include "platform/temp_sensor.h"
 #include "platform/uevent_source.h"
@@ -37,6 +38,7 @@ public:
     virtual TempSensor& TemperatureSensor() = 0;
     virtual UeventSource& DeviceEvents() = 0;
     virtual LinkQuery& EthernetLink() = 0;
+    virtual NetIf& NetworkInterface() = 0;
     // The simulated board takes them from its board.json; the device sets none.
     virtual BoardProgramSettings ProgramSettings() const = 0;
     // Ends what runs beside the program (the simulated board's control socket and panel

@@ -206,6 +206,14 @@ std::string FactoryInfo::GetIdentityText() const
     return text;
 }
 
+std::string FactoryInfo::GetVersionText() const
+{
+    std::string text = "HW:";
+    text.append(Slot(kHardwareSlot)).append(";SW:").append(Slot(kSoftwareSlot));
+    text.append(";PD:").append(Slot(kDateSlot)).append(";ICV:").append(Slot(kProtocolSlot));
+    return text;
+}
+
 void FactoryInfo::Put(int slot, std::string_view text)
 {
     std::array<char, kSlotBytes>& target = slots_[static_cast<size_t>(slot)];

@@ -24,6 +24,8 @@ public:
     static constexpr int kHardwareSlot = 2;
     static constexpr int kSoftwareSlot = 3;
     static constexpr int kLogicSlot = 4;
+    static constexpr int kDateSlot = 5;
+    static constexpr int kProtocolSlot = 7;
     static constexpr int kSerialSlot = 13;
     // Only this much of Data/Information is read; SN.txt is read up to one byte less, and a
     // serial line longer than that is never written.
@@ -49,6 +51,8 @@ public:
     void SetSerial(std::string_view serial);
     // "VELKO Technologies,<model>,<serial>,<software>".
     std::string GetIdentityText() const;
+    // "HW:<hardware>;SW:<software>;PD:<date>;ICV:<protocol>", the system version reply.
+    std::string GetVersionText() const;
 
 private:
     // Keeps the first 29 characters of `text`.

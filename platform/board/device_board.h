@@ -20,6 +20,7 @@ public:
     TempSensor& TemperatureSensor() override { return *tempSensor_; }
     UeventSource& DeviceEvents() override { return *deviceEvents_; }
     LinkQuery& EthernetLink() override { return *link_; }
+    NetIf& NetworkInterface() override { return *netIf_; }
     BoardProgramSettings ProgramSettings() const override { return {}; }
     void Stop() override {}
 
@@ -34,4 +35,5 @@ private:
     std::unique_ptr<TempSensor> tempSensor_;
     std::unique_ptr<UeventSource> deviceEvents_;
     std::unique_ptr<LinkQuery> link_;
+    std::unique_ptr<NetIf> netIf_;
 };

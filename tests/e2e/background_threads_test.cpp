@@ -102,6 +102,8 @@ TEST(BackgroundThreads, AFreshBoardRunsItsThreads)
     ASSERT_TRUE(scope.Prepared());
     // Warm enough to measure, but the default signals fail the quiet-input check.
     scope.WriteBoardJson(R"("temperature": {"celsius": 40})");
+    // Without factory information the board is no maker's: no web side below.
+    std::filesystem::remove(scope.WorkDir() / "Data" / "Information");
     ASSERT_TRUE(StartAndWait(scope)) << scope.Stderr();
 
     // The generated file passes the reload as it is, and no measurement touched it.

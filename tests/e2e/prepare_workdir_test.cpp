@@ -53,6 +53,7 @@ public:
         WriteFile(Dir() / "Data/HarmonyFont/10px.dat", AllBytes(0));
         WriteManifest("Menu/Language.txt\nHarmonyFont/10px.dat\n");
         WriteFile(Dir() / "Logo/Logo.bmp", "logo");
+        WriteFile(Dir() / "Data/Information", "[FACTORY] VELKO\n");
     }
     const fs::path& Dir() const { return dir_.Path(); }
     void WriteManifest(const std::string& text) const { WriteFile(Dir() / "Data.manifest", text); }
@@ -114,6 +115,22 @@ TEST(PrepareWorkdir, RefreshesWhatTheBuildGeneratesSeedsOnceAndLeavesTheUsersFil
     EXPECT_FALSE(fs::is_symlink(workDir / "Data/Menu/Language.txt"));
     EXPECT_EQ(ReadWholeFile(workDir / "Data/Menu/Language.txt"), "generated list");
     EXPECT_EQ(ReadWholeFile(outside), "not the instrument's");
+}
+
+TEST(PrepareWorkdir, SeedsTheSampleFactoryInformationAndASerialOnlyWhenAbsent)
+{
+    const SmallBuild build;
+    const TempDir scratch;
+    const fs::path workDir = scratch.Path() / "work";
+    ASSERT_EQ(Prepare(workDir, build.Dir()).exitCode, 0);
+    EXPECT_EQ(ReadWholeFile(workDir / "Data/Information"), "[FACTORY] VELKO\n");
+    EXPECT_EQ(ReadWholeFile(workDir / "SN.txt"), "[SERIAL] SIM0000001\n");
+
+    WriteFile(workDir / "Data/Information", "[FACTORY] EDITED\n");
+    WriteFile(workDir / "SN.txt", "[SERIAL] MINE\n");
+    ASSERT_EQ(Prepare(workDir, build.Dir()).exitCode, 0);
+    EXPECT_EQ(ReadWholeFile(workDir / "Data/Information"), "[FACTORY] EDITED\n");
+    EXPECT_EQ(ReadWholeFile(workDir / "SN.txt"), "[SERIAL] MINE\n");
 }
 
 TEST(PrepareWorkdir, AManifestEntryOutsideDataIsRefused)

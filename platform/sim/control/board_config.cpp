@@ -73,11 +73,24 @@ std::string ReadFpgaFaults(const json& value, FpgaFaultSet& faults)
     return {};
 }
 
+// [version, build]: what registers 832 and 830 read.
+std::string ReadFpgaVersion(const json& value, SimFpgaVersion& version)
+{
+    const auto isWord = [](const json& word) {
+        return word.is_number_integer() && word.get<int64_t>() >= 0 && word.get<int64_t>() <= 0xFFFF;
+    };
+    if (!value.is_array() || value.size() != 2 || !isWord(value[0]) || !isWord(value[1]))
+        return "version must be [version, build], two whole numbers 0..65535";
+    version.version = value[0].get<uint16_t>();
+    version.build = value[1].get<uint16_t>();
+    return {};
+}
+
 std::string ReadFpga(const json& value, BoardConfig& config)
 {
     if (!value.is_object())
         return "must be an object {\"log_writes\": true|false, \"faults\": [...], \"acquisition\": {...}, "
-               "\"cal_truth\": {...}, \"adc\": {...}}";
+               "\"cal_truth\": {...}, \"adc\": {...}, \"version\": [version, build]}";
     for (const auto& [key, setting] : value.items()) {
         if (key == "log_writes") {
             if (!setting.is_boolean())
@@ -92,6 +105,9 @@ std::string ReadFpga(const json& value, BoardConfig& config)
         } else if (key == "cal_truth") {
             if (std::string reason = ReadCalTruthConfig(setting, config.fpga.calTruth); !reason.empty())
                 return "cal_truth: " + reason;
+        } else if (key == "version") {
+            if (std::string reason = ReadFpgaVersion(setting, config.fpga.version); !reason.empty())
+                return reason;
         } else if (key == "adc") {
             if (std::string reason = ReadAdcEffectsConfig(setting, config.fpga.adc); !reason.empty())
                 return "adc: " + reason;
@@ -145,6 +161,10 @@ std::string ReadTemperature(const json& value, BoardConfig& config) { return Rea
 
 std::string ReadLink(const json& value, BoardConfig& config) { return ReadSimLinkConfig(value, config.link); }
 
+std::string ReadLan(const json& value, BoardConfig& config) { return ReadSimLanConfig(value, config.lan); }
+
+std::string ReadLoader(const json& value, BoardConfig& config) { return ReadSimLoaderConfig(value, config.loader); }
+
 constexpr KeyReader kKeyReaders[] = {
     {"gateway", ReadGateway},
     {"rtc", ReadRtc},
@@ -158,6 +178,8 @@ constexpr KeyReader kKeyReaders[] = {
     {"vsync_hz", ReadVsyncHz},
     {"temperature", ReadTemperature},
     {"link", ReadLink},
+    {"lan", ReadLan},
+    {"fpga_loader", ReadLoader},
 };
 
 const KeyReader* FindReader(std::string_view key)
@@ -213,9 +235,12 @@ nlohmann::json BoardConfigJson(const BoardConfig& config)
                   {"faults", FpgaFaultNameList(config.fpga.faults)},
                   {"acquisition", SimAcquisitionConfigJson(config.fpga.acquisition)},
                   {"cal_truth", CalTruthConfigJson(config.fpga.calTruth)},
-                  {"adc", AdcEffectsConfigJson(config.fpga.adc)}}},
+                  {"adc", AdcEffectsConfigJson(config.fpga.adc)},
+                  {"version", {config.fpga.version.version, config.fpga.version.build}}}},
                 {"board_id", config.boardId}, {"signals", SimSignalsJson(config.signals)},
                 {"scpi_start_delay_ms", config.scpiStartDelayMs}, {"scpi_tcp_port", config.scpiTcpPort},
                 {"framebuffer", SimFramebufferConfigJson(config.framebuffer)}, {"vsync_hz", config.vsyncHz},
-                {"temperature", SimTempConfigJson(config.temperature)}, {"link", SimLinkConfigJson(config.link)}};
+                {"temperature", SimTempConfigJson(config.temperature)}, {"link", SimLinkConfigJson(config.link)},
+                {"lan", SimLanConfigJson(config.lan)},
+                {"fpga_loader", SimLoaderConfigJson(config.loader)}};
 }

@@ -10,11 +10,14 @@
 #include "platform/sim/devices/framebuffer_config.h"
 #include "platform/sim/devices/rtc_device.h"
 #include "platform/sim/devices/sim_eeprom.h"
+#include "platform/sim/devices/sim_gpio5.h"
 #include "platform/sim/devices/sim_link.h"
+#include "platform/sim/devices/sim_net_if.h"
 #include "platform/sim/devices/sim_temp_sensor.h"
 #include "platform/sim/fpga/adc_chip_effects.h"
 #include "platform/sim/fpga/fpga_acquisition_config.h"
 #include "platform/sim/fpga/fpga_faults.h"
+#include "platform/sim/fpga/fpga_version.h"
 #include "platform/sim/fpga/sim_signals.h"
 
 struct SimFpgaConfig {
@@ -23,6 +26,7 @@ struct SimFpgaConfig {
     SimAcquisitionConfig acquisition;
     CalTruthConfig calTruth;
     AdcEffectsConfig adc;
+    SimFpgaVersion version;
 };
 
 struct BoardConfig {
@@ -38,6 +42,8 @@ struct BoardConfig {
     int vsyncHz = 60;  // vsync waits end on the next tick; 0: no wait
     SimTempConfig temperature;
     SimLinkConfig link;
+    SimLanConfig lan;
+    SimLoaderConfig loader;  // what the FPGA loader's GPIO5 block does
 };
 
 // A missing file gives the defaults. Malformed JSON, an unknown key or a bad value fails

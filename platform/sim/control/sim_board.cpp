@@ -85,6 +85,8 @@ UeventSource& SimBoard::DeviceEvents() { return *deviceEvents_; }
 
 LinkQuery& SimBoard::EthernetLink() { return *link_; }
 
+NetIf& SimBoard::NetworkInterface() { return *netIf_; }
+
 BoardProgramSettings SimBoard::ProgramSettings() const { return {config_.scpiStartDelayMs, config_.scpiTcpPort}; }
 
 bool SimBoard::Start(std::string& error)
@@ -97,18 +99,20 @@ bool SimBoard::Start(std::string& error)
     if (!EnsureCalibrationFile(BoardPathFor(BoardKind::Simulated, root_, kCaliDataFile), CalTruth(config_.fpga.calTruth),
                                error))
         return false;
-    if (!EnsureSimInterfaceList(root_, error))
+    if (!EnsureSimInterfaceList(root_, error) || !EnsureSimNetworkFiles(root_, config_.lan, config_.gateway, error))
         return false;
     tempSensor_ = std::make_unique<SimTempSensor>(config_.temperature);
     deviceEvents_ = std::make_unique<SimUeventSource>(UeventSocketPath(root_));
     link_ = std::make_unique<SimLinkQuery>(config_.link);
+    netIf_ = std::make_unique<SimNetIf>(config_.lan);
     runner_ = std::make_unique<SimCommandRunner>(root_, config_.gateway);
     backlight_ = std::make_unique<SimBacklight>(root_, *clock_, *runner_);
     rtc_ = std::make_unique<SimRtc>(root_ / "sim" / "rtc.json", config_.rtcFault);
     if (!rtc_->Load(error))
         return false;
     eeprom_ = std::make_unique<SimEeprom>(root_ / "sim" / "eeprom.bin", config_.eepromFault);
-    fpga_ = std::make_unique<VirtualFpga>(*clock_, root_ / "sim" / "fpga-writes.log", config_.fpga.faults, config_.boardId);
+    fpga_ = std::make_unique<VirtualFpga>(*clock_, root_ / "sim" / "fpga-writes.log", config_.fpga.faults, config_.boardId,
+                                          config_.fpga.version);
     if (config_.fpga.logWrites && !fpga_->SetFileLog(true, error))
         return false;
     signals_ = std::make_unique<SimSignals>(config_.signals);
@@ -139,6 +143,7 @@ void SimBoard::RegisterControlCommands()
     RegisterSignalControl(control_, *signals_);
     RegisterTempControl(control_, *tempSensor_);
     RegisterLinkControl(control_, *link_);
+    RegisterLanControl(control_, *netIf_);
     RegisterUsbControl(control_, root_);
     panel_->RegisterControlCommands(control_);
     RegisterFramebufferControl(control_, root_, config_.framebuffer);

@@ -12,6 +12,7 @@
 #include "platform/sim/devices/sim_eeprom.h"
 #include "platform/sim/devices/sim_framebuffer.h"
 #include "platform/sim/devices/sim_link.h"
+#include "platform/sim/devices/sim_net_if.h"
 #include "platform/sim/devices/sim_temp_sensor.h"
 #include "platform/sim/devices/sim_uevent_source.h"
 #include "platform/sim/fpga/virtual_fpga.h"
@@ -45,6 +46,7 @@ public:
     TempSensor& TemperatureSensor() override;
     UeventSource& DeviceEvents() override;
     LinkQuery& EthernetLink() override;
+    NetIf& NetworkInterface() override;
     BoardProgramSettings ProgramSettings() const override;
 
     const std::filesystem::path& Root() const { return root_; }
@@ -74,6 +76,7 @@ private:
     std::unique_ptr<SimTempSensor> tempSensor_;
     std::unique_ptr<SimUeventSource> deviceEvents_;
     std::unique_ptr<SimLinkQuery> link_;
+    std::unique_ptr<SimNetIf> netIf_;
     std::unique_ptr<SimConsole> console_;
     ControlSocket control_;
 };

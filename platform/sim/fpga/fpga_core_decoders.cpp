@@ -24,6 +24,10 @@ std::optional<uint16_t> FpgaHealthDecoder::ReadStatus(const FpgaRegisterFile& re
         return fpga_reg::kStatusPllLocked | fpga_reg::kStatusDdrReady;
     case fpga_reg::kEchoBack:
         return registers[fpga_reg::kEcho];
+    case fpga_reg::kFpgaVersion:
+        return version_.version;
+    case fpga_reg::kFpgaBuild:
+        return version_.build;
     default:
         return std::nullopt;
     }
@@ -32,6 +36,8 @@ std::optional<uint16_t> FpgaHealthDecoder::ReadStatus(const FpgaRegisterFile& re
 void FpgaHealthDecoder::AppendState(const FpgaRegisterFile& registers, std::vector<std::string>& lines) const
 {
     lines.push_back("echo " + Hex(registers[fpga_reg::kEcho]));
+    lines.push_back("version " + Hex(version_.version));
+    lines.push_back("build " + std::to_string(version_.build));
 }
 
 void AcquisitionControlDecoder::OnWrite(const FpgaRegisterFile& registers, uint16_t reg, uint16_t previous)

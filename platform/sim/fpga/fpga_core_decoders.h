@@ -2,15 +2,21 @@
 // The parts of the virtual FPGA every configured FPGA has: its health and identity status
 // registers, and the acquisition-control registers the acquisition engine follows.
 
+#include "platform/sim/fpga/fpga_version.h"
 #include "platform/sim/fpga/virtual_fpga.h"
 
-// 0x300: PLL locked and DDR ready; 0x30C: the echo of register 8. The acquisition engine
-// answers the run and state registers; without one they read 0.
+// 0x300: PLL locked and DDR ready; 0x30C: the echo of register 8; 0x33E and 0x340: the
+// build and the version. The acquisition engine answers the run and state registers; without
+// one they read 0.
 class FpgaHealthDecoder final : public FpgaDecoder {
 public:
+    explicit FpgaHealthDecoder(SimFpgaVersion version) : version_(version) {}
     void OnWrite(const FpgaRegisterFile&, uint16_t, uint16_t) override {}
     std::optional<uint16_t> ReadStatus(const FpgaRegisterFile& registers, uint16_t reg) override;
     void AppendState(const FpgaRegisterFile& registers, std::vector<std::string>& lines) const override;
+
+private:
+    const SimFpgaVersion version_;
 };
 
 // Register 0 restarts on its rising edge (its level means nothing), 128 holds, 72 bit 0

@@ -130,7 +130,8 @@ struct VirtualFpga::ClockLink {
     VirtualFpga* fpga;
 };
 
-VirtualFpga::VirtualFpga(Clock& clock, std::filesystem::path writeLogFile, FpgaFaultSet faults, int boardId)
+VirtualFpga::VirtualFpga(Clock& clock, std::filesystem::path writeLogFile, FpgaFaultSet faults, int boardId,
+                         SimFpgaVersion version)
     : clock_(clock),
       manualClock_(dynamic_cast<ManualClock*>(&clock) != nullptr),
       writeLogFile_(std::move(writeLogFile)),
@@ -139,7 +140,7 @@ VirtualFpga::VirtualFpga(Clock& clock, std::filesystem::path writeLogFile, FpgaF
       faults_(faults)
 {
     writes_.reserve(kFpgaWriteLogCapacity);
-    AddDecoder(std::make_unique<FpgaHealthDecoder>());
+    AddDecoder(std::make_unique<FpgaHealthDecoder>(version));
     auto acquisitionControl = std::make_unique<AcquisitionControlDecoder>();
     acquisitionControl_ = acquisitionControl.get();
     AddDecoder(std::move(acquisitionControl));

@@ -26,6 +26,7 @@
 #include "platform/fpga_port.h"
 #include "platform/fpga_registers.h"
 #include "platform/sim/fpga/fpga_faults.h"
+#include "platform/sim/fpga/fpga_version.h"
 #include "platform/unique_fd.h"
 
 inline constexpr uint16_t kFpgaStatusBase = fpga_reg::kStatus;
@@ -105,7 +106,8 @@ class AcquisitionControlDecoder;
 class VirtualFpga final : public FpgaPort {
 public:
     // writeLogFile receives one line per write while the file log is on.
-    VirtualFpga(Clock& clock, std::filesystem::path writeLogFile, FpgaFaultSet faults, int boardId);
+    VirtualFpga(Clock& clock, std::filesystem::path writeLogFile, FpgaFaultSet faults, int boardId,
+                SimFpgaVersion version = {});
     ~VirtualFpga() override;
     VirtualFpga(const VirtualFpga&) = delete;
     VirtualFpga& operator=(const VirtualFpga&) = delete;

@@ -242,6 +242,15 @@ TEST_F(FactoryInfoTest, IdentityTextJoinsModelSerialAndSoftware)
     EXPECT_EQ(factory_.Slot(FactoryInfo::kSlots), "");
 }
 
+TEST_F(FactoryInfoTest, VersionTextJoinsHardwareSoftwareDateAndProtocol)
+{
+    EXPECT_EQ(factory_.GetVersionText(), "HW:;SW:;PD:;ICV:") << "empty slots leave their fields empty";
+    port_.boardId = 2;
+    WriteInformation("[HARDWARE] H9\n[SOFTWARE] 1.2.3\n[DATE] 2024-06-01\n[CHANNEL] 2\n[PROTOCOL] 1.0\n");
+    ASSERT_EQ(factory_.ReadFactoryInfo(), 0);
+    EXPECT_EQ(factory_.GetVersionText(), "HW:V1. 03. 0000;SW:1.2.3;PD:2024-06-01;ICV:1.0");
+}
+
 TEST_F(FactoryInfoTest, WrittenSerialReadsBackAndAFailedWriteKeepsTheOldFile)
 {
     const fs::path file = dir_.Path() / "SN.txt";

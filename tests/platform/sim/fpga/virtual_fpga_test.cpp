@@ -282,6 +282,27 @@ TEST_F(VirtualFpgaControlTest, StateShowsWhatWasDecoded)
         EXPECT_NE(state.output.find(line), std::string::npos) << line << state.output;
 }
 
+TEST_F(VirtualFpgaControlTest, VersionRegistersAnswerTheBoardsVersion)
+{
+    VirtualFpga unset(board_.BoardClock(), dir_.Path() / "log", FpgaFaultSet{}, 0);
+    EXPECT_EQ(unset.ReadRegister(fpga_reg::kFpgaVersion), 259);
+    EXPECT_EQ(unset.ReadRegister(fpga_reg::kFpgaBuild), 5);
+
+    Start(R"({"fpga": {"version": [513, 42]}})");
+    EXPECT_EQ(Simctl({"fpga", "reg", "832"}).output, "0x0340 0x0201\n");
+    EXPECT_EQ(Simctl({"fpga", "reg", "830"}).output, "0x033E 0x002A\n");
+}
+
+TEST_F(VirtualFpgaControlTest, LanShowsTheLeaseAndTurnsItOff)
+{
+    Start("{}");
+    EXPECT_EQ(Simctl({"lan"}).output, "mac 02:53:43:00:00:01\nlease on\naddress 192.168.1.77\nmask 255.255.255.0\n");
+    EXPECT_EQ(Simctl({"lan", "lease", "off"}).output, "mac 02:53:43:00:00:01\nlease off\naddress 0.0.0.0\nmask 0.0.0.0\n");
+    EXPECT_EQ(board_.NetworkInterface().Read("eth0").address, 0u);
+    EXPECT_EQ(Simctl({"lan", "lease", "maybe"}).exitCode, 1);
+    EXPECT_EQ(ReadFile(dir_.Path() / "sys/class/net/eth0/address"), "02:53:43:00:00:01\n");
+}
+
 TEST_F(VirtualFpgaControlTest, WritesAreDecodedAndLoggedLikeTheProgramsOwn)
 {
     Start(R"({"fpga": {"log_writes": true}})");
