@@ -172,7 +172,7 @@ int main()
                                   taskForSystem,      factoryInfo};
     static InstrumentWiring wiring(parts);
     static BackgroundThreads background(parts);
-    wiring.Wire(programBoard.ScpiTcpPort(), &background.Temperatures());
+    wiring.Wire({programBoard.ScpiTcpPort(), programBoard.Vxi11Enabled()}, &background.Temperatures());
     static PeriodicJobs jobs({&sysRunState, &fpgaBus, &fpgaSequences, &frontPanel, &scpiEngine, &programClock,
                               &UsbDeviceState});
     static TestScreens testScreens({&keoDraw, &frontPanel, &sysRunState, &promptMessages, &programClock},

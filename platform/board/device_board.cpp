@@ -6,7 +6,7 @@ DeviceBoard::DeviceBoard()
     : runner_(std::make_unique<DeviceCommandRunner>()), rtc_(MakeDeviceRtc()), eeprom_(MakeDeviceI2cEeprom(clock_)),
       fpga_(MakeDeviceFpgaPort()), display_(MakeDeviceFramebuffer()),
       backlight_(MakeDeviceBacklight()), tempSensor_(MakeDeviceTempSensor()), deviceEvents_(MakeDeviceUeventSource()),
-      link_(MakeDeviceLinkQuery())
+      link_(MakeDeviceLinkQuery()), usbtmc_(MakeDeviceUsbtmc()), rpc_(MakePortmapperRegistrar())
 {
 }
 

@@ -20,6 +20,8 @@ public:
     TempSensor& TemperatureSensor() override { return *tempSensor_; }
     UeventSource& DeviceEvents() override { return *deviceEvents_; }
     LinkQuery& EthernetLink() override { return *link_; }
+    UsbtmcDevice& Usbtmc() override { return *usbtmc_; }
+    RpcRegistrar& Rpc() override { return *rpc_; }
     BoardProgramSettings ProgramSettings() const override { return {}; }
     void Stop() override {}
 
@@ -34,4 +36,6 @@ private:
     std::unique_ptr<TempSensor> tempSensor_;
     std::unique_ptr<UeventSource> deviceEvents_;
     std::unique_ptr<LinkQuery> link_;
+    std::unique_ptr<UsbtmcDevice> usbtmc_;
+    std::unique_ptr<RpcRegistrar> rpc_;
 };

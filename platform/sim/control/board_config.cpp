@@ -145,6 +145,10 @@ std::string ReadTemperature(const json& value, BoardConfig& config) { return Rea
 
 std::string ReadLink(const json& value, BoardConfig& config) { return ReadSimLinkConfig(value, config.link); }
 
+std::string ReadUsbtmc(const json& value, BoardConfig& config) { return ReadSimUsbtmcConfig(value, config.usbtmc); }
+
+std::string ReadVxi11(const json& value, BoardConfig& config) { return ReadSimVxi11Config(value, config.vxi11); }
+
 constexpr KeyReader kKeyReaders[] = {
     {"gateway", ReadGateway},
     {"rtc", ReadRtc},
@@ -158,6 +162,8 @@ constexpr KeyReader kKeyReaders[] = {
     {"vsync_hz", ReadVsyncHz},
     {"temperature", ReadTemperature},
     {"link", ReadLink},
+    {"usbtmc", ReadUsbtmc},
+    {"vxi11", ReadVxi11},
 };
 
 const KeyReader* FindReader(std::string_view key)
@@ -217,5 +223,6 @@ nlohmann::json BoardConfigJson(const BoardConfig& config)
                 {"board_id", config.boardId}, {"signals", SimSignalsJson(config.signals)},
                 {"scpi_start_delay_ms", config.scpiStartDelayMs}, {"scpi_tcp_port", config.scpiTcpPort},
                 {"framebuffer", SimFramebufferConfigJson(config.framebuffer)}, {"vsync_hz", config.vsyncHz},
-                {"temperature", SimTempConfigJson(config.temperature)}, {"link", SimLinkConfigJson(config.link)}};
+                {"temperature", SimTempConfigJson(config.temperature)}, {"link", SimLinkConfigJson(config.link)},
+                {"usbtmc", SimUsbtmcConfigJson(config.usbtmc)}, {"vxi11", SimVxi11ConfigJson(config.vxi11)}};
 }

@@ -12,6 +12,8 @@
 #include "platform/sim/devices/sim_eeprom.h"
 #include "platform/sim/devices/sim_link.h"
 #include "platform/sim/devices/sim_temp_sensor.h"
+#include "platform/sim/devices/sim_usbtmc.h"
+#include "platform/sim/devices/sim_vxi11.h"
 #include "platform/sim/fpga/adc_chip_effects.h"
 #include "platform/sim/fpga/fpga_acquisition_config.h"
 #include "platform/sim/fpga/fpga_faults.h"
@@ -38,6 +40,8 @@ struct BoardConfig {
     int vsyncHz = 60;  // vsync waits end on the next tick; 0: no wait
     SimTempConfig temperature;
     SimLinkConfig link;
+    SimUsbtmcConfig usbtmc;
+    SimVxi11Config vxi11;
 };
 
 // A missing file gives the defaults. Malformed JSON, an unknown key or a bad value fails

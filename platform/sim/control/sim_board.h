@@ -14,6 +14,7 @@
 #include "platform/sim/devices/sim_link.h"
 #include "platform/sim/devices/sim_temp_sensor.h"
 #include "platform/sim/devices/sim_uevent_source.h"
+#include "platform/sim/devices/sim_usbtmc.h"
 #include "platform/sim/fpga/virtual_fpga.h"
 
 class SimCommandRunner;
@@ -45,6 +46,8 @@ public:
     TempSensor& TemperatureSensor() override;
     UeventSource& DeviceEvents() override;
     LinkQuery& EthernetLink() override;
+    UsbtmcDevice& Usbtmc() override;
+    RpcRegistrar& Rpc() override;
     BoardProgramSettings ProgramSettings() const override;
 
     const std::filesystem::path& Root() const { return root_; }
@@ -74,6 +77,8 @@ private:
     std::unique_ptr<SimTempSensor> tempSensor_;
     std::unique_ptr<SimUeventSource> deviceEvents_;
     std::unique_ptr<SimLinkQuery> link_;
+    std::unique_ptr<SimUsbtmc> usbtmc_;
+    std::unique_ptr<RpcRegistrar> rpc_;
     std::unique_ptr<SimConsole> console_;
     ControlSocket control_;
 };
