@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string_view>
+#include <utility>
 
 #include "framework/scpi/scpi.h"
 #include "platform/clock.h"
@@ -87,7 +88,7 @@ void Vxi11Instrument::Feed(Link& link, std::span<const uint8_t> bytes)
 
 Device_ReadResp* Vxi11Instrument::Read(const Device_ReadParms& parms, int connection)
 {
-    readData_.clear();
+    ReleaseSentReply();
     readResult_ = {vxi11_error::kNone, kVxi11ReasonEnd, {0, nullptr}};
     if (parms.lid != kVxi11Link) {
         readResult_.error = vxi11_error::kInvalidLink;
@@ -110,13 +111,22 @@ Device_ReadResp* Vxi11Instrument::Read(const Device_ReadParms& parms, int connec
     } else if (end == ScpiWait::NoReply || engine_.GetReplyLength(*query) == 0) {
         Say("Response Error! ");
     } else {
-        const uint32_t length = engine_.GetReplyLength(*query);
-        const uint8_t* reply = engine_.GetReplyChunk(*query, 0);
-        readData_.assign(reply, reply + length);
-        readResult_.data = {length, readData_.data()};
+        // The library encodes the reply where the engine keeps it, after this returns, and only
+        // reads it; it is released at the next read.
+        const auto* reply = reinterpret_cast<const char*>(engine_.GetReplyChunk(*query, 0));
+        readResult_.data.data_len = engine_.GetReplyLength(*query);
+        readResult_.data.data_val = const_cast<char*>(reply);
+        sentReply_ = *query;
+        return &readResult_;
     }
     engine_.ReleaseReply(*query);
     return &readResult_;
+}
+
+void Vxi11Instrument::ReleaseSentReply()
+{
+    if (sentReply_)
+        engine_.ReleaseReply(*std::exchange(sentReply_, std::nullopt));
 }
 
 Device_Error* Vxi11Instrument::DestroyLink(int connection)

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 #include <map>
-#include <vector>
+#include <optional>
 
 #include "framework/scpi/scpi_stream_framer.h"
 #include "remote/pending_queries.h"
@@ -59,6 +59,7 @@ private:
     Link& LinkOf(int connection);
     void Feed(Link& link, std::span<const uint8_t> bytes);
     static void StartOver(Link& link);
+    void ReleaseSentReply();
 
     scpi& engine_;
     Clock& clock_;
@@ -67,7 +68,7 @@ private:
     Create_LinkResp createResult_{};
     Device_WriteResp writeResult_{};
     Device_ReadResp readResult_{};
-    std::vector<char> readData_;  // what readResult_ points to
+    std::optional<int> sentReply_;  // the request whose reply readResult_ points into
     Device_Error destroyResult_{};
     Device_Error abortResult_{};
 };

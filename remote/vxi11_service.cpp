@@ -1,6 +1,9 @@
 #include "remote/vxi11_service.h"
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <pthread.h>
+#include <sys/socket.h>
 
 #include <csignal>
 #include <cstdio>
@@ -77,6 +80,10 @@ void RunVxi11Service(scpi& engine, Clock& clock, RpcRegistrar& registrar)
         UnsetAll(registrar);
         return;
     }
+    // The library writes a long reply in record fragments; waiting for each one's
+    // acknowledgement would make a large read many times slower. Connections inherit it.
+    const int noDelay = 1;
+    (void)::setsockopt(tcp->xp_fd, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof(noDelay));
     if (!RegisterAll(registrar, tcp, IPPROTO_TCP, "tcp")) {
         UnsetAll(registrar);
         return;
