@@ -287,7 +287,8 @@ TEST_F(UsbtmcTransportTest, SetupAnnouncementAndBlockInTwoMessagesReachTheLoader
 TEST_F(UsbtmcTransportTest, StateWordTellsOpenedFromReading)
 {
     EXPECT_EQ(deviceState_.load(), usb_device_state::kOpened);
-    device_.Send(OutMessage(1, "SETTER 1\n"));
+    // A line the engine knows no row for: no job outlives the test.
+    device_.Send(OutMessage(1, "NOSUCH\n"));
     Serve();
     EXPECT_EQ(deviceState_.load(), usb_device_state::kReading);
     // The host goes: the reopen marks the device opened again.
