@@ -179,7 +179,7 @@ int main()
     // both are there the engine refuses to run.
     BindMeasureInputs(measureEngine, {&measureAcquisition, nullptr, nullptr});
     static BackgroundThreads background(parts);
-    wiring.Wire(programBoard.ScpiTcpPort(), &background.Temperatures());
+    wiring.Wire({programBoard.ScpiTcpPort(), programBoard.Vxi11Enabled()}, &background.Temperatures());
     static PeriodicJobs jobs({&sysRunState, &fpgaBus, &fpgaSequences, &frontPanel, &scpiEngine, &programClock,
                               &UsbDeviceState});
     static TestScreens testScreens({&keoDraw, &frontPanel, &sysRunState, &promptMessages, &programClock},
