@@ -115,11 +115,13 @@ void TaskForAcquire::ShowAverageItem(bool shown)
     services_.state.SetFKnobActive(shown ? 1 : 0);
 }
 
-void TaskForAcquire::OnMode(KeyArg key)
+void TaskForAcquire::OnMode(KeyArg key) { ApplyModeKey(key); }
+
+bool TaskForAcquire::ApplyModeKey(KeyArg key)
 {
     if (IsStopped()) {
         services_.prompts.Show(kStopPrompt);
-        return;
+        return false;
     }
     const bool averageAllowed = !IsMultiScope() && !InSlowAutoRange();
     Menu().SetOptionCount(item::kMode, averageAllowed ? 4 : 3);
@@ -130,6 +132,7 @@ void TaskForAcquire::OnMode(KeyArg key)
     if (mode != old || key.code == menu_key::kApply)
         ApplyMode(true);
     ShowAverageItem(mode == acq_mode::kAverage);
+    return true;
 }
 
 void TaskForAcquire::OnAverage(KeyArg key)
@@ -155,10 +158,12 @@ void TaskForAcquire::OnAverage(KeyArg key)
     ApplyMode(false);
 }
 
-void TaskForAcquire::OnDepth(KeyArg key)
+void TaskForAcquire::OnDepth(KeyArg key) { ApplyDepthKey(key); }
+
+bool TaskForAcquire::ApplyDepthKey(KeyArg key)
 {
     if (menu_flag::Has(Menu().GetItemFlags(item::kDepth), menu_flag::kHidden))
-        return;
+        return false;
     int32_t refusal = 0;
     if (IsMultiScope())
         refusal = kMultiScopePrompt;
@@ -168,7 +173,7 @@ void TaskForAcquire::OnDepth(KeyArg key)
         refusal = kStopPrompt;
     if (refusal != 0) {
         services_.prompts.Show(refusal);
-        return;
+        return false;
     }
     if (ItemValue(item::kDepth) > kLastDepthCode)
         Menu().SetItemValue(item::kDepth, 1);
@@ -177,13 +182,14 @@ void TaskForAcquire::OnDepth(KeyArg key)
     const int32_t depth = ItemValue(item::kDepth);
     services_.state.SetMemDepth(depth);
     if (depth == old && key.code != menu_key::kApply)
-        return;
+        return true;
     if ((services_.state.GetFuncActive() & function_flag::kZoomWindow) != 0)
         SendPageEvent(services_.tasks, task_id::kHorizontal, 3, kZoomItemEvent, 1);
     services_.core.ClearFrameCount();
     services_.drawer.ClearWaveBuffer();
     services_.bus.ResetAcquire();
     ApplyMode(false);
+    return true;
 }
 
 void TaskForAcquire::OnFastAcq(KeyArg)

@@ -150,21 +150,28 @@ void TaskForAcquire::HandleEvent(TaskEvent* ev, uint32_t)
     bool depthRaised = false;
     // A value outside the item's list would reach the hardware command as an index.
     if (ev->kind == 3 && ev->eventCode == item::kMode && ev->eventValue <= acq_mode::kLast) {
-        Menu().SetItemValue(item::kMode, ev->eventValue);
-        OnMode(kApplyKey);
+        SetByEvent(item::kMode, ev->eventValue, &TaskForAcquire::ApplyModeKey);
     } else if (ev->kind == 3 && ev->eventCode == item::kDepth && ev->eventValue <= kLastDepthCode) {
-        Menu().SetItemValue(item::kDepth, ev->eventValue);
-        OnDepth(kApplyKey);
+        SetByEvent(item::kDepth, ev->eventValue, &TaskForAcquire::ApplyDepthKey);
     } else if (ev->kind == 2 && ev->arg == 0) {
-        Menu().SetItemValue(item::kDepth, std::min<int32_t>(ItemValue(item::kDepth) + 1, kLastDepthCode));
-        OnDepth(kApplyKey);
-        depthRaised = true;
+        const auto raised = static_cast<uint64_t>(std::min<int32_t>(ItemValue(item::kDepth) + 1, kLastDepthCode));
+        depthRaised = SetByEvent(item::kDepth, raised, &TaskForAcquire::ApplyDepthKey);
     }
     OnPage(kApplyKey);
     services_.prompts.Clear();
     // Shown after the clear that ends every event, or nobody would ever see it.
     if (depthRaised)
         services_.prompts.Show(kDepthAdjustedPrompt);
+}
+
+bool TaskForAcquire::SetByEvent(int32_t itemId, uint64_t value, bool (TaskForAcquire::*apply)(KeyArg))
+{
+    const MenuValue old = Menu().GetItemValue(itemId);
+    Menu().SetItemValue(itemId, value);
+    if ((this->*apply)(kApplyKey))
+        return true;
+    Menu().SetItemValue(itemId, old);
+    return false;
 }
 
 void TaskForAcquire::Leave(TaskMessage*)

@@ -65,6 +65,11 @@ public:
     bool InSlowAutoRange() const;
 
 private:
+    // The handlers' work; false when refused, with its prompt shown.
+    bool ApplyModeKey(KeyArg key);
+    bool ApplyDepthKey(KeyArg key);
+    // An event sets the item and runs its handler; a refusal puts the old value back.
+    bool SetByEvent(int32_t itemId, uint64_t value, bool (TaskForAcquire::*apply)(KeyArg));
     // Hardware command 9 with item 0's mode; the source is the trigger source under MultiScope
     // when `fromModeOrPage`, else 0.
     void ApplyMode(bool fromModeOrPage);

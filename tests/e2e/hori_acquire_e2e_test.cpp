@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "e2e/scopeapp_fixture.h"
 #include "e2e/shared_scopeapp_test.h"
@@ -22,6 +23,9 @@ constexpr auto kScaleSettle = 600ms;
 constexpr auto kMultiScopeSettle = 2s;
 constexpr int kReplyMs = 2000;
 constexpr uint32_t kBlack = 0;
+constexpr uint32_t kPictureKey = 0xFFF200;
+constexpr uint32_t kPadRow = 100;
+constexpr uint32_t kPadColumn = 280;
 
 class HoriAcquireE2eTest : public SharedScopeAppTest<HoriAcquireE2eTest> {
 public:
@@ -55,6 +59,27 @@ protected:
     }
     static RgbImage Screen() { return DumpScreen(scope_->Root(), scope_->WorkDir() / "screen.png"); }
     static uint32_t GridColour(const RgbImage& screen) { return screen.Pixel(33, 100); }
+    // The share of the number pad's own pixels (picture 169, drawn at row 100, column 280)
+    // that the screen shows; the key colour and the typed text are not the pad's.
+    static double ShareOfNumberPad(const RgbImage& screen)
+    {
+        uint32_t width = 0;
+        uint32_t height = 0;
+        const std::vector<uint32_t> pad =
+            ReadBmpPixels(scope_->WorkDir() / "Data/PicResource/WidgetX/number-pad.bmp", width, height);
+        size_t own = 0;
+        size_t shown = 0;
+        for (uint32_t row = 0; row < height; ++row) {
+            for (uint32_t col = 0; col < width; ++col) {
+                const uint32_t pixel = pad[row * width + col];
+                if (pixel == kPictureKey)
+                    continue;
+                ++own;
+                shown += screen.Pixel(kPadRow + row, kPadColumn + col) == pixel ? 1 : 0;
+            }
+        }
+        return own == 0 ? 0.0 : static_cast<double>(shown) / static_cast<double>(own);
+    }
 };
 
 TEST_F(HoriAcquireE2eTest, FirstStartShowsTheDefaults)
@@ -218,7 +243,7 @@ TEST_F(HoriAcquireE2eTest, AcquireSettersAndTheirRefusals)
     Send("RUN");
 }
 
-TEST_F(HoriAcquireE2eTest, HoldoffKeyboardOpensFromItsSoftKey)
+TEST_F(HoriAcquireE2eTest, HoldoffKeyboardOpensFromItsSoftKeyAndTheMenuKeyClosesIt)
 {
     Send("KEY:HMENu");
     Send("KEY:F5");
@@ -226,7 +251,9 @@ TEST_F(HoriAcquireE2eTest, HoldoffKeyboardOpensFromItsSoftKey)
     Send("KEY:MENu");
     const RgbImage closed = Screen();
     ASSERT_TRUE(open.error.empty() && closed.error.empty());
-    EXPECT_NE(open.Pixel(100, 280), closed.Pixel(100, 280));
+    EXPECT_GT(ShareOfNumberPad(open), 0.9);
+    EXPECT_LT(ShareOfNumberPad(closed), 0.5);
+    EXPECT_EQ(closed.Pixel(2, 700), open.Pixel(2, 700));  // the soft-key menu's title bar stays
 }
 
 TEST_F(HoriAcquireE2eTest, SettingsBlocksCarryBothPages)
