@@ -26,6 +26,9 @@ constexpr uint32_t kBlack = 0;
 constexpr uint32_t kPictureKey = 0xFFF200;
 constexpr uint32_t kPadRow = 100;
 constexpr uint32_t kPadColumn = 280;
+constexpr size_t kHoriValueBytes = 1008;
+constexpr size_t kAcquireValueBytes = 56;
+constexpr int kBlockMs = 15000;
 
 class HoriAcquireE2eTest : public SharedScopeAppTest<HoriAcquireE2eTest> {
 public:
@@ -56,6 +59,25 @@ protected:
         const std::string key = "\t" + std::to_string(reg) + "\t0x";
         const size_t at = log.rfind(key);
         return at == std::string::npos ? -1 : std::stol(log.substr(at + key.size(), 8), nullptr, 16);
+    }
+    // "SYSTem:SETup?": the block's payload; empty when the reply is not a whole "#5" block.
+    static std::string SettingsPayload()
+    {
+        const std::string header = client_->Ask("SYSTem:SETup?\n", 7, kBlockMs);
+        if (header.size() != 7 || !header.starts_with("#5")) {
+            ADD_FAILURE() << "block header " << header;
+            return {};
+        }
+        const size_t length = std::stoul(header.substr(2));
+        const std::string rest = client_->Read(length + 2, kBlockMs);
+        EXPECT_EQ(rest.size(), length + 2);
+        return rest.substr(0, length);
+    }
+    static void LoadSettings(const std::string& payload)
+    {
+        char header[8];
+        std::snprintf(header, sizeof(header), "#5%05zu", payload.size());
+        Send("SYSTem:SETup\r\n" + std::string(header) + payload, kMultiScopeSettle);
     }
     static RgbImage Screen() { return DumpScreen(scope_->Root(), scope_->WorkDir() / "screen.png"); }
     static uint32_t GridColour(const RgbImage& screen) { return screen.Pixel(33, 100); }
@@ -256,19 +278,42 @@ TEST_F(HoriAcquireE2eTest, HoldoffKeyboardOpensFromItsSoftKeyAndTheMenuKeyCloses
     EXPECT_EQ(closed.Pixel(2, 700), open.Pixel(2, 700));  // the soft-key menu's title bar stays
 }
 
-TEST_F(HoriAcquireE2eTest, SettingsBlocksCarryBothPages)
+TEST_F(HoriAcquireE2eTest, SettingsBlocksCarryBothPagesAndLoadBack)
 {
-    const std::string header = client_->Ask("SYSTem:SETup?\n", 7, 15000);
-    ASSERT_TRUE(header.starts_with("#5")) << header;
-    const size_t length = std::stoul(header.substr(2));
-    const std::string block = client_->Read(length + 2, 15000);
-    ASSERT_EQ(block.size(), length + 2);
-    const size_t hori = block.find("TASK-HORI\r\n");
-    const size_t acquire = block.find("TASK-ACQUIRE\r\n");
+    Send("ACQuire:MEMory:DEPTh 7K");
+    Send("TIMebase:HOLDoff 1u");
+    const std::string saved = SettingsPayload();
+    const size_t hori = saved.find("TASK-HORI\r\n");
+    const size_t acquire = saved.find("TASK-ACQUIRE\r\n");
     ASSERT_NE(hori, std::string::npos);
     ASSERT_NE(acquire, std::string::npos);
-    EXPECT_EQ(block.substr(hori + 11 + 1008, 2), "\r\n");
-    EXPECT_EQ(block.substr(acquire + 14 + 56, 2), "\r\n");
+    EXPECT_EQ(saved.substr(hori + 11 + kHoriValueBytes, 2), "\r\n");
+    EXPECT_EQ(saved.substr(acquire + 14 + kAcquireValueBytes, 2), "\r\n");
+
+    Send("ACQuire:MEMory:DEPTh 70K");
+    Send("TIMebase:HOLDoff 50ns");
+    LoadSettings(saved);
+    Expect("ACQuire:MEMory:DEPTh?", "7k\r\n");
+    Expect("TIMebase:HOLDoff?", "1.000000e-06\r\n");
+
+    // A time-base mode past its two options refuses the whole horizontal part.
+    std::string foreign = saved;
+    foreign[hori + 11] = 5;
+    Send("TIMebase:HOLDoff 50ns");
+    LoadSettings(foreign);
+    Expect("TIMebase:HOLDoff?", "8.000000e-08\r\n");
+    Expect("DISPlay:TYPE?", "YT\r\n");
+    Send("ACQuire:MEMory:DEPTh AUTO");
+    Send("TIMebase:HOLDoff 100ns");
+}
+
+TEST_F(HoriAcquireE2eTest, TheHoldoffIsKeptInTheEeprom)
+{
+    Send("TIMebase:HOLDoff 1u");
+    const std::string eeprom = ReadWholeFile(scope_->Root() / "sim" / "eeprom.bin");
+    ASSERT_EQ(eeprom.size(), 512u);
+    EXPECT_EQ(eeprom.substr(312, 8), std::string("\x8D\xED\xB5\xA0\xF7\xC6\xB0\x3E", 8));
+    Send("TIMebase:HOLDoff 100ns");
 }
 
 }  // namespace
