@@ -109,31 +109,35 @@ bool TaskForHori::SwitchToXy()
     return true;
 }
 
-void TaskForHori::OnTimeBaseMode(KeyArg key)
+void TaskForHori::OnTimeBaseMode(KeyArg key) { ApplyTimeBaseModeKey(key); }
+
+bool TaskForHori::ApplyTimeBaseModeKey(KeyArg key)
 {
     if (RefusedTimeBaseMode())
-        return;
+        return false;
     const int32_t old = ItemValue(item::kTimeBase);
     Menu().ApplyKey(key, item::kTimeBase);
     const int32_t mode = ItemValue(item::kTimeBase);
     if (mode == old && key.code != menu_key::kApply)
-        return;
+        return true;
     if (mode == 0)
         SwitchToYt();
     else if (!SwitchToXy())
-        return;
+        return false;
     services_.hwCmds.Execute(HwCommand::Make(hw_cmd::kXyMode, mode));
     const int selected = services_.state.GetActiveCh();
     if (IsChannel(selected))
         services_.vertical.SetChOnOff(selected, 1);
     services_.horizontal.StepTimebase(0, 0);
+    return true;
 }
 
 bool TaskForHori::RefusedZoom()
 {
     const uint64_t functions = Functions();
     SysRunState& state = services_.state;
-    const bool rolling = services_.horizontal.GetAcqTimebaseIndex(0) > kRollRangeIndex && state.GetTrigSweep() == kSweepAuto;
+    const bool rolling =
+        services_.horizontal.GetAcqTimebaseIndex(0) > kRollRangeIndex && state.GetTrigSweep() == kSweepAuto;
     int32_t prompt = 0;
     bool back = false;
     if (state.GetRunStatus(0) == run_status::kScan || rolling) {
@@ -172,15 +176,17 @@ void TaskForHori::SetZoomWindows(bool on)
         services_.state.SetSourceWindow(source, window.centre, window.height);
 }
 
-void TaskForHori::OnZoom(KeyArg key)
+void TaskForHori::OnZoom(KeyArg key) { ApplyZoomKey(key); }
+
+bool TaskForHori::ApplyZoomKey(KeyArg key)
 {
     if (RefusedZoom())
-        return;
+        return false;
     const int32_t old = ItemValue(item::kType);
     Menu().ApplyKey(key, item::kType);
     const bool on = IsZoomItemOn();
     if (static_cast<int32_t>(on) == old && key.code != menu_key::kApply)
-        return;
+        return true;
     SetZoomWindows(on);
     services_.state.SyncMenuToRunInfo(task_id::kHorizontal);
     if (services_.hwCmds.Execute(HwCommand::Make(hw_cmd::kZoom, on ? 1 : 0)) == -1 && on) {
@@ -194,6 +200,7 @@ void TaskForHori::OnZoom(KeyArg key)
         services_.horizontal.StepTimebase(0, 0);
         services_.state.SetUiBusy();
     }
+    return true;
 }
 
 // Items 3 and 8 show one setting; the key acts on the item whose soft key it is.

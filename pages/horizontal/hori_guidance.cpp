@@ -50,10 +50,10 @@ size_t SpeedIndex(int32_t speed) { return speed >= 0 && speed < 3 ? static_cast<
 
 void TaskForHori::OnGuidanceSetting(KeyArg key)
 {
-    const int32_t page = Menu().GetPage() * kItemsPerMenuPage;
-    const int32_t itemId = key.code >= menu_key::kSoftKey1 && key.code <= menu_key::kPageDown
-                               ? page + key.code - menu_key::kSoftKey1
-                               : static_cast<int32_t>(Menu().GetBlock()->popup.itemId);
+    int32_t itemId = Menu().KeyToItem(key.code);
+    MenuPopup popup{};
+    if (itemId < 0 && Menu().GetPopupInfo(popup) == 1)
+        itemId = static_cast<int32_t>(popup.itemId);
     if (itemId == item::kDirection || itemId == item::kSpeed)
         Menu().ApplyKey(key, itemId);
 }
@@ -102,7 +102,8 @@ void TaskForHori::StopGuidance()
 {
     Menu().SetItemValue(item::kStart, 0);
     activity_ &= ~act::kGuidance;
-    services_.tasks.RemoveProcess(task_id::kHorizontal, 0);
+    // Also called from DataProcess, while the manager walks the process list.
+    services_.tasks.RemoveProcess(task_id::kHorizontal, kRemoveAfterPass);
     services_.state.SetGuideRunning(0);
     LeaveDisplayWhenIdle();
     services_.prompts.Show(kStopPrompt);
@@ -149,7 +150,7 @@ void TaskForHori::RebootTestPass()
         return;
     runner_.RunShell("reboot");
     activity_ = 0;
-    services_.tasks.RemoveProcess(task_id::kHorizontal, 0);
+    services_.tasks.RemoveProcess(task_id::kHorizontal, kRemoveAfterPass);
 }
 
 void TaskForHori::DataProcess()

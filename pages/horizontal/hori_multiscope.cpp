@@ -169,6 +169,10 @@ void TaskForHori::OnMultiScope(KeyArg key)
 {
     if (ItemValue(item::kTimeBase) == 1) {
         services_.prompts.Show(kXyPrompt);
+        // A command sets the item before it asks; the item keeps showing what runs.
+        const auto running = static_cast<MenuValue>(services_.state.GetMultiScope() == 1 ? 1 : 0);
+        Menu().SetItemValue(item::kMultiScope, running);
+        Menu().SetItemValue(item::kMultiScopeOnPage1, running);
         return;
     }
     const bool fromPage1 = Menu().GetPage() == MenuModel::PageOfItem(item::kMultiScopeOnPage1) &&

@@ -27,7 +27,6 @@ std::atomic<SysRunState*> zoomState{nullptr};
 constexpr std::string_view kMenuName = "Hori";
 constexpr uint16_t kHoriKey = 89;
 constexpr uint16_t kMultiScopeRequest = 273;
-constexpr uint16_t kParam15 = 15;
 constexpr uint16_t kCaliErrorParam = 20;
 constexpr int16_t kHoriSetting = 20;
 constexpr int32_t kRecordingPrompt = 23;
@@ -136,7 +135,6 @@ void TaskForHori::Init()
     OnHoldoff(kApplyKey);
     Menu().SetItemValue(item::kDebugMsg, 1);
     services_.state.SetDebugMsg(1);
-    param15_ = services_.params.GetU32(kParam15);
     // The calibration-error flag is 0 or 1; a blank EEPROM's 0xFF is neither.
     if (services_.params.GetU8(kCaliErrorParam) == 1)
         services_.tasks.AddDisplay(task_id::kHorizontal, 0, 0);
@@ -198,8 +196,10 @@ void TaskForHori::HandleEvent(TaskEvent* ev, uint32_t)
             } else if ((functions & function_flag::kRecording) != 0) {
                 services_.prompts.Show(kRecordingPrompt);
             } else {
+                const MenuValue old = Menu().GetItemValue(item::kType);
                 Menu().SetItemValue(item::kType, ev->eventValue != 0 ? 1 : 0);
-                OnZoom(kApplyKey);
+                if (!ApplyZoomKey(kApplyKey))
+                    Menu().SetItemValue(item::kType, old);
             }
             break;
         case item::kHoldoff:

@@ -85,6 +85,9 @@ public:
     // Item and page handlers; code 255 applies the stored value without a key.
     void OnTimeBaseMode(KeyArg key);
     void OnZoom(KeyArg key);
+    // The same work; false when refused, with its prompt shown.
+    bool ApplyTimeBaseModeKey(KeyArg key);
+    bool ApplyZoomKey(KeyArg key);
     // A count of 128 with code 255 forces the hardware re-initialisation.
     void OnMultiScope(KeyArg key);
     void OnSplit(KeyArg key);
@@ -133,7 +136,7 @@ private:
     void GuidanceStep();
     void RebootTestPass();
     void DrawGuidanceBlink();
-    void LoadValues(std::span<const uint8_t> values);
+    void ApplyLoadedValues(std::span<const uint8_t> values);
 
     const AcquisitionServices& services_;
     SysTools& tools_;
@@ -148,7 +151,6 @@ private:
     bool blinkSecond_ = false;
     int64_t rebootStartMs_ = 0;
     bool rebootStartTaken_ = false;
-    uint32_t param15_ = 0;
     uint8_t numEntryFlag_ = 0;
     ItemStep holdoffStep_{};
     NumKeyboard holdoffKeyboard_{};

@@ -111,8 +111,10 @@ void OnDisplayType(const uint16_t[2], const char* parameter)
         services.prompts.Show(prompt);
         return;
     }
+    const MenuValue old = page->Menu().GetItemValue(item::kTimeBase);
     page->Menu().SetItemValue(item::kTimeBase, static_cast<MenuValue>(*type));
-    page->OnTimeBaseMode(kApplyKey);
+    if (!page->ApplyTimeBaseModeKey(kApplyKey))
+        page->Menu().SetItemValue(item::kTimeBase, old);
     page->OnPageEntry(kApplyKey);
     AfterSetter(*page);
 }
@@ -129,8 +131,10 @@ void OnMode(const uint16_t[2], const char* parameter)
     const std::optional<int16_t> mode = FindKeywordValue(kModeKeywords, parameter);
     if (!page || !mode || page->IsMultiScopeOn() || RefusedWhileRecording(page->Services()))
         return;
+    const MenuValue old = page->Menu().GetItemValue(item::kType);
     page->Menu().SetItemValue(item::kType, static_cast<MenuValue>(*mode));
-    page->OnZoom(kApplyKey);
+    if (!page->ApplyZoomKey(kApplyKey))
+        page->Menu().SetItemValue(item::kType, old);
     AfterSetter(*page);
 }
 
@@ -173,6 +177,7 @@ void OnWindowOffset(const uint16_t[2], const char* parameter)
     const AcquisitionServices& services = page->Services();
     const std::optional<double> seconds = Seconds(parameter);
     if (InZoom(*page) && seconds) {
+        // The SYSTEM page runs the horizontal knob's push for a step event of its code.
         TaskEvent push{};
         SendPageEvent(services.tasks, push, task_id::kSystem, 2, kPositionPush, 0);
         const double perPixel = SecondsPerDiv(services.horizontal.GetWindowTimebaseIndex(0)) / kPixelsPerDiv;
@@ -317,7 +322,8 @@ void OnSplitScreen(const uint16_t[2], const char* parameter)
 {
     TaskForHori* page = BoundHoriPage();
     const std::optional<int16_t> on = FindKeywordValue(kScpiOnOffKeywords, parameter);
-    if (!page || !on)
+    // The split handler acts only under MultiScope; the item would show a split that is not.
+    if (!page || !on || !page->IsMultiScopeOn())
         return;
     page->Menu().SetItemValue(item::kSplit, static_cast<MenuValue>(*on));
     page->OnSplit(kApplyKey);

@@ -50,8 +50,8 @@ uint64_t ValueOf(std::span<const uint8_t> values, int32_t itemId)
 // Values used as indices lie inside their lists, and the holdoff is a number.
 bool IsLoadable(std::span<const uint8_t> values)
 {
-    const bool listsFit = std::all_of(kLists.begin(), kLists.end(),
-                                      [&](const ListItem& list) { return ValueOf(values, list.itemId) < list.options; });
+    const auto fits = [&](const ListItem& list) { return ValueOf(values, list.itemId) < list.options; };
+    const bool listsFit = std::all_of(kLists.begin(), kLists.end(), fits);
     return listsFit && std::isfinite(std::bit_cast<double>(ValueOf(values, item::kHoldoff)));
 }
 
@@ -82,10 +82,10 @@ void TaskForHori::SaveLoadSetup(TaskMessage* msg)
         transfer.status = -1;
         return;
     }
-    LoadValues(*payload);
+    ApplyLoadedValues(*payload);
 }
 
-void TaskForHori::LoadValues(std::span<const uint8_t> values)
+void TaskForHori::ApplyLoadedValues(std::span<const uint8_t> values)
 {
     const bool multiScope = ValueOf(values, item::kMultiScope) == 1;
     Xsystem& horizontal = services_.horizontal;

@@ -225,7 +225,9 @@ TEST_F(HoriAcquireE2eTest, MultiScopeLocksOutWhatItCannotShare)
     Expect("TIMebase:INDPendent?", "0\r\n");
     screen = Screen();
     EXPECT_EQ(screen.Pixel(241, 100), kBlack);
+    // Without MultiScope there is nothing to split.
     Send("TIMebase:SPLit:SCReen OFF");
+    Expect("TIMebase:SPLit:SCReen?", "1\r\n");
 }
 
 TEST_F(HoriAcquireE2eTest, AcquireSettersAndTheirRefusals)

@@ -117,8 +117,8 @@ TEST_F(AcquirePageTest, RefusedHandlersShowTheirPromptAndKeepTheItems)
     const Case cases[] = {
         {"mode stopped", [](SysRunState& s) { s.SetRunStatus(0, run_status::kStop); }, &TaskForAcquire::OnMode, 48},
         {"depth multiscope", [](SysRunState& s) { s.SetMultiScopeOn(); }, &TaskForAcquire::OnDepth, 80},
-        {"depth recording", [](SysRunState& s) { s.SetFuncActive(function_flag::kRecording); }, &TaskForAcquire::OnDepth,
-         22},
+        {"depth recording", [](SysRunState& s) { s.SetFuncActive(function_flag::kRecording); },
+         &TaskForAcquire::OnDepth, 22},
         {"depth stopped", [](SysRunState& s) { s.SetRunStatus(0, run_status::kStop); }, &TaskForAcquire::OnDepth, 48},
         {"fast multiscope", [](SysRunState& s) { s.SetMultiScopeOn(); }, &TaskForAcquire::OnFastAcq, 29},
     };
