@@ -151,11 +151,16 @@ void TaskForAcquire::OnAverage(KeyArg key)
         code = kLastAvgCode;
     else if (code > kLastAvgCode)
         code = 0;
+    UseAvgCode(code);
+    ApplyMode(false);
+}
+
+void TaskForAcquire::UseAvgCode(int32_t code)
+{
     services_.params.PutU8(kAvgCodeParam, static_cast<uint8_t>(code));
     avgCode_ = code;
     Menu().SetItemValue(item::kAverage, AverageCount(code));
     services_.state.SetAvgCount(code);
-    ApplyMode(false);
 }
 
 void TaskForAcquire::OnDepth(KeyArg key) { ApplyDepthKey(key); }

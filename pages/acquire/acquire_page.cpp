@@ -47,7 +47,21 @@ constexpr std::array<int32_t, 4> kListenedPages{task_id::kSystem, task_id::kDisp
 
 constexpr KeyArg kApplyKey{menu_key::kApply, 1, 0};
 
-// The stored list values lie inside their option lists.
+uint64_t ValueOf(std::span<const uint8_t> values, int32_t itemId)
+{
+    return LoadLe<uint64_t>(values, static_cast<size_t>(itemId) * 8);
+}
+
+// The averaging code of a count 2, 4, .., 8192; nothing for any other count.
+std::optional<int32_t> AvgCodeOf(uint64_t count)
+{
+    for (int32_t code = 0; code <= kLastAvgCode; ++code)
+        if (count == AverageCount(code))
+            return code;
+    return std::nullopt;
+}
+
+// The stored list values lie inside their option lists and the count is one of the counts.
 bool IsLoadable(std::span<const uint8_t> values)
 {
     struct ListItem {
@@ -55,9 +69,9 @@ bool IsLoadable(std::span<const uint8_t> values)
         uint64_t options;
     };
     constexpr std::array<ListItem, 3> kLists{{{item::kMode, 4}, {item::kDepth, 7}, {item::kRoll, 2}}};
-    return std::all_of(kLists.begin(), kLists.end(), [&](const ListItem& list) {
-        return LoadLe<uint64_t>(values, static_cast<size_t>(list.itemId) * 8) < list.options;
-    });
+    const auto fits = [&](const ListItem& list) { return ValueOf(values, list.itemId) < list.options; };
+    const bool listsFit = std::all_of(kLists.begin(), kLists.end(), fits);
+    return listsFit && AvgCodeOf(ValueOf(values, item::kAverage));
 }
 
 }  // namespace
@@ -104,9 +118,7 @@ void TaskForAcquire::Init()
     services_.state.SetMemDepth(ItemValue(item::kDepth));
 
     const uint8_t stored = services_.params.GetU8(kAvgCodeParam);
-    avgCode_ = stored > kLastAvgCode ? 0 : stored;
-    services_.state.SetAvgCount(avgCode_);
-    Menu().SetItemValue(item::kAverage, AverageCount(avgCode_));
+    UseAvgCode(stored > kLastAvgCode ? 0 : stored);
 
     Menu().SetItemValue(item::kRoll, 0);
     services_.state.SetRollMode(0);
@@ -226,6 +238,7 @@ void TaskForAcquire::SaveLoadSetup(TaskMessage* msg)
         return;
     }
     Menu().LoadValues(block_.get(), *payload);
+    UseAvgCode(*AvgCodeOf(ValueOf(*payload, item::kAverage)));
     hiddenPresses_ = {};
     OnMode(kApplyKey);
     OnDepth(kApplyKey);

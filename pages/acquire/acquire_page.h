@@ -70,6 +70,9 @@ private:
     bool ApplyDepthKey(KeyArg key);
     // An event sets the item and runs its handler; a refusal puts the old value back.
     bool SetByEvent(int32_t itemId, uint64_t value, bool (TaskForAcquire::*apply)(KeyArg));
+    // The averaging code everywhere it is kept: parameter 211, the page, item 1's count and the
+    // state.
+    void UseAvgCode(int32_t code);
     // Hardware command 9 with item 0's mode; the source is the trigger source under MultiScope
     // when `fromModeOrPage`, else 0.
     void ApplyMode(bool fromModeOrPage);

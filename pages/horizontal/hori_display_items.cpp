@@ -208,7 +208,8 @@ void TaskForHori::OnSplit(KeyArg key)
 {
     if (!IsMultiScopeOn())
         return;
-    const bool fromPage1 = Menu().GetPage() == MenuModel::PageOfItem(item::kSplitOnPage1);
+    const bool fromPage1 =
+        Menu().GetPage() == MenuModel::PageOfItem(item::kSplitOnPage1) && key.code != menu_key::kApply;
     Menu().ApplyKey(key, fromPage1 ? item::kSplitOnPage1 : item::kSplit);
     const int32_t split = ItemValue(fromPage1 ? item::kSplitOnPage1 : item::kSplit);
     Menu().SetItemValue(item::kSplit, static_cast<MenuValue>(split));

@@ -58,7 +58,7 @@ uint32_t HoldoffTicks(double seconds);
 // The page's static menu block (18 menu pages) as the page builds it before a file is read.
 std::unique_ptr<MenuBlock> MakeHoriMenuBlock();
 
-// Whether the zoom window is on (function flag 0x1).
+// Whether the zoom window is on (function flag 0x1); asked under _SysMutex, like the state.
 bool IsZoomWindowOn();
 
 // A process-wide counter the Math page reads every pass and resets; nothing here writes it.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 #include "acquisition/horizontal/horizontal_record.h"
 #include "core/state/function_flags.h"
@@ -134,6 +135,35 @@ TEST_F(AcquirePageTest, RefusedHandlersShowTheirPromptAndKeepTheItems)
         EXPECT_EQ(Prompt(), c.prompt) << c.name;
         EXPECT_EQ(Value(acquire_, item::kMode), 0u) << c.name;
         EXPECT_EQ(Value(acquire_, item::kDepth), 0u) << c.name;
+    }
+}
+
+TEST_F(AcquirePageTest, ALoadedCountBringsItsCodeAndAnyOtherCountIsRefused)
+{
+    Command(TaskForAcquire::ScpiTable(), "ACQuire:AVERages:COUNt", "16");
+    std::vector<uint8_t> block(256);
+    TaskMessage save{};
+    save.transfer.buffer = block;
+    Locked([&] { acquire_.SaveLoadSetup(&save); });
+    ASSERT_EQ(save.transfer.status, 0);
+    Command(TaskForAcquire::ScpiTable(), "ACQuire:AVERages:COUNt", "2");
+
+    struct Case {
+        uint8_t count;
+        int32_t status;
+        uint8_t code;
+    };
+    constexpr size_t kCountByte = 14 + 8;  // "TASK-ACQUIRE" CR LF, then item 1's value
+    for (const Case& c : {Case{16, 0, 3}, Case{17, -1, 3}}) {
+        block[kCountByte] = c.count;
+        TaskMessage load{};
+        load.transfer.mode = kSetupLoad;
+        load.transfer.buffer = block;
+        load.transfer.size = save.transfer.offset;
+        Locked([&] { acquire_.SaveLoadSetup(&load); });
+        EXPECT_EQ(load.transfer.status, c.status) << int{c.count};
+        EXPECT_EQ(rig_.params.GetU8(kAvgCodeParam), c.code) << int{c.count};
+        EXPECT_EQ(Value(acquire_, item::kAverage), 16u) << int{c.count};
     }
 }
 
