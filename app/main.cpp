@@ -41,6 +41,8 @@
 #include "framework/tasks/task_table.h"
 #include "measure/engine/live_measure_acquisition.h"
 #include "measure/engine/measure_engine.h"
+#include "pages/acquire/acquire_page.h"
+#include "pages/horizontal/hori_page.h"
 #include "pages/placeholders/display_page_placeholder.h"
 #include "pages/placeholders/utility_page_placeholder.h"
 #include "pages/system/factory_info.h"
@@ -121,14 +123,14 @@ MeasureEngine measureEngine;
 LiveMeasureAcquisition measureAcquisition(sysRunState, ysystem, xsystem, dsoCore);
 PlaceholderPage taskForMeasure;
 PlaceholderPage taskForMath;
-PlaceholderPage taskForHori;
+TaskForHori taskForHori(acquisitionServices, sysTools, programBoard.Get().Runner());
 PlaceholderPage taskForHelp;
 DisplayPagePlaceholder taskForDisplay(keoDraw);
 PlaceholderPage taskForDefault;
 PlaceholderPage taskForCursor;
 PlaceholderPage taskForCh2;
 PlaceholderPage taskForCh1;
-PlaceholderPage taskForAcquire;
+TaskForAcquire taskForAcquire(acquisitionServices);
 
 const TaskTableRow TaskTable[] = {
     {task_id::kSystem, "SYSTEM", &taskForSystem, TaskForSystem::ScpiTable()},
@@ -136,11 +138,11 @@ const TaskTableRow TaskTable[] = {
     {task_id::kCh1, "CH1", &taskForCh1, nullptr},
     {task_id::kCh2, "CH2", &taskForCh2, nullptr},
     {task_id::kTrigger, "Trigger", &taskForTrigger, nullptr},
-    {task_id::kAcquire, "Acquire", &taskForAcquire, nullptr},
+    {task_id::kAcquire, "Acquire", &taskForAcquire, TaskForAcquire::ScpiTable()},
     {task_id::kDisplay, "Display", &taskForDisplay, nullptr},
     {task_id::kDefault, "Default", &taskForDefault, nullptr},
     {task_id::kCursor, "Cursor", &taskForCursor, nullptr},
-    {task_id::kHorizontal, "Horizontal", &taskForHori, nullptr},
+    {task_id::kHorizontal, "Horizontal", &taskForHori, TaskForHori::ScpiTable()},
     {task_id::kStorage, "Storage", &taskForStorage, nullptr},
     {task_id::kMeasure, "Measure", &taskForMeasure, nullptr},
     {task_id::kMath, "Math", &taskForMath, nullptr},
