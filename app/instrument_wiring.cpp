@@ -21,6 +21,9 @@
 #include "platform/board_path.h"
 #include "platform/cali_data_layout.h"
 #include "remote/tcp_scpi_server.h"
+#include "remote/usb_device_state.h"
+#include "remote/usbtmc_transport.h"
+#include "remote/vxi11_service.h"
 
 InstrumentWiring::InstrumentWiring(const Instrument& parts) : parts_(parts)
 {
@@ -42,16 +45,21 @@ InstrumentWiring::InstrumentWiring(const Instrument& parts) : parts_(parts)
                        &parts.bus,      &parts.sequences,  &parts.drawer,  &parts.clock};
 }
 
-void InstrumentWiring::Wire(uint16_t scpiTcpPort, const TemperatureDiagnosticsSource* temperatures)
+namespace {
+
+// Beside Data/ in the working directory.
+constexpr char kUsbSerialFile[] = "SN.txt";
+
+}  // namespace
+
+void InstrumentWiring::Wire(const ScpiTransportSettings& transports, const TemperatureDiagnosticsSource* temperatures)
 {
     temperatures_ = temperatures;
     WireSysRunState();
     WireTaskManager();
     WireDrawer();
     WirePanel();
-    Clock& clock = parts_.clock;
-    parts_.engine.AddTransportStarter(
-        [&clock, scpiTcpPort](scpi& engine) { StartTcpScpiServer(engine, clock, scpiTcpPort); });
+    WireScpiTransports(transports);
     parts_.engine.SetSetupLoader(LoadClientSettings);
     parts_.engine.SetHandedOnWait([this] { progress_.WaitForKeysHandled(parts_.panel, parts_.clock); });
 }
@@ -109,6 +117,18 @@ void InstrumentWiring::WireDrawer()
     p.drawer.SetReadoutInputs({&p.vertical, &p.horizontal, &p.trigger, &p.panel, &p.tools});
     p.drawer.SetRunState(&p.state);
     p.drawer.SetBannerIdentity(&p.utility);
+}
+
+void InstrumentWiring::WireScpiTransports(const ScpiTransportSettings& transports)
+{
+    const Instrument& p = parts_;
+    p.engine.AddTransportStarter([&p](scpi& engine) {
+        UsbtmcRun({engine, p.board.Usbtmc(), p.board.Runner(), p.clock, p.panel, UsbDeviceState, kUsbSerialFile});
+    });
+    if (transports.vxi11Enabled)
+        p.engine.AddTransportStarter([&p](scpi& engine) { StartVxi11Service(engine, p.clock, p.board.Rpc()); });
+    const uint16_t port = transports.tcpPort;
+    p.engine.AddTransportStarter([&p, port](scpi& engine) { StartTcpScpiServer(engine, p.clock, port); });
 }
 
 void InstrumentWiring::WirePanel()

@@ -11,15 +11,21 @@
 
 class TemperatureDiagnosticsSource;
 
+// The board's choices for the SCPI transports.
+struct ScpiTransportSettings {
+    uint16_t tcpPort;
+    bool vxi11Enabled;
+};
+
 class InstrumentWiring {
 public:
     explicit InstrumentWiring(const Instrument& parts);
     InstrumentWiring(const InstrumentWiring&) = delete;
     InstrumentWiring& operator=(const InstrumentWiring&) = delete;
 
-    // The transports of the SCPI loop: TCP on `scpiTcpPort`. `temperatures` feeds the drawer's
-    // temperature overlay (none: not drawn).
-    void Wire(uint16_t scpiTcpPort, const TemperatureDiagnosticsSource* temperatures = nullptr);
+    // The transports of the SCPI loop, in their start order: USBTMC, VXI-11 (unless the board
+    // leaves it off), TCP. `temperatures` feeds the drawer's temperature overlay (none: not drawn).
+    void Wire(const ScpiTransportSettings& transports, const TemperatureDiagnosticsSource* temperatures = nullptr);
 
     // The main loop tells it of every pass; "*OPC?" waits on it.
     MainLoopProgress& Progress() { return progress_; }
@@ -29,6 +35,7 @@ private:
     void WireTaskManager();
     void WireDrawer();
     void WirePanel();
+    void WireScpiTransports(const ScpiTransportSettings& transports);
 
     const Instrument& parts_;
     const TemperatureDiagnosticsSource* temperatures_ = nullptr;

@@ -46,7 +46,7 @@ bool ReleaseNetworkPanelLock(FrontPanel& panel, scpi& engine)
     if (!panel.IsPanelLocked() || engine.GetLockOwner() != kScpiLockOwnerNetwork)
         return false;
     panel.UnlockAllKeys();
-    engine.SetLockOwner(0);
+    engine.SetLockOwner(kScpiLockOwnerNone);
     return true;
 }
 

@@ -43,6 +43,8 @@
 #include "measure/engine/measure_engine.h"
 #include "pages/channel/channel_page.h"
 #include "pages/channel/channel_scpi.h"
+#include "pages/acquire/acquire_page.h"
+#include "pages/horizontal/hori_page.h"
 #include "pages/placeholders/display_page_placeholder.h"
 #include "pages/placeholders/utility_page_placeholder.h"
 #include "pages/system/factory_info.h"
@@ -123,14 +125,14 @@ MeasureEngine measureEngine;
 LiveMeasureAcquisition measureAcquisition(sysRunState, ysystem, xsystem, dsoCore);
 PlaceholderPage taskForMeasure;
 PlaceholderPage taskForMath;
-PlaceholderPage taskForHori;
+TaskForHori taskForHori(acquisitionServices, sysTools, programBoard.Get().Runner());
 PlaceholderPage taskForHelp;
 DisplayPagePlaceholder taskForDisplay(keoDraw);
 PlaceholderPage taskForDefault;
 PlaceholderPage taskForCursor;
 TaskForChannel taskForCh2(kCh2Layout, acquisitionServices, taskForSystem);
 TaskForChannel taskForCh1(kCh1Layout, acquisitionServices, taskForSystem);
-PlaceholderPage taskForAcquire;
+TaskForAcquire taskForAcquire(acquisitionServices);
 
 const TaskTableRow TaskTable[] = {
     {task_id::kSystem, "SYSTEM", &taskForSystem, TaskForSystem::ScpiTable()},
@@ -138,11 +140,11 @@ const TaskTableRow TaskTable[] = {
     {task_id::kCh1, "CH1", &taskForCh1, ChannelScpiTable(kCh1Layout)},
     {task_id::kCh2, "CH2", &taskForCh2, ChannelScpiTable(kCh2Layout)},
     {task_id::kTrigger, "Trigger", &taskForTrigger, nullptr},
-    {task_id::kAcquire, "Acquire", &taskForAcquire, nullptr},
+    {task_id::kAcquire, "Acquire", &taskForAcquire, TaskForAcquire::ScpiTable()},
     {task_id::kDisplay, "Display", &taskForDisplay, nullptr},
     {task_id::kDefault, "Default", &taskForDefault, nullptr},
     {task_id::kCursor, "Cursor", &taskForCursor, nullptr},
-    {task_id::kHorizontal, "Horizontal", &taskForHori, nullptr},
+    {task_id::kHorizontal, "Horizontal", &taskForHori, TaskForHori::ScpiTable()},
     {task_id::kStorage, "Storage", &taskForStorage, nullptr},
     {task_id::kMeasure, "Measure", &taskForMeasure, nullptr},
     {task_id::kMath, "Math", &taskForMath, nullptr},
@@ -181,7 +183,7 @@ int main()
     // both are there the engine refuses to run.
     BindMeasureInputs(measureEngine, {&measureAcquisition, nullptr, nullptr});
     static BackgroundThreads background(parts);
-    wiring.Wire(programBoard.ScpiTcpPort(), &background.Temperatures());
+    wiring.Wire({programBoard.ScpiTcpPort(), programBoard.Vxi11Enabled()}, &background.Temperatures());
     static PeriodicJobs jobs({&sysRunState, &fpgaBus, &fpgaSequences, &frontPanel, &scpiEngine, &programClock,
                               &UsbDeviceState});
     static TestScreens testScreens({&keoDraw, &frontPanel, &sysRunState, &promptMessages, &programClock},

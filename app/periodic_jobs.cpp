@@ -13,7 +13,6 @@ namespace {
 constexpr int64_t kStatusPeriodMs = 300;
 constexpr int64_t kClockPeriodMs = 1000;
 constexpr int64_t kLockPeriodMs = 3000;
-constexpr uint32_t kScpiLockOwnerUsb = 1;
 
 }  // namespace
 
@@ -44,7 +43,7 @@ void PeriodicJobs::RunPeriodicJobs()
     if (!lockStamp_ || now - *lockStamp_ >= kLockPeriodMs) {
         if (r_.engine->GetLockOwner() == kScpiLockOwnerUsb && r_.usbDeviceState->load() == usb_device_state::kOpened) {
             r_.panel->UnlockAllKeys();
-            r_.engine->SetLockOwner(0);
+            r_.engine->SetLockOwner(kScpiLockOwnerNone);
         }
         lockStamp_ = clock.NowMs();
     }

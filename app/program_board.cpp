@@ -40,6 +40,8 @@ int64_t ProgramBoard::ScpiStartDelayMs() const
 
 uint16_t ProgramBoard::ScpiTcpPort() const { return board_->ProgramSettings().scpiTcpPort.value_or(kScpiTcpPort); }
 
+bool ProgramBoard::Vxi11Enabled() const { return board_->ProgramSettings().vxi11Enabled.value_or(true); }
+
 void ProgramBoard::PrintStartLine() const
 {
     const bool simulated = board_->Kind() == BoardKind::Simulated;

@@ -22,6 +22,7 @@ public:
 
     int64_t ScpiStartDelayMs() const;
     uint16_t ScpiTcpPort() const;
+    bool Vxi11Enabled() const;
 
     // On SIGTERM or SIGINT: `beforeExit` runs, the simulated board's control socket and panel
     // links go, the process ends with 0.

@@ -5,3 +5,6 @@ find_package(PkgConfig REQUIRED)
 find_package(nlohmann_json 3 REQUIRED)
 find_package(PNG REQUIRED)
 pkg_check_modules(LZO2 REQUIRED IMPORTED_TARGET lzo2)
+# The ONC RPC service and XDR routines of the VXI-11 transport.
+pkg_check_modules(TIRPC REQUIRED IMPORTED_TARGET libtirpc)
+find_program(RPCGEN rpcgen REQUIRED)

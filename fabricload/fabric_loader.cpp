@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <chrono>
 #include <memory>
 #include <new>
@@ -13,27 +12,13 @@
 #include <thread>
 
 #include "fabricload/bit_clocking.h"
+#include "platform/read_up_to.h"
 
 namespace {
 
 constexpr int64_t kProgBPulseMs = 100;
 // Below the clock's millisecond steps, and too short to matter to a test.
 constexpr std::chrono::microseconds kDoneSettle{100};
-
-// Reads until `size` bytes are in or the file ends; the count read.
-size_t ReadUpTo(int fd, uint8_t* buffer, size_t size)
-{
-    size_t filled = 0;
-    while (filled < size) {
-        const ssize_t got = ::read(fd, buffer + filled, size - filled);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            break;
-        filled += static_cast<size_t>(got);
-    }
-    return filled;
-}
 
 // The bit stream as read from the file.
 struct BitStream {

@@ -14,14 +14,17 @@
 #include "platform/i2c_eeprom.h"
 #include "platform/link_query.h"
 #include "platform/net_if.h"
+#include "platform/rpc_registrar.h"
 #include "platform/rtc_device.h"
 #include "platform/temp_sensor.h"
 #include "platform/uevent_source.h"
+#include "platform/usbtmc_device.h"
 
 // What a board may set for the program at start; unset, the program's own defaults hold.
 struct BoardProgramSettings {
     std::optional<int64_t> scpiStartDelayMs;
     std::optional<uint16_t> scpiTcpPort;
+    std::optional<bool> vxi11Enabled;
 };
 
 class Board {
@@ -39,6 +42,10 @@ public:
     virtual UeventSource& DeviceEvents() = 0;
     virtual LinkQuery& EthernetLink() = 0;
     virtual NetIf& NetworkInterface() = 0;
+    // Used by the USBTMC thread only.
+    virtual UsbtmcDevice& Usbtmc() = 0;
+    // Used by the VXI-11 thread only.
+    virtual RpcRegistrar& Rpc() = 0;
     // The simulated board takes them from its board.json; the device sets none.
     virtual BoardProgramSettings ProgramSettings() const = 0;
     // Ends what runs beside the program (the simulated board's control socket and panel

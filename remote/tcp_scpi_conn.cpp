@@ -5,11 +5,10 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <string>
-#include <string_view>
 #include <thread>
 
 #include "framework/scpi/scpi.h"
+#include "remote/scpi_forwarding.h"
 #include "remote/tcp_scpi_server.h"
 
 namespace {
@@ -49,23 +48,11 @@ void TcpScpiConn::Forward(ScpiMessageKind kind, std::span<const uint8_t> bytes)
     if (closed_)
         return;
     scpi& engine = server_.Engine();
-    if (kind != ScpiMessageKind::Line) {
-        const auto size = static_cast<uint32_t>(bytes.size());
-        const int id = kind == ScpiMessageKind::Setup ? engine.SendSetup(kTcpMessageType, bytes.data(), size)
-                                                      : engine.SendBinary(kTcpMessageType, bytes.data(), size);
-        if (id > 0)
-            engine.ReleaseReply(id);
+    const std::optional<int> query = ForwardScpiMessage(engine, kTcpMessageType, kScpiLockOwnerNetwork, kind, bytes);
+    if (!query)
         return;
-    }
-    const std::string line(bytes.begin(), bytes.end());
-    if (line.find("SYSTem:LOCK ON") != std::string::npos)
-        engine.SetLockOwner(kScpiLockOwnerNetwork);
-    const int id = engine.SendText(kTcpMessageType, line.c_str());
-    if (id <= 0)
-        return;
-    if (line.find('?') != std::string::npos)
-        SendReply(id);
-    engine.ReleaseReply(id);
+    SendReply(*query);
+    engine.ReleaseReply(*query);
 }
 
 void TcpScpiConn::SendReply(int requestId)

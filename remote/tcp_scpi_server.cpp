@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <thread>
 
 #include "core/util/never_destroyed.h"
@@ -22,7 +23,8 @@ constexpr int64_t kListenRetryMs = 1000;
 
 }  // namespace
 
-TcpScpiServer::TcpScpiServer(scpi& engine, Clock& clock, uint16_t port) : engine_(engine), clock_(clock), port_(port)
+TcpScpiServer::TcpScpiServer(scpi& engine, Clock& clock, uint16_t port)
+    : engine_(engine), clock_(clock), port_(port), acceptBackoff_(clock, "SCPI TCP port " + std::to_string(port))
 {
 }
 
@@ -88,8 +90,11 @@ void TcpScpiServer::AcceptLoop()
         sockaddr_in peer{};
         socklen_t peerLength = sizeof(peer);
         const int socket = ::accept4(listener_.Get(), reinterpret_cast<sockaddr*>(&peer), &peerLength, SOCK_CLOEXEC);
-        if (socket < 0)
+        if (socket < 0) {
+            acceptBackoff_.Failed(errno);
             continue;
+        }
+        acceptBackoff_.Succeeded();
         std::shared_ptr<TcpScpiConn> connection = std::make_shared<TcpScpiConn>(*this, UniqueFd(socket));
         {
             const std::lock_guard lock(connectionsMutex_);

@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 
+#include "platform/accept_backoff.h"
 #include "platform/unique_fd.h"
 
 class Clock;
@@ -41,6 +42,7 @@ private:
     // Set up by StartServe, then used only by the accept thread.
     UniqueFd listener_;
     bool failureReported_ = false;
+    AcceptBackoff acceptBackoff_;
 
     std::mutex connectionsMutex_;  // guards connections_
     std::map<int, std::shared_ptr<TcpScpiConn>> connections_;

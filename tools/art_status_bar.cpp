@@ -72,6 +72,9 @@ constexpr RunStatus kReady{style::kAccent, 0xFFFFFF, "READY"};
 constexpr RunStatus kScan{0x9B7BEA, 0xFFFFFF, "SCAN"};
 constexpr RunStatus kStop{style::kBad, 0xFFFFFF, "STOP"};
 constexpr RunStatus kTriggered{style::kGood, style::kInkDark, "TRIG'D"};
+// The guidance generator's two blink phases: the same word, fill and ink swapped.
+constexpr RunStatus kGuideA{style::kAccent, 0xFFFFFF, "GUIDE"};
+constexpr RunStatus kGuideB{0xFFFFFF, style::kAccent, "GUIDE"};
 
 void DrawSmallTag(Canvas& canvas, const char* label)
 {
@@ -196,6 +199,8 @@ constexpr PictureArt kStatusBarArt[] = {
     {19, [](Canvas& c) { DrawRunStatus(c, kScan); }},
     {20, [](Canvas& c) { DrawRunStatus(c, kStop); }},
     {21, [](Canvas& c) { DrawRunStatus(c, kTriggered); }},
+    {22, [](Canvas& c) { DrawRunStatus(c, kGuideA); }},
+    {23, [](Canvas& c) { DrawRunStatus(c, kGuideB); }},
     {25, [](Canvas& c) { DrawSmallTag(c, "F"); }},
     {26, [](Canvas& c) { DrawSmallTag(c, "BW"); }},
     {27, DrawZoomMark},

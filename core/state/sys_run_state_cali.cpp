@@ -1,9 +1,7 @@
 // The calibration block's reload and save.
 
 #include <fcntl.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -13,6 +11,7 @@
 #include "core/store/cali_data.h"
 #include "platform/atomic_file.h"
 #include "platform/clock.h"
+#include "platform/read_up_to.h"
 #include "platform/unique_fd.h"
 
 namespace {
@@ -24,20 +23,6 @@ constexpr int64_t kSaveSettleMs = 1000;
 // The file is shared with the service tools, which may run as another user.
 constexpr unsigned kCaliFileMode = 0666;
 
-// As much of the file as fits; the rest of `out` keeps what it held.
-void ReadUpTo(int fd, std::span<uint8_t> out)
-{
-    size_t done = 0;
-    while (done < out.size()) {
-        const ssize_t got = ::read(fd, out.data() + done, out.size() - done);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            return;
-        done += static_cast<size_t>(got);
-    }
-}
-
 }  // namespace
 
 int SysRunState::ReloadCaliData()
@@ -48,6 +33,7 @@ int SysRunState::ReloadCaliData()
         return -1;
     }
     caliData_->Clear();
+    // As much of the file as fits; the rest of the block keeps what it held.
     ReadUpTo(fd.Get(), caliData_->Bytes());
     fd.Reset();
     SetSelfCaliTemp(caliData_->CalTemperature());

@@ -1,34 +1,16 @@
 #include "core/store/settings_image.h"
 
 #include <fcntl.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <span>
 #include <string_view>
 
 #include "platform/atomic_file.h"
+#include "platform/read_up_to.h"
 #include "platform/unique_fd.h"
 
 namespace {
-
-// Reads until the buffer is full or the file ends; false on a read error.
-bool ReadUpTo(int fd, std::span<uint8_t> buffer, size_t& total)
-{
-    total = 0;
-    while (total < buffer.size()) {
-        const ssize_t got = ::read(fd, buffer.data() + total, buffer.size() - total);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            return false;
-        if (got == 0)
-            break;
-        total += static_cast<size_t>(got);
-    }
-    return true;
-}
 
 }  // namespace
 
@@ -40,8 +22,7 @@ bool SettingsImage::Load()
         status_ = -1;
         return false;
     }
-    size_t total = 0;
-    status_ = ReadUpTo(file.Get(), bytes_, total) && total == bytes_.size() ? 0 : -2;
+    status_ = ReadUpTo(file.Get(), bytes_) == bytes_.size() ? 0 : -2;
     return true;
 }
 

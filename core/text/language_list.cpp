@@ -2,15 +2,14 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <string_view>
 
+#include "platform/read_up_to.h"
 #include "platform/unique_fd.h"
 
 namespace {
@@ -35,16 +34,7 @@ bool ReadWholeFile(const char* path, std::string& text)
         return false;
     }
     text.resize(static_cast<size_t>(status.st_size));
-    size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t got = ::read(fd.Get(), text.data() + done, text.size() - done);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            break;
-        done += static_cast<size_t>(got);
-    }
-    if (done < text.size()) {
+    if (ReadUpTo(fd.Get(), text) < text.size()) {
         std::printf("Read %s File Error!\n", path);
         return false;
     }

@@ -44,6 +44,8 @@ inline constexpr PictureCatalogEntry kScreenPictures[] = {
     Keyed(19, "Data/PicResource/RunStatusX/scan.bmp", 70, 28),
     Keyed(20, "Data/PicResource/RunStatusX/stop.bmp", 70, 28),
     Keyed(21, "Data/PicResource/RunStatusX/triggered.bmp", 70, 28),
+    Keyed(22, "Data/PicResource/RunStatusX/guide-a.bmp", 70, 28),
+    Keyed(23, "Data/PicResource/RunStatusX/guide-b.bmp", 70, 28),
     Keyed(25, "Data/PicResource/StatusBarX/fine.bmp", 20, 14),
     Keyed(26, "Data/PicResource/StatusBarX/bw-limit.bmp", 20, 14),
     Keyed(27, "Data/PicResource/StatusBarX/zoom.bmp", 18, 18),

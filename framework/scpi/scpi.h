@@ -29,7 +29,10 @@ inline constexpr uint32_t kScpiRowRestricted = 2;
 // A transport waits for its query until the request has finished; it gives up only on a job
 // that never ends.
 inline constexpr int64_t kScpiRequestCapMs = 60000;
-// The lock owner a network transport records with "SYSTem:LOCK ON".
+// Who locked the panel with "SYSTem:LOCK ON": nobody, the USB device transport, or a network
+// transport (TCP, VXI-11).
+inline constexpr uint32_t kScpiLockOwnerNone = 0;
+inline constexpr uint32_t kScpiLockOwnerUsb = 1;
 inline constexpr uint32_t kScpiLockOwnerNetwork = 2;
 
 class scpi;

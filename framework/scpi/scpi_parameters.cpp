@@ -83,3 +83,9 @@ std::optional<int16_t> FindKeywordValue(const ScpiKeywordRow* rows, const char* 
     const int row = scpi::FindKeyword(rows, text);
     return row < 0 ? std::nullopt : std::optional(rows[row].value);
 }
+
+std::optional<int16_t> FindKeywordValueNoDigit(const ScpiKeywordRow* rows, const char* text)
+{
+    const int row = scpi::FindKeywordNoDigit(rows, text);
+    return row < 0 ? std::nullopt : std::optional(rows[row].value);
+}

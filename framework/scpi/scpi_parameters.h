@@ -28,3 +28,6 @@ inline constexpr ScpiKeywordRow kScpiOnOffKeywords[] = {
 
 // The value of the first row that `text` names; nothing for none or a null text.
 std::optional<int16_t> FindKeywordValue(const ScpiKeywordRow* rows, const char* text);
+// The same for keywords that are numbers: a shortened text never ends in a digit, so "12" does
+// not name "128".
+std::optional<int16_t> FindKeywordValueNoDigit(const ScpiKeywordRow* rows, const char* text);

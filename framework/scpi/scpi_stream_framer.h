@@ -19,6 +19,8 @@ public:
     // Hands every message completed by `bytes` to `sink`, in stream order. What is left
     // waits for the next call.
     void Feed(std::span<const uint8_t> bytes, const Sink& sink);
+    // True in the middle of a block, whose bytes are data whatever they hold.
+    bool CollectingBlock() const { return state_ == State::BlockHeader || state_ == State::BlockData; }
 
 private:
     enum class State {

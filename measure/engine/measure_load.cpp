@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <span>
 
+#include "acquisition/horizontal/horizontal_tables.h"
 #include "acquisition/horizontal/xsystem.h"
 #include "acquisition/vertical/vertical_tables.h"
 #include "core/state/run_codes.h"
@@ -10,7 +11,6 @@
 
 namespace {
 
-constexpr float kPixelsPerDiv = 50.0f;
 constexpr uint64_t kZoomWindowFunction = 0x1;
 constexpr int kGridLeft = 50;
 // The math trace ends in columns that its builder may leave at 0.
@@ -20,7 +20,7 @@ constexpr size_t kMathLastLowSource = 1388;
 
 float SecondsPerPixel(int timeDivIndex)
 {
-    return static_cast<float>(Xsystem::GetTimebaseSeconds(timeDivIndex) / kPixelsPerDiv);
+    return static_cast<float>(Xsystem::GetTimebaseSeconds(timeDivIndex) / horizontal::kPixelsPerDiv);
 }
 
 // CH1's zoom-window time base while the zoom function is on, else its own.

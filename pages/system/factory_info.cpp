@@ -2,10 +2,8 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <optional>
 #include <span>
@@ -15,6 +13,7 @@
 #include "core/state/sys_run_state.h"
 #include "platform/atomic_file.h"
 #include "platform/fpga_registers.h"
+#include "platform/read_up_to.h"
 #include "platform/unique_fd.h"
 
 namespace {
@@ -39,21 +38,6 @@ constexpr std::array<std::string_view, 8> kBoardIdTexts = {
 constexpr std::string_view kMakerName = "VELKO";
 constexpr std::string_view kSerialTag = "[SERIAL]";
 constexpr std::string_view kDefaultSerial = "0000000000000";
-
-// Reads until `buffer` is full or the file ends; the count read.
-size_t ReadUpTo(int fd, std::span<char> buffer)
-{
-    size_t filled = 0;
-    while (filled < buffer.size()) {
-        const ssize_t got = ::read(fd, buffer.data() + filled, buffer.size() - filled);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            break;
-        filled += static_cast<size_t>(got);
-    }
-    return filled;
-}
 
 // The first bytes of a file, as far as they were had.
 struct FileHead {

@@ -7,7 +7,9 @@ DeviceBoard::DeviceBoard()
       fpga_(MakeDeviceFpgaPort()), display_(MakeDeviceFramebuffer()),
       backlight_(MakeDeviceBacklight()), tempSensor_(MakeDeviceTempSensor()), deviceEvents_(MakeDeviceUeventSource()),
       link_(MakeDeviceLinkQuery()),
-      netIf_(MakeDeviceNetIf())
+      netIf_(MakeDeviceNetIf()),
+      usbtmc_(MakeDeviceUsbtmc()),
+      rpc_(MakePortmapperRegistrar())
 {
 }
 

@@ -21,6 +21,8 @@ public:
     UeventSource& DeviceEvents() override { return *deviceEvents_; }
     LinkQuery& EthernetLink() override { return *link_; }
     NetIf& NetworkInterface() override { return *netIf_; }
+    UsbtmcDevice& Usbtmc() override { return *usbtmc_; }
+    RpcRegistrar& Rpc() override { return *rpc_; }
     BoardProgramSettings ProgramSettings() const override { return {}; }
     void Stop() override {}
 
@@ -36,4 +38,6 @@ private:
     std::unique_ptr<UeventSource> deviceEvents_;
     std::unique_ptr<LinkQuery> link_;
     std::unique_ptr<NetIf> netIf_;
+    std::unique_ptr<UsbtmcDevice> usbtmc_;
+    std::unique_ptr<RpcRegistrar> rpc_;
 };

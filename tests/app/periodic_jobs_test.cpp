@@ -198,6 +198,8 @@ TEST_F(PeriodicJobsTest, TheUsbLockIsReleasedOnlyEveryThreeSecondsAndOnlyForTheO
     };
     for (const Case c : {Case{1, usb_device_state::kOpened, 2999, false}, Case{1, usb_device_state::kOpened, 3000, true},
                          Case{2, usb_device_state::kOpened, 3000, false},
+                         // A host that is reading keeps the lock it took.
+                         Case{1, usb_device_state::kReading, 3000, false},
                          Case{1, usb_device_state::kOpenFailed, 3000, false}}) {
         engine_->SetLockOwner(c.owner);
         usb_ = c.usb;

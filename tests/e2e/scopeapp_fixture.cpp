@@ -47,7 +47,9 @@ ScopeAppInstance::ScopeAppInstance()
 void ScopeAppInstance::WriteBoardJson(std::string_view moreMembers, StartDelay delay) const
 {
     const char* startDelay = delay == StartDelay::Short ? R"(, "scpi_start_delay_ms": 1000)" : "";
-    std::ofstream(Root() / "sim" / "board.json") << R"({"scpi_tcp_port": )" << scpiPort_ << startDelay
+    // The VXI-11 program numbers are the machine's: only the tests that ask serve them.
+    const char* vxi11 = moreMembers.find("\"vxi11\"") == std::string_view::npos ? R"(, "vxi11": {"enabled": false})" : "";
+    std::ofstream(Root() / "sim" / "board.json") << R"({"scpi_tcp_port": )" << scpiPort_ << startDelay << vxi11
                                                  << (moreMembers.empty() ? "" : ", ") << moreMembers << "}";
 }
 

@@ -30,6 +30,7 @@ public:
     enum class StartDelay { Short, Default };
     // Rewrites board.json with this instance's own SCPI port and, unless the program's default
     // is asked for, the short start delay, plus the given members (JSON text without braces).
+    // VXI-11 stays off unless the members name "vxi11".
     void WriteBoardJson(std::string_view moreMembers, StartDelay delay = StartDelay::Short) const;
 
     // Starts scopeapp, or another program that serves the board the same way, and waits at

@@ -2,7 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <thread>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -31,6 +38,32 @@ std::optional<uint64_t> ListenOverflows()
             if (field == "ListenOverflows")
                 return count;
         }
+    }
+    return std::nullopt;
+}
+
+// The clock ticks a thread of `pid` named `name` has run, user and system time.
+std::optional<long> ThreadTicks(pid_t pid, std::string_view name)
+{
+    const std::filesystem::path tasks = "/proc/" + std::to_string(pid) + "/task";
+    std::error_code failure;
+    for (const auto& task : std::filesystem::directory_iterator(tasks, failure)) {
+        std::string comm;
+        std::getline(std::ifstream(task.path() / "comm"), comm);
+        if (comm != name)
+            continue;
+        std::string stat;
+        std::getline(std::ifstream(task.path() / "stat"), stat);
+        // Past the name in parentheses come the fields from the state (3) on; 14 and 15 are
+        // utime and stime.
+        std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+        std::string skipped;
+        for (int field = 3; field < 14; ++field)
+            fields >> skipped;
+        long user = 0;
+        long system = 0;
+        if (fields >> user >> system)
+            return user + system;
     }
     return std::nullopt;
 }
@@ -103,6 +136,33 @@ TEST_F(ScpiTcpTest, BothQueuesAreOwnerOnlyAndEmpty)
         EXPECT_EQ(status->msg_perm.mode & 0777, 0600u) << folder;
         EXPECT_EQ(status->msg_qnum, 0u) << folder;
     }
+}
+
+TEST_F(ScpiTcpTest, AcceptThreadRestsWhileDescriptorsAreUsedUpAndServesOnceTheyAreFree)
+{
+    using namespace std::chrono_literals;
+    ScpiTcpClient first = scope_.ConnectScpi();
+    ASSERT_EQ(first.Ask("*OPC?\n", 3), "1\r\n");
+    const std::filesystem::path descriptors = "/proc/" + std::to_string(scope_.Pid()) + "/fd";
+    const auto open = static_cast<rlim_t>(std::distance(std::filesystem::directory_iterator(descriptors), {}));
+    const rlimit limit{open + 4, open + 4};
+    ASSERT_EQ(::prlimit(scope_.Pid(), RLIMIT_NOFILE, &limit, nullptr), 0);
+    // Clients until one goes unanswered: its connection waits in the listen queue.
+    std::vector<ScpiTcpClient> clients;
+    bool unanswered = false;
+    for (int n = 0; n < 20 && !unanswered; ++n) {
+        clients.emplace_back(scope_.ConnectScpi(1000));
+        unanswered = clients.back().Ask("*OPC?\n", 3, 500) != "1\r\n";
+    }
+    ASSERT_TRUE(unanswered) << "the descriptor limit was never reached";
+    const std::optional<long> before = ThreadTicks(scope_.Pid(), "scpi-tcp-accept");
+    std::this_thread::sleep_for(3s);
+    const std::optional<long> after = ThreadTicks(scope_.Pid(), "scpi-tcp-accept");
+    ASSERT_TRUE(before && after);
+    EXPECT_LT(static_cast<double>(*after - *before), 0.3 * static_cast<double>(::sysconf(_SC_CLK_TCK)));
+    clients.clear();
+    ScpiTcpClient later = scope_.ConnectScpi();
+    EXPECT_EQ(later.Ask("*OPC?\n", 3, 5000), "1\r\n");
 }
 
 // The overflow count is the whole machine's, so this suite runs with no other test beside it.

@@ -283,7 +283,8 @@ TEST(StartUp, TheSelfTestModesRunInPlaceOfThePass)
     ASSERT_TRUE(client.Send("TEST:MODe KEY\n"));
     EXPECT_EQ(client.Ask("TEST:MODe?\n", 5), "KEY\r\n");
     scope.Simctl({"panel", "press", "KEY_MENU", "3"});
-    EXPECT_TRUE(WaitUntil([&] { return client.Ask("TEST:MODe?\n", 5) == "OFF\r\n"; }, 3000));
+    // Generous: three presses pass the pty, the test screen and a sanitizer build's slow passes.
+    EXPECT_TRUE(WaitUntil([&] { return client.Ask("TEST:MODe?\n", 5) == "OFF\r\n"; }, 10000));
 }
 
 }  // namespace

@@ -53,7 +53,7 @@ struct Case {
 double SecondsPerDiv(int index) { return kTimePerDivSeconds[static_cast<size_t>(index)]; }
 double PeriodColumns(double hz, int index) { return kColumnsPerDiv / (hz * SecondsPerDiv(index)); }
 
-// The 7K record AUTOSET leaves keeps 10 points a column at every time base.
+// The 7K record the test chooses keeps 10 points a column at every time base.
 long RecordIntervalNs(int index) { return std::lround(SecondsPerDiv(index) / kColumnsPerDiv / 10 * 1e9); }
 
 // What the checks read from one screen dump.
@@ -259,6 +259,8 @@ TEST_F(StoppedDisplayE2eTest, StoppingHoldsThePictureAndATimeBaseChangeReScalesI
     ASSERT_TRUE(client_->Send("TRIGger:LEVel:ASETup\n"));
     ScreenWhere([&](const Picture& p) { return LiveProblem(p, autoSet); }, wrong, kAutoSetMs);
     ASSERT_EQ(wrong, "") << "triggered on the square's edge";
+    // The level's set-up gives the Acquire page back the depth it found, automatic.
+    ASSERT_TRUE(client_->Send("ACQuire:MEMory:DEPTh 7K\n"));
 
     const Case cases[] = {
         {20, 1000.0, Via::Panel},    // 500 us/div

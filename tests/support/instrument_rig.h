@@ -73,7 +73,7 @@ public:
     // A board that reads boardJson as its simroot/sim/board.json (none when empty).
     explicit InstrumentRig(const std::string& boardJson) : boardJsonWritten(WriteRigBoardJson(root.Path(), boardJson))
     {
-        wiring.Wire(0);
+        wiring.Wire({.tcpPort = 0, .vxi11Enabled = false});
         loopServices.passEnded = [this] { wiring.Progress().PassEnded(); };
         // The wiring names the file under the process's one board root; each rig has its own.
         state.BindCaliData(cali.get(), BoardPathFor(BoardKind::Simulated, root.Path(), kCaliDataFile));

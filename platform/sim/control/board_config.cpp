@@ -165,6 +165,10 @@ std::string ReadLan(const json& value, BoardConfig& config) { return ReadSimLanC
 
 std::string ReadLoader(const json& value, BoardConfig& config) { return ReadSimLoaderConfig(value, config.loader); }
 
+std::string ReadUsbtmc(const json& value, BoardConfig& config) { return ReadSimUsbtmcConfig(value, config.usbtmc); }
+
+std::string ReadVxi11(const json& value, BoardConfig& config) { return ReadSimVxi11Config(value, config.vxi11); }
+
 constexpr KeyReader kKeyReaders[] = {
     {"gateway", ReadGateway},
     {"rtc", ReadRtc},
@@ -180,6 +184,8 @@ constexpr KeyReader kKeyReaders[] = {
     {"link", ReadLink},
     {"lan", ReadLan},
     {"fpga_loader", ReadLoader},
+    {"usbtmc", ReadUsbtmc},
+    {"vxi11", ReadVxi11},
 };
 
 const KeyReader* FindReader(std::string_view key)
@@ -242,5 +248,6 @@ nlohmann::json BoardConfigJson(const BoardConfig& config)
                 {"framebuffer", SimFramebufferConfigJson(config.framebuffer)}, {"vsync_hz", config.vsyncHz},
                 {"temperature", SimTempConfigJson(config.temperature)}, {"link", SimLinkConfigJson(config.link)},
                 {"lan", SimLanConfigJson(config.lan)},
-                {"fpga_loader", SimLoaderConfigJson(config.loader)}};
+                {"fpga_loader", SimLoaderConfigJson(config.loader)},
+                {"usbtmc", SimUsbtmcConfigJson(config.usbtmc)}, {"vxi11", SimVxi11ConfigJson(config.vxi11)}};
 }

@@ -14,6 +14,8 @@
 #include "platform/sim/devices/sim_link.h"
 #include "platform/sim/devices/sim_net_if.h"
 #include "platform/sim/devices/sim_temp_sensor.h"
+#include "platform/sim/devices/sim_usbtmc.h"
+#include "platform/sim/devices/sim_vxi11.h"
 #include "platform/sim/fpga/adc_chip_effects.h"
 #include "platform/sim/fpga/fpga_acquisition_config.h"
 #include "platform/sim/fpga/fpga_faults.h"
@@ -44,6 +46,8 @@ struct BoardConfig {
     SimLinkConfig link;
     SimLanConfig lan;
     SimLoaderConfig loader;  // what the FPGA loader's GPIO5 block does
+    SimUsbtmcConfig usbtmc;
+    SimVxi11Config vxi11;
 };
 
 // A missing file gives the defaults. Malformed JSON, an unknown key or a bad value fails

@@ -12,6 +12,7 @@
 #include "platform/sim/devices/sim_command_runner.h"
 #include "platform/sim/devices/sim_console.h"
 #include "platform/sim/devices/sim_usb_disk.h"
+#include "platform/sim/devices/sim_vxi11.h"
 #include "platform/sim/fpga/cali_file_generator.h"
 #include "platform/sim/fpga/fpga_analog_side.h"
 #include "platform/sim/fpga/sim_signals.h"
@@ -87,7 +88,14 @@ LinkQuery& SimBoard::EthernetLink() { return *link_; }
 
 NetIf& SimBoard::NetworkInterface() { return *netIf_; }
 
-BoardProgramSettings SimBoard::ProgramSettings() const { return {config_.scpiStartDelayMs, config_.scpiTcpPort}; }
+UsbtmcDevice& SimBoard::Usbtmc() { return *usbtmc_; }
+
+RpcRegistrar& SimBoard::Rpc() { return *rpc_; }
+
+BoardProgramSettings SimBoard::ProgramSettings() const
+{
+    return {config_.scpiStartDelayMs, config_.scpiTcpPort, config_.vxi11.enabled};
+}
 
 bool SimBoard::Start(std::string& error)
 {
@@ -117,6 +125,11 @@ bool SimBoard::Start(std::string& error)
         return false;
     signals_ = std::make_unique<SimSignals>(config_.signals);
     AddAnalogSideDecoders(*fpga_, *signals_, config_.fpga.acquisition, config_.fpga.calTruth, config_.fpga.adc);
+    usbtmc_ = std::make_unique<SimUsbtmc>(BoardPathFor(BoardKind::Simulated, root_, "/dev/usbtmc0"), config_.usbtmc,
+                                          *clock_);
+    if (!usbtmc_->Start(error))
+        return false;
+    rpc_ = MakeSimRpcRegistrar(config_.vxi11);
     display_ = std::make_unique<SimFramebuffer>(root_, config_.framebuffer, config_.vsyncHz, *clock_);
     if (!panel_->Start(error))
         return false;
@@ -144,6 +157,7 @@ void SimBoard::RegisterControlCommands()
     RegisterTempControl(control_, *tempSensor_);
     RegisterLinkControl(control_, *link_);
     RegisterLanControl(control_, *netIf_);
+    RegisterUsbtmcControl(control_, *usbtmc_);
     RegisterUsbControl(control_, root_);
     panel_->RegisterControlCommands(control_);
     RegisterFramebufferControl(control_, root_, config_.framebuffer);

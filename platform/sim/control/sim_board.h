@@ -15,6 +15,7 @@
 #include "platform/sim/devices/sim_net_if.h"
 #include "platform/sim/devices/sim_temp_sensor.h"
 #include "platform/sim/devices/sim_uevent_source.h"
+#include "platform/sim/devices/sim_usbtmc.h"
 #include "platform/sim/fpga/virtual_fpga.h"
 
 class SimCommandRunner;
@@ -47,6 +48,8 @@ public:
     UeventSource& DeviceEvents() override;
     LinkQuery& EthernetLink() override;
     NetIf& NetworkInterface() override;
+    UsbtmcDevice& Usbtmc() override;
+    RpcRegistrar& Rpc() override;
     BoardProgramSettings ProgramSettings() const override;
 
     const std::filesystem::path& Root() const { return root_; }
@@ -77,6 +80,8 @@ private:
     std::unique_ptr<SimUeventSource> deviceEvents_;
     std::unique_ptr<SimLinkQuery> link_;
     std::unique_ptr<SimNetIf> netIf_;
+    std::unique_ptr<SimUsbtmc> usbtmc_;
+    std::unique_ptr<RpcRegistrar> rpc_;
     std::unique_ptr<SimConsole> console_;
     ControlSocket control_;
 };

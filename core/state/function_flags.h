@@ -1,0 +1,19 @@
+#pragma once
+// Bits of the active-function mask of the system state: which display functions run.
+
+#include <cstdint>
+
+namespace function_flag {
+inline constexpr uint64_t kZoomWindow = 0x1;
+inline constexpr uint64_t kRoll = 0x2;
+inline constexpr uint64_t kXY = 0x4;
+inline constexpr uint64_t kFft = 0x20;
+inline constexpr uint64_t kHelp = 0x40;
+inline constexpr uint64_t kRecording = 0x100;
+inline constexpr uint64_t kRecordOrReplay = 0x700;
+inline constexpr uint64_t kPassFail = 0x1000;
+inline constexpr uint64_t kCursors = 0x30000;
+inline constexpr uint64_t kCursorsOrMarks = 0x3e000;
+inline constexpr uint64_t kMultiScope = 0x200000;
+inline constexpr uint64_t kStorageView = 0x1000000;
+}  // namespace function_flag

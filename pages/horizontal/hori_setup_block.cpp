@@ -1,0 +1,113 @@
+// The "TASK-HORI" settings block: the values of all 18 menu pages.
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cmath>
+#include <optional>
+
+#include "acquisition/horizontal/xsystem.h"
+#include "core/state/sys_run_state.h"
+#include "framework/menu/menu_keys.h"
+#include "framework/tasks/settings_block.h"
+#include "framework/tasks/task_table.h"
+#include "pages/horizontal/hori_page.h"
+#include "platform/le_bytes.h"
+
+namespace {
+
+namespace item = hori_item;
+
+constexpr std::string_view kTagName = "HORI";
+constexpr size_t kValueBytes = 8;
+constexpr size_t kBlockValueBytes = 18 * kItemsPerMenuPage * kValueBytes;
+constexpr KeyArg kApplyKey{menu_key::kApply, 1, 0};
+constexpr uint16_t kForcedReinitCount = 128;
+
+struct ListItem {
+    int32_t itemId;
+    uint64_t options;
+};
+constexpr std::array<ListItem, 11> kLists{{
+    {item::kTimeBase, 2},
+    {item::kType, 2},
+    {item::kMultiScope, 2},
+    {item::kSplit, 2},
+    {item::kMultiScopeOnPage1, 2},
+    {item::kSplitOnPage1, 2},
+    {item::kStartTest, 3},
+    {item::kDebugMsg, 2},
+    {item::kDirection, 3},
+    {item::kSpeed, 3},
+    {item::kStart, 2},
+}};
+
+uint64_t ValueOf(std::span<const uint8_t> values, int32_t itemId)
+{
+    return LoadLe<uint64_t>(values, static_cast<size_t>(itemId) * kValueBytes);
+}
+
+// Values used as indices lie inside their lists, and the holdoff is a number.
+bool IsLoadable(std::span<const uint8_t> values)
+{
+    const auto fits = [&](const ListItem& list) { return ValueOf(values, list.itemId) < list.options; };
+    const bool listsFit = std::all_of(kLists.begin(), kLists.end(), fits);
+    return listsFit && std::isfinite(std::bit_cast<double>(ValueOf(values, item::kHoldoff)));
+}
+
+}  // namespace
+
+void TaskForHori::SaveLoadSetup(TaskMessage* msg)
+{
+    if (msg == nullptr)
+        return;
+    SetupTransfer& transfer = msg->transfer;
+    if (transfer.buffer.empty()) {
+        transfer.status = -1;
+        return;
+    }
+    if (transfer.mode == kSetupSave) {
+        std::array<uint8_t, kBlockValueBytes> values{};
+        if (MenuModel::SaveValues(block_.get(), values) != static_cast<int32_t>(values.size())) {
+            transfer.status = -1;
+            return;
+        }
+        WriteSettingsBlock(transfer, kTagName, values);
+        return;
+    }
+    const std::optional<std::span<const uint8_t>> payload = FindSettingsPayload(transfer, kTagName, kBlockValueBytes);
+    if (!payload)
+        return;
+    if (!IsLoadable(*payload)) {
+        transfer.status = -1;
+        return;
+    }
+    ApplyLoadedValues(*payload);
+}
+
+void TaskForHori::ApplyLoadedValues(std::span<const uint8_t> values)
+{
+    const bool multiScope = ValueOf(values, item::kMultiScope) == 1;
+    Xsystem& horizontal = services_.horizontal;
+    std::array<int, 2> indices{};
+    std::array<int64_t, 2> positions{};
+    if (multiScope) {
+        for (int acq = 0; acq < 2; ++acq) {
+            indices[static_cast<size_t>(acq)] = horizontal.GetTimebaseIndex(acq);
+            positions[static_cast<size_t>(acq)] = horizontal.GetTrigPos(acq);
+        }
+    }
+    Menu().LoadValues(block_.get(), values);
+    OnTimeBaseMode(kApplyKey);
+    OnZoom(kApplyKey);
+    OnHoldoff(kApplyKey);
+    OnMultiScope({menu_key::kApply, kForcedReinitCount, 0});
+    services_.state.SyncMenuToRunInfo(task_id::kHorizontal);
+    if (!multiScope)
+        return;
+    for (int acq = 0; acq < 2; ++acq) {
+        horizontal.SetTrigPos(acq, positions[static_cast<size_t>(acq)]);
+        horizontal.SetTimebaseIndex(acq, indices[static_cast<size_t>(acq)]);
+        horizontal.StepTimebase(acq, 0);
+    }
+}
