@@ -23,7 +23,6 @@ constexpr uint64_t kFuncBitA = 0x10;
 constexpr uint64_t kFuncBitB = 0x400;
 constexpr uint16_t kChannelBits = 0xF;
 constexpr uint16_t kBothChannels = 0x3;
-constexpr int16_t kDirectWaveType = 2;
 constexpr int16_t kLastFixedTriggerType = 11;
 constexpr uint16_t kRunStopKey = 91;
 constexpr int32_t kKeyEventKind = 1;
@@ -117,7 +116,7 @@ int16_t RunAcquisitionStep(const Instrument& parts, const MainLoopServices& serv
     }
 
     bool readChannels = true;
-    if (waveType == kDirectWaveType) {
+    if (waveType == wave_type::kDirect) {
         for (int ch = 0; ch < kInputChannels; ++ch) {
             if ((onMask & ChannelBit(ch)) == 0)
                 continue;

@@ -39,6 +39,8 @@
 #include "framework/tasks/placeholder_page.h"
 #include "framework/tasks/task_manager.h"
 #include "framework/tasks/task_table.h"
+#include "measure/engine/live_measure_acquisition.h"
+#include "measure/engine/measure_engine.h"
 #include "pages/placeholders/display_page_placeholder.h"
 #include "pages/placeholders/utility_page_placeholder.h"
 #include "pages/system/factory_info.h"
@@ -115,6 +117,8 @@ PlaceholderPage taskForTrigger;
 TaskForSystem taskForSystem(acquisitionServices, factoryInfo);
 PlaceholderPage taskForStorage;
 PlaceholderPage taskForNavigate;
+MeasureEngine measureEngine;
+LiveMeasureAcquisition measureAcquisition(sysRunState, ysystem, xsystem, dsoCore);
 PlaceholderPage taskForMeasure;
 PlaceholderPage taskForMath;
 PlaceholderPage taskForHori;
@@ -171,6 +175,9 @@ int main()
                                   pictureCache,       taskForUtility, caliData,     TaskTable,      &resourcePlaceholder,
                                   taskForSystem,      factoryInfo};
     static InstrumentWiring wiring(parts);
+    // The Measure page and the cursor layer bind their settings and cursor sources; until
+    // both are there the engine refuses to run.
+    BindMeasureInputs(measureEngine, {&measureAcquisition, nullptr, nullptr});
     static BackgroundThreads background(parts);
     wiring.Wire(programBoard.ScpiTcpPort(), &background.Temperatures());
     static PeriodicJobs jobs({&sysRunState, &fpgaBus, &fpgaSequences, &frontPanel, &scpiEngine, &programClock,

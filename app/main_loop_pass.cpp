@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr int16_t kRollWaveType = 3;
 constexpr int16_t kSweptWaveType = 1;
 constexpr int kConsumerPassBits = 4;
 
@@ -30,7 +29,7 @@ bool SelfTestActive(const SysRunState& state)
 bool ReadSlowTimebase(const Instrument& parts)
 {
     SysRunState& state = parts.state;
-    if (state.GetWaveType() != kRollWaveType || state.GetRunStatus(0) == run_status::kStop)
+    if (state.GetWaveType() != wave_type::kSlow || state.GetRunStatus(0) == run_status::kStop)
         return false;
     if (state.GetRollMode() == 0)
         parts.core.ReadRollData();

@@ -181,6 +181,9 @@ public:
     // 0 while the channel holds no frame; -1 for a channel above CH2, an empty destination or
     // a record without a usable step.
     int GetMeasureSamples(int ch, std::span<uint16_t> out);
+    // The record's points behind one screen column of the channel's frame in memory (the zoom
+    // window's while zoom is on): GetMeasureSamples delivers 700 columns of them.
+    double GetMeasurePointsPerPixel(int ch) const;
     // The FFT display's running average: mode is the frames so far, n the average count.
     void ResampleFloat(std::span<const float, kAverageValues> in, std::span<float, kAverageValues> out, int mode,
                        int n);

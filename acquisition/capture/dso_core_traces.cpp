@@ -218,6 +218,15 @@ int DsoCore::GetMeasureSamples(int ch, std::span<uint16_t> out)
     return MeasureSamples(buffers, view, VerticalTransform(VerticalViewOf(settings, ch)), out);
 }
 
+double DsoCore::GetMeasurePointsPerPixel(int ch) const
+{
+    if (!IsChannel(ch) || runInfo_ == nullptr)
+        return 0.0;
+    const DsoSettings settings = Settings();
+    const bool zoom = settings.State(state_field::kZoomOn) != 0;
+    return settings.Horizontal(zoom ? 0 : settings.RecordOf(ch), hf::kPointsPerColumn);
+}
+
 void DsoCore::ResampleFloat(std::span<const float, kAverageValues> in, std::span<float, kAverageValues> out, int mode,
                             int n)
 {

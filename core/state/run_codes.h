@@ -20,6 +20,12 @@ inline constexpr int16_t kTimeStamped = 9;
 inline constexpr int16_t kLast = kTimeStamped;
 }  // namespace run_status
 
+// The system state's wave type: how the frames of the current time base reach the screen.
+namespace wave_type {
+inline constexpr int16_t kDirect = 2;  // every frame read whole
+inline constexpr int16_t kSlow = 3;    // roll and scan: the record fills from the roll index
+}  // namespace wave_type
+
 // Trigger sweeps.
 inline constexpr int16_t kSweepAuto = 0;
 inline constexpr int16_t kSweepNormal = 1;
