@@ -22,8 +22,6 @@ std::optional<BmpView> ParseBmp24(std::span<const uint8_t> bytes)
     BmpView view;
     view.width = static_cast<uint32_t>(width);
     view.height = LoadLe<uint32_t>(bytes, bmp::kHeightOffset);
-    if (view.height == 0)
-        return std::nullopt;
     view.stride = bmp::RowStride(view.width);
     if (bmp::kHeaderSize + view.stride * view.height > bytes.size())
         return std::nullopt;

@@ -16,5 +16,5 @@ struct BmpView {
 };
 
 // Nothing for a file without "BM", with another bit count, compressed, with a width outside
-// 1..65535, without rows, or whose rows (from byte 54) run past the end of the bytes.
+// 1..65535, or whose rows (from byte 54) run past the end of the bytes.
 std::optional<BmpView> ParseBmp24(std::span<const uint8_t> bytes);

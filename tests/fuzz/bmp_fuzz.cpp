@@ -10,7 +10,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const auto bmp = ParseBmp24(std::span<const uint8_t>(data, size));
-    if (!bmp)
+    // A picture without rows loads without pixels: nothing to read.
+    if (!bmp || bmp->height == 0)
         return 0;
     // The corners and the middle: a stride or height that lies reads outside the bytes here.
     const uint32_t lastRow = bmp->height - 1;
