@@ -29,7 +29,7 @@ TempCompensation::Outputs TemperatureOutputs(const Instrument& parts)
 
 BackgroundThreads::BackgroundThreads(const Instrument& parts)
     : parts_(parts),
-      measurement_(parts.vertical, parts.horizontal, parts.core, parts.bus, parts.state, parts.tools),
+      measurement_(parts.vertical, parts.horizontal, parts.core, parts.bus, parts.state, parts.tools, parts.params),
       temperature_(parts.board.TemperatureSensor(), parts.state, parts.caliData, _SysMutex(), TemperatureOutputs(parts)),
       hotPlug_(parts.board.DeviceEvents(), disks_, parts.state, _SysMutex()),
       linkMonitor_(parts.board.EthernetLink(), parts.state, _SysMutex(),

@@ -7,6 +7,7 @@
 #include "core/fpga/fpga_bus.h"
 #include "core/state/sys_run_state.h"
 #include "core/state/volts_codes.h"
+#include "core/store/param_store.h"
 #include "framework/menu/sys_tools.h"
 
 namespace {
@@ -20,8 +21,8 @@ constexpr int32_t kSettleMicroseconds = 500000;
 }  // namespace
 
 InstrumentTempMeasurement::InstrumentTempMeasurement(Ysystem& vertical, Xsystem& horizontal, DsoCore& core, FpgaBus& bus,
-                                                     SysRunState& state, SysTools& tools)
-    : vertical_(vertical), horizontal_(horizontal), core_(core), bus_(bus), state_(state), tools_(tools)
+                                                     SysRunState& state, SysTools& tools, ParamStore& params)
+    : vertical_(vertical), horizontal_(horizontal), core_(core), bus_(bus), state_(state), tools_(tools), params_(params)
 {
 }
 
@@ -33,6 +34,8 @@ void InstrumentTempMeasurement::SaveSettings()
     for (int ch = 0; ch < 2; ++ch)
         channels_[static_cast<size_t>(ch)] = {vertical_.GetChScaleIndex(ch), vertical_.GetChPos(ch), vertical_.GetChCoupling(ch)};
     state_.SetRunStatus(0, run_status::kArmed);
+    // The measurement's own settings stay out of the store until the user's are back.
+    params_.HoldWrites(true);
 }
 
 void InstrumentTempMeasurement::SetBothChannels(int scaleIndex)
@@ -83,6 +86,7 @@ void InstrumentTempMeasurement::AcquireMeans(ChannelCodes& means) { core_.Acquir
 
 void InstrumentTempMeasurement::RestoreSettings()
 {
+    params_.HoldWrites(false);
     horizontal_.SetTrigPos(kRecord0, trigPos_);
     horizontal_.SetTimebaseIndex(kRecord0, timebaseIndex_);
     for (int ch = 0; ch < 2; ++ch) {

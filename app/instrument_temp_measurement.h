@@ -9,6 +9,7 @@
 
 class DsoCore;
 class FpgaBus;
+class ParamStore;
 class SysRunState;
 class SysTools;
 class Xsystem;
@@ -17,7 +18,7 @@ class Ysystem;
 class InstrumentTempMeasurement final : public TempMeasurementFrontEnd {
 public:
     InstrumentTempMeasurement(Ysystem& vertical, Xsystem& horizontal, DsoCore& core, FpgaBus& bus, SysRunState& state,
-                              SysTools& tools);
+                              SysTools& tools, ParamStore& params);
 
     void SaveSettings() override;
     void ApplyQuietSetting() override;
@@ -43,6 +44,7 @@ private:
     FpgaBus& bus_;
     SysRunState& state_;
     SysTools& tools_;
+    ParamStore& params_;
     uint16_t onMask_ = 0;
     int64_t trigPos_ = 0;
     int timebaseIndex_ = 0;

@@ -9,7 +9,15 @@ endif()
 # GCC's flow analysis under sanitizers reports maybe-uninitialized inside the standard
 # library (std::regex, std::function), and array bounds of a vector grown past its first
 # list under the undefined-behaviour checks; those builds look for real faults at run time.
-if(SCOPE_SANITIZE STREQUAL "address")
+if(SCOPE_FUZZ)
+    if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang" OR NOT SCOPE_SANITIZE STREQUAL "")
+        message(FATAL_ERROR "SCOPE_FUZZ needs clang (CXX=clang++-14) and no SCOPE_SANITIZE: it brings its own")
+    endif()
+    # Every library is instrumented for coverage; only the fuzz programs link libFuzzer's main.
+    add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined
+                        -fno-omit-frame-pointer -g)
+    add_link_options(-fsanitize=address,undefined)
+elseif(SCOPE_SANITIZE STREQUAL "address")
     add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -Wno-maybe-uninitialized)
     add_link_options(-fsanitize=address,undefined)
 elseif(SCOPE_SANITIZE STREQUAL "thread")

@@ -181,7 +181,7 @@ bool HasLanguageTexts(const TextTable& table, const TableRow& row, size_t firstT
                       std::span<const Language> languages, std::string& error)
 {
     for (size_t n = 0; n < languages.size(); ++n) {
-        if (row.cells[firstText + n].empty()) {
+        if (firstText + n >= row.cells.size() || row.cells[firstText + n].empty()) {
             error = RowError(table, row.line, "empty " + languages[n].name + " text");
             return false;
         }

@@ -33,6 +33,7 @@ constexpr int kMaxPosition = 327;
 constexpr int kSettleMs = 10;
 constexpr uint16_t kCappedGainWord = 0xC800;
 constexpr double kGainCap = 200.0;
+constexpr double kGainWordLimit = 65535.0;
 
 bool Frozen(int16_t status)
 {
@@ -46,6 +47,12 @@ int RoundHalfAway(double value) { return static_cast<int>(value < 0 ? value - 0.
 // Integer part in the high byte, the fraction scaled by 255 in the low one, both truncated.
 uint32_t GainWord(double gain)
 {
+    // A real scale of 0, or one not a number, as a loaded settings block may hold, makes the
+    // gain infinite or not a number: it gets the cap's word. A finite gain keeps its word, its
+    // whole part held to what a register word can take, so the conversion stays defined.
+    if (!std::isfinite(gain))
+        return kCappedGainWord;
+    gain = std::clamp(gain, -kGainWordLimit, kGainWordLimit);
     const int whole = static_cast<int>(gain);
     return static_cast<uint32_t>(whole) << 8 | static_cast<uint32_t>(static_cast<int>((gain - whole) * 255.0));
 }

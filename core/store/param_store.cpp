@@ -126,6 +126,8 @@ std::optional<uint64_t> ParamStore::GetImage(uint16_t id, const ParamLayout& lay
 
 bool ParamStore::PutLocked(uint16_t id, const ParamLayout& layout, uint64_t value)
 {
+    if (writesHeld_)
+        return false;
     return IsImageId(id) ? PutImage(id, layout, value) : PutEeprom(id, layout, value);
 }
 
@@ -184,6 +186,12 @@ std::optional<uint8_t> ParamStore::GetU8Checked(uint16_t id)
     if (!value)
         return std::nullopt;
     return static_cast<uint8_t>(*value);
+}
+
+void ParamStore::HoldWrites(bool hold)
+{
+    std::lock_guard lock(mutex_);
+    writesHeld_ = hold;
 }
 
 FirstStartState ParamStore::ReadFirstStartState()

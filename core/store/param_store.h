@@ -97,6 +97,10 @@ public:
     int SaveImage();       // rewrites the file from the image
     int ClearImageHead();  // reads the file, zeroes slots 0..101 and rewrites it
 
+    // While held, puts store nothing and gets read what was stored: settings applied only for
+    // a moment, a measurement's, are never what a crash leaves behind.
+    void HoldWrites(bool hold);
+
     bool BusOpen() const;
     // Whether any EEPROM transfer has failed since the store was made.
     bool TransferFailed() const;
@@ -119,4 +123,5 @@ private:
     mutable std::mutex mutex_;  // guards every field below and every bus transfer
     SettingsImage image_;
     bool transferFailed_ = false;
+    bool writesHeld_ = false;
 };

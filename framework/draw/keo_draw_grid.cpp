@@ -100,7 +100,10 @@ void keo_draw::DrawGridDots(int row, int col, int colDivision, int rowDivision, 
 
 void keo_draw::PaintDotGrid(const DotGrid& grid, uint32_t colour)
 {
-    const auto [row, col, width, height, colDivision, rowDivision, centreStep, divisionStep] = grid;
+    // Plain copies, not structured bindings: lambdas below capture them.
+    const int row = grid.row, col = grid.col, width = grid.width, height = grid.height;
+    const int colDivision = grid.colDivision, rowDivision = grid.rowDivision;
+    const int centreStep = grid.centreDotStep, divisionStep = grid.divisionDotStep;
     // A step below one would never leave its line; a window off the screen is no window.
     if (colDivision < 1 || rowDivision < 1 || centreStep < 1 || divisionStep < 1 || width < 1 || height < 1 ||
         row < 0 || col < 0 || row + height > kRows + 1 || col + width > kColumns + 1)

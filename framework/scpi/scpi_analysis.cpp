@@ -1,7 +1,6 @@
 #include "framework/scpi/scpi_analysis.h"
 
 #include <algorithm>
-#include <ranges>
 
 #include "framework/scpi/scpi_match.h"
 
@@ -55,9 +54,13 @@ bool RowTakesLevels(std::string_view pattern, const std::vector<std::string_view
 std::vector<std::string_view> SplitLevels(std::string_view path)
 {
     std::vector<std::string_view> levels;
-    for (const auto level : std::views::split(path, ':'))
-        levels.emplace_back(level.begin(), level.end());
-    return levels;
+    for (;;) {
+        const size_t colon = path.find(':');
+        levels.push_back(path.substr(0, colon));
+        if (colon == std::string_view::npos)
+            return levels;
+        path.remove_prefix(colon + 1);
+    }
 }
 
 }  // namespace
@@ -108,10 +111,10 @@ ScpiAnalysis ScpiCommandRegistry::Analyse(std::string_view command) const
     const std::vector<std::string_view> levels = SplitLevels(command.substr(0, blank));
 
     const std::lock_guard lock(mutex_);
-    for (const KeywordNode& node : std::views::reverse(nodes_)) {
-        if (MatchScpiKeyword(node.name, firstLevel) != 1)
+    for (auto node = nodes_.rbegin(); node != nodes_.rend(); ++node) {
+        if (MatchScpiKeyword(node->name, firstLevel) != 1)
             continue;
-        const ScpiCommandRow* table = tables_[static_cast<size_t>(node.taskId)];
+        const ScpiCommandRow* table = tables_[static_cast<size_t>(node->taskId)];
         for (const ScpiCommandRow* row = table; row->pattern[0] != '\0'; ++row) {
             if (RowTakesLevels(row->pattern, levels, result.index)) {
                 result.outcome = ScpiAnalysisOutcome::Chosen;

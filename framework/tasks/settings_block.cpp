@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "framework/menu/menu_model.h"
 #include "framework/menu/sys_tools.h"
 #include "framework/tasks/task_manager.h"
 
@@ -82,4 +83,31 @@ std::optional<std::span<const uint8_t>> FindSettingsPayload(SetupTransfer& trans
         return std::nullopt;
     }
     return valid.subspan(start, payloadBytes);
+}
+
+void TransferMenuValues(SetupTransfer& transfer, std::string_view tagName, const MenuBlock* block, size_t valueBytes,
+                        const std::function<bool(std::span<const uint8_t>)>& loadable,
+                        const std::function<void(std::span<const uint8_t>)>& apply)
+{
+    if (transfer.buffer.empty()) {
+        transfer.status = -1;
+        return;
+    }
+    if (transfer.mode == kSetupSave) {
+        std::vector<uint8_t> values(valueBytes);
+        if (MenuModel::SaveValues(block, values) != static_cast<int32_t>(values.size())) {
+            transfer.status = -1;
+            return;
+        }
+        WriteSettingsBlock(transfer, tagName, values);
+        return;
+    }
+    const std::optional<std::span<const uint8_t>> payload = FindSettingsPayload(transfer, tagName, valueBytes);
+    if (!payload)
+        return;
+    if (!loadable(*payload)) {
+        transfer.status = -1;
+        return;
+    }
+    apply(*payload);
 }

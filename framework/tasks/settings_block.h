@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -13,6 +14,7 @@
 #include "framework/tasks/task_message.h"
 
 class TaskManager;
+struct MenuBlock;
 
 inline constexpr size_t kSettingsBlockBytes = 102400;
 
@@ -39,3 +41,10 @@ bool WriteSettingsBlock(SetupTransfer& transfer, std::string_view tagName, std::
 // when the tag is absent; nothing and status -1 when the part runs past the valid bytes.
 std::optional<std::span<const uint8_t>> FindSettingsPayload(SetupTransfer& transfer, std::string_view tagName,
                                                             size_t payloadBytes);
+
+// For a page whose part is its `valueBytes` menu values: a save writes them from `block`; a
+// load hands them to `apply` once `loadable` accepts them, and refuses them (status -1)
+// otherwise, so no value outside its list ever reaches the page.
+void TransferMenuValues(SetupTransfer& transfer, std::string_view tagName, const MenuBlock* block, size_t valueBytes,
+                        const std::function<bool(std::span<const uint8_t>)>& loadable,
+                        const std::function<void(std::span<const uint8_t>)>& apply);

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 
 #include "acquisition/services/acquisition_services.h"
 #include "framework/tasks/no_op_page.h"
@@ -65,6 +66,9 @@ public:
     bool InSlowAutoRange() const;
 
 private:
+    // A settings block's values, already checked: the menu, the averaging code and the
+    // hardware follow them.
+    void ApplyLoadedValues(std::span<const uint8_t> values);
     // The handlers' work; false when refused, with its prompt shown.
     bool ApplyModeKey(KeyArg key);
     bool ApplyDepthKey(KeyArg key);

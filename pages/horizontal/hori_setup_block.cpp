@@ -59,30 +59,9 @@ bool IsLoadable(std::span<const uint8_t> values)
 
 void TaskForHori::SaveLoadSetup(TaskMessage* msg)
 {
-    if (msg == nullptr)
-        return;
-    SetupTransfer& transfer = msg->transfer;
-    if (transfer.buffer.empty()) {
-        transfer.status = -1;
-        return;
-    }
-    if (transfer.mode == kSetupSave) {
-        std::array<uint8_t, kBlockValueBytes> values{};
-        if (MenuModel::SaveValues(block_.get(), values) != static_cast<int32_t>(values.size())) {
-            transfer.status = -1;
-            return;
-        }
-        WriteSettingsBlock(transfer, kTagName, values);
-        return;
-    }
-    const std::optional<std::span<const uint8_t>> payload = FindSettingsPayload(transfer, kTagName, kBlockValueBytes);
-    if (!payload)
-        return;
-    if (!IsLoadable(*payload)) {
-        transfer.status = -1;
-        return;
-    }
-    ApplyLoadedValues(*payload);
+    if (msg != nullptr)
+        TransferMenuValues(msg->transfer, kTagName, block_.get(), kBlockValueBytes, IsLoadable,
+                           [this](std::span<const uint8_t> values) { ApplyLoadedValues(values); });
 }
 
 void TaskForHori::ApplyLoadedValues(std::span<const uint8_t> values)

@@ -20,8 +20,11 @@ constexpr ScpiCommandRow Row(std::string_view pattern, ScpiHandler handler, uint
 
 constexpr ScpiCommandRow KeyRow(std::string_view name, std::string_view suffix, ScpiHandler handler)
 {
+    // One view of the prefix: two views of the same literal need not point at one object,
+    // and a constant expression may not subtract pointers into different ones.
+    constexpr std::string_view prefix = "KEY:";
     ScpiCommandRow row{0, {}, handler};
-    char* out = std::copy(std::string_view("KEY:").begin(), std::string_view("KEY:").end(), row.pattern);
+    char* out = std::copy(prefix.begin(), prefix.end(), row.pattern);
     out = std::copy(name.begin(), name.end(), out);
     std::copy(suffix.begin(), suffix.end(), out);
     return row;

@@ -213,6 +213,10 @@ bool LoadBoardConfig(const std::filesystem::path& file, BoardConfig& config, std
     } catch (const json::parse_error& failure) {
         error = file.string() + ": at byte " + std::to_string(failure.byte) + ": " + failure.what();
         return false;
+    } catch (const json::out_of_range& failure) {
+        // A number too large for a double ("1e400") is no syntax error to the parser.
+        error = file.string() + ": " + failure.what();
+        return false;
     }
     if (!document.is_object()) {
         error = file.string() + ": at byte 1: the top level must be an object";

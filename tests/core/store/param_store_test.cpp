@@ -165,6 +165,28 @@ TEST_F(ParamStoreTest, RefusedIdsStoreNothingAndReadZero)
     EXPECT_EQ(store_->GetU32(508), 0x01020304u);
 }
 
+TEST_F(ParamStoreTest, HeldWritesLeaveBothStoresAsTheyWere)
+{
+    WriteBlankImage();
+    MakeStore();
+    store_->PutU8(62, 10);
+    store_->PutU8(0x8000 + 5, 7);
+    const Bytes eepromBefore = ReadFile(EepromFile());
+    const Bytes imageBefore = ReadFile(ImageFile());
+
+    store_->HoldWrites(true);
+    store_->PutU8(62, 3);
+    store_->PutU8(0x8000 + 5, 9);
+    EXPECT_EQ(store_->GetU8(62), 10);
+    EXPECT_EQ(store_->GetU8(0x8000 + 5), 7);
+    EXPECT_EQ(ReadFile(EepromFile()), eepromBefore);
+    EXPECT_EQ(ReadFile(ImageFile()), imageBefore);
+
+    store_->HoldWrites(false);
+    store_->PutU8(62, 13);
+    EXPECT_EQ(store_->GetU8(62), 13);
+}
+
 TEST_F(ParamStoreTest, WithoutAWholeImageFileIdsReadZeroAndIgnorePuts)
 {
     struct Case {
