@@ -358,7 +358,7 @@ void Ysystem::KeepTriggerLevels(int ch, float real, int16_t coupling, int32_t po
     std::array<float, 2> volts{};
     for (int level = 0; level < 2; ++level) {
         volts[static_cast<size_t>(level)] = trigger.GetLevelVolts(ch, level);
-        int code = static_cast<int>(volts[static_cast<size_t>(level)] / VoltsPerCode(real));
+        int code = WholeCodesOfVolts(volts[static_cast<size_t>(level)], real);
         if (!RemovesDc(coupling))
             code += position - kCentrePosition;
         trigger.SetLevel(ch, level, code);
