@@ -28,8 +28,6 @@ namespace {
 constexpr std::array<uint16_t, 2> kFineGainRegister{fpga_reg::kFineGainCh1, fpga_reg::kFineGainCh2};
 constexpr std::array<uint16_t, 2> kPosShiftRegister{fpga_reg::kPositionShiftCh1, fpga_reg::kPositionShiftCh2};
 constexpr uint16_t kGainLatchValue = 3;
-constexpr int kMinPosition = -73;
-constexpr int kMaxPosition = 327;
 constexpr int kSettleMs = 10;
 constexpr uint16_t kCappedGainWord = 0xC800;
 constexpr double kGainCap = 200.0;

@@ -60,7 +60,7 @@ void Ysystem::LoadChannel(int ch)
     RefreshRealScaled(ch);
     // The stored levels are codes; the scale step below keeps volts, so they need theirs first.
     if (res_.trigger)
-        res_.trigger->LevelVoltsFromPosition(ch, ratio);
+        res_.trigger->UpdateLevelVolts(ch);
     StepChScale(ch, 0);
 
     const std::span<uint8_t> label = record.Label();
