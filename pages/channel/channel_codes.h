@@ -8,14 +8,6 @@
 
 #include "pages/system/system_codes.h"
 
-namespace channel_function {
-inline constexpr uint64_t kXy = 0x4;
-inline constexpr uint64_t kHelp = system_function::kHelpShown;
-inline constexpr uint64_t kRecording = system_function::kRecording;
-inline constexpr uint64_t kKeyReplay = 0x400;
-inline constexpr uint64_t kLabelEntry = 0x400000;
-}  // namespace channel_function
-
 // Time-base mode 1 shows the channels against each other.
 inline constexpr int16_t kTimeBaseModeXy = 1;
 

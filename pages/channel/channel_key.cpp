@@ -8,6 +8,7 @@
 #include "acquisition/trigger/trigger_ctrl.h"
 #include "acquisition/vertical/ysystem.h"
 #include "core/fpga/fpga_bus.h"
+#include "core/state/function_flags.h"
 #include "core/state/run_codes.h"
 #include "core/state/sys_run_state.h"
 #include "framework/menu/menu_keys.h"
@@ -46,12 +47,12 @@ void TaskForChannel::ChannelKey()
     const AcquisitionServices& s = services_;
     SysRunState& state = s.state;
     const uint64_t functions = state.GetFuncActive();
-    if ((functions & channel_function::kHelp) != 0) {
+    if ((functions & function_flag::kHelp) != 0) {
         SendPageEvent(s.tasks, scratch_, task_id::kHelp, channel_event::kRequest, layout_.key, 1);
         return;
     }
     const bool xyMode = state.GetTimeBaseMode() == kTimeBaseModeXy;
-    if ((functions & channel_function::kXy) != 0 && !xyMode) {
+    if ((functions & function_flag::kXY) != 0 && !xyMode) {
         Prompt(channel_prompt::kXyDisabled);
         return;
     }

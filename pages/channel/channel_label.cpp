@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "acquisition/vertical/ysystem.h"
+#include "core/state/function_flags.h"
 #include "core/state/sys_run_state.h"
 #include "framework/menu/menu_keys.h"
 #include "framework/tasks/task_manager.h"
@@ -116,7 +117,7 @@ void TaskForChannel::OnOk(KeyArg key)
     services_.vertical.SetChLabel(Ch(), editor_.text.data());
     editor_.shown = false;
     CloseOverlay();
-    services_.state.ClearFuncActive(channel_function::kLabelEntry);
+    services_.state.ClearFuncActive(function_flag::kLabelEntry);
     if (key.code != menu_key::kApply)
         Menu().SetPage(layout_.pages.label * kItemsPerMenuPage);
 }

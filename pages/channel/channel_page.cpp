@@ -7,10 +7,11 @@
 #include <string>
 
 #include "acquisition/hw_commands/hw_cmd_queue.h"
+#include "acquisition/vertical/vertical_tables.h"
 #include "acquisition/vertical/ysystem.h"
+#include "core/state/function_flags.h"
 #include "core/state/sys_run_state.h"
 #include "core/store/param_store.h"
-#include "acquisition/vertical/vertical_tables.h"
 #include "core/text/language_list.h"
 #include "framework/draw/keo_draw.h"
 #include "framework/menu/menu_keys.h"
@@ -198,7 +199,7 @@ int32_t TaskForChannel::OnMessage(TaskMessage* msg)
 {
     TaskManager& tasks = services_.tasks;
     const uint64_t functions = services_.state.GetFuncActive();
-    if ((functions & channel_function::kRecording) != 0) {
+    if ((functions & function_flag::kRecording) != 0) {
         tasks.SwitchTo(task_id::kUtility);
         Prompt(channel_prompt::kDuringRecording);
         return 0;
@@ -223,7 +224,7 @@ int32_t TaskForChannel::OnMessage(TaskMessage* msg)
     default:
         break;
     }
-    if ((functions & channel_function::kKeyReplay) != 0) {
+    if ((functions & function_flag::kKeyReplay) != 0) {
         tasks.SwitchTo(tasks.GetPrevTaskId());
         Prompt(channel_prompt::kDuringRecording);
         return 0;

@@ -36,27 +36,15 @@ void TaskForChannel::SaveLoadSetup(TaskMessage* msg)
 {
     if (msg == nullptr)
         return;
-    SetupTransfer& transfer = msg->transfer;
-    if (transfer.mode == kSetupSave) {
-        std::array<uint8_t, kPayloadBytes> payload{};
-        if (MenuModel::SaveValues(block_.get(), payload) != static_cast<int32_t>(kPayloadBytes)) {
-            transfer.status = -1;
-            return;
-        }
-        WriteSettingsBlock(transfer, layout_.tagName, payload);
-        return;
-    }
-    const std::optional<std::span<const uint8_t>> payload = FindSettingsPayload(transfer, layout_.tagName, kPayloadBytes);
-    if (!payload)
-        return;
     // List values index tables in the handlers and replies: a block from a client or a file
     // that names no option is refused whole.
-    if (!IsLoadable(*payload)) {
-        transfer.status = -1;
-        return;
-    }
-    Menu().LoadValues(block_.get(), *payload);
-    RestoreFromSetup();
+    TransferMenuValues(
+        msg->transfer, layout_.tagName, block_.get(), kPayloadBytes,
+        [this](std::span<const uint8_t> payload) { return IsLoadable(payload); },
+        [this](std::span<const uint8_t> payload) {
+            Menu().LoadValues(block_.get(), payload);
+            RestoreFromSetup();
+        });
 }
 
 void TaskForChannel::RestoreFromSetup()
