@@ -41,6 +41,8 @@
 #include "framework/tasks/task_table.h"
 #include "measure/engine/live_measure_acquisition.h"
 #include "measure/engine/measure_engine.h"
+#include "pages/channel/channel_page.h"
+#include "pages/channel/channel_scpi.h"
 #include "pages/acquire/acquire_page.h"
 #include "pages/horizontal/hori_page.h"
 #include "pages/placeholders/display_page_placeholder.h"
@@ -128,15 +130,15 @@ PlaceholderPage taskForHelp;
 DisplayPagePlaceholder taskForDisplay(keoDraw);
 PlaceholderPage taskForDefault;
 PlaceholderPage taskForCursor;
-PlaceholderPage taskForCh2;
-PlaceholderPage taskForCh1;
+TaskForChannel taskForCh2(kCh2Layout, acquisitionServices, taskForSystem);
+TaskForChannel taskForCh1(kCh1Layout, acquisitionServices, taskForSystem);
 TaskForAcquire taskForAcquire(acquisitionServices);
 
 const TaskTableRow TaskTable[] = {
     {task_id::kSystem, "SYSTEM", &taskForSystem, TaskForSystem::ScpiTable()},
     {task_id::kUtility, "Utility", &taskForUtility, UtilityPagePlaceholder::ScpiTable()},
-    {task_id::kCh1, "CH1", &taskForCh1, nullptr},
-    {task_id::kCh2, "CH2", &taskForCh2, nullptr},
+    {task_id::kCh1, "CH1", &taskForCh1, ChannelScpiTable(kCh1Layout)},
+    {task_id::kCh2, "CH2", &taskForCh2, ChannelScpiTable(kCh2Layout)},
     {task_id::kTrigger, "Trigger", &taskForTrigger, nullptr},
     {task_id::kAcquire, "Acquire", &taskForAcquire, TaskForAcquire::ScpiTable()},
     {task_id::kDisplay, "Display", &taskForDisplay, nullptr},

@@ -83,6 +83,7 @@ public:
     int SetCaliLevels(int source, int scaleIndex, int couplingClass, int field, const uint16_t* values);
     int ScaleLevelForVernier(int source, int coupling, int code) const;
     void LevelVoltsFromPosition(int source, float probeRatio) override;
+    void UpdateLevelVolts(int source) override;
 
     // The serial-bus programmers, one batch each.
     void ProgramRs232();
@@ -129,7 +130,6 @@ private:
     void WorkOutDacValue(int source, int workingCode, int givenCode);
     int StepOneLevel(TriggerLevelRecord& record, int level, int step, int limit, bool& hitLimit);
     void KeepLevelsApart(int source, bool level0Moved, bool level1Moved, bool& hitLimit);
-    void UpdateLevelVolts(int source);
     void UpdateSlopeRates(int source);
     void StampLevelChange();
     void ShowTriggerPrompt();

@@ -15,4 +15,6 @@ public:
     virtual int StepLevel(int step) = 0;
     // After a probe change the levels keep their codes and take new volts.
     virtual void LevelVoltsFromPosition(int source, float probeRatio) = 0;
+    // Both levels' volts from their codes at the source's present scale and position.
+    virtual void UpdateLevelVolts(int source) = 0;
 };

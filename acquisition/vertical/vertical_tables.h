@@ -24,6 +24,10 @@ inline constexpr std::array<float, 8> kProbeRatios{0.001f, 0.01f, 0.1f, 1.0f, 10
 inline constexpr int kCustomProbeCode = 8;
 inline constexpr int kUnityProbeCode = 3;
 
+// How far a trace may move off the screen's centre row.
+inline constexpr int kMinPosition = -73;
+inline constexpr int kMaxPosition = 327;
+
 namespace vertical_param {
 inline constexpr uint16_t kOnMask = 93;
 inline constexpr uint16_t kSelectedSource = 94;

@@ -28,8 +28,6 @@ namespace {
 constexpr std::array<uint16_t, 2> kFineGainRegister{fpga_reg::kFineGainCh1, fpga_reg::kFineGainCh2};
 constexpr std::array<uint16_t, 2> kPosShiftRegister{fpga_reg::kPositionShiftCh1, fpga_reg::kPositionShiftCh2};
 constexpr uint16_t kGainLatchValue = 3;
-constexpr int kMinPosition = -73;
-constexpr int kMaxPosition = 327;
 constexpr int kSettleMs = 10;
 constexpr uint16_t kCappedGainWord = 0xC800;
 constexpr double kGainCap = 200.0;
@@ -358,7 +356,7 @@ void Ysystem::KeepTriggerLevels(int ch, float real, int16_t coupling, int32_t po
     std::array<float, 2> volts{};
     for (int level = 0; level < 2; ++level) {
         volts[static_cast<size_t>(level)] = trigger.GetLevelVolts(ch, level);
-        int code = static_cast<int>(volts[static_cast<size_t>(level)] / VoltsPerCode(real));
+        int code = WholeCodesOfVolts(volts[static_cast<size_t>(level)], real);
         if (!RemovesDc(coupling))
             code += position - kCentrePosition;
         trigger.SetLevel(ch, level, code);

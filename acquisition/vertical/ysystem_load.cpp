@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "acquisition/trigger/trigger_level_keeper.h"
 #include "acquisition/vertical/vertical_tables.h"
 #include "acquisition/vertical/ysystem.h"
 #include "core/state/source_ids.h"
@@ -57,6 +58,9 @@ void Ysystem::LoadChannel(int ch)
         record.Set(vr::kReservedDouble, 0.0);
     }
     RefreshRealScaled(ch);
+    // The stored levels are codes; the scale step below keeps volts, so they need theirs first.
+    if (res_.trigger)
+        res_.trigger->UpdateLevelVolts(ch);
     StepChScale(ch, 0);
 
     const std::span<uint8_t> label = record.Label();

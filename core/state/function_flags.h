@@ -10,10 +10,12 @@ inline constexpr uint64_t kXY = 0x4;
 inline constexpr uint64_t kFft = 0x20;
 inline constexpr uint64_t kHelp = 0x40;
 inline constexpr uint64_t kRecording = 0x100;
+inline constexpr uint64_t kKeyReplay = 0x400;
 inline constexpr uint64_t kRecordOrReplay = 0x700;
 inline constexpr uint64_t kPassFail = 0x1000;
 inline constexpr uint64_t kCursors = 0x30000;
 inline constexpr uint64_t kCursorsOrMarks = 0x3e000;
 inline constexpr uint64_t kMultiScope = 0x200000;
+inline constexpr uint64_t kLabelEntry = 0x400000;
 inline constexpr uint64_t kStorageView = 0x1000000;
 }  // namespace function_flag

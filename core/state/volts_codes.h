@@ -3,6 +3,7 @@
 // helpers keep the caller's floating type and order of operations, so float and double
 // results stay what they were.
 
+#include <cmath>
 #include <concepts>
 
 inline constexpr int kCodesPerDiv = 25;
@@ -22,4 +23,14 @@ template <std::floating_point T>
 constexpr T VoltsOfCodes(T codes, T voltsPerDiv)
 {
     return codes * voltsPerDiv / kCodesPerDiv;
+}
+
+// Whole codes of a voltage at a volts/div scale, toward zero; a quotient within float noise of
+// a whole code is that code, so volts taken from codes give the same codes back.
+template <std::floating_point T>
+int WholeCodesOfVolts(T volts, T voltsPerDiv)
+{
+    const T codes = volts / VoltsPerCode(voltsPerDiv);
+    const T nearest = std::round(codes);
+    return static_cast<int>(std::abs(codes - nearest) < T(1e-3) ? nearest : codes);
 }

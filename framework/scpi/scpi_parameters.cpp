@@ -56,6 +56,16 @@ std::optional<double> ParseScaledNumber(std::string_view text)
     return scaled;
 }
 
+std::optional<double> ParseLeadingNumber(std::string_view text)
+{
+    text = NumberStart(text);
+    double value = 0.0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc{} || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
 std::optional<int32_t> ParseScpiInteger(std::string_view text)
 {
     text = NumberStart(text);

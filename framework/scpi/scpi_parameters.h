@@ -13,6 +13,10 @@
 // without a number, a non-finite one or one beyond the range of a double.
 std::optional<double> ParseScaledNumber(std::string_view text);
 
+// A finite number at the start after optional blanks; whatever follows is ignored. Nothing
+// for a text without a number, a non-finite one or one beyond the range of a double.
+std::optional<double> ParseLeadingNumber(std::string_view text);
+
 // A decimal integer after optional blanks and sign, limited to the range of int32_t; what
 // follows the digits is ignored. Nothing without digits.
 std::optional<int32_t> ParseScpiInteger(std::string_view text);

@@ -102,6 +102,7 @@ void TaskForSystem::Init()
     Ysystem& vertical = services_.vertical;
     TriggerCtrl& trigger = services_.trigger;
     const uint8_t on = params.GetU8(kOnMaskParam);
+    const bool configured = params.GetU8(kFirstStartMarkerId) == kConfiguredMarker;
     // Set before the channels switch on too, so the LED frame each switch sends shows the
     // stored sources rather than what the record held before.
     services_.state.SetSourceOnMask(on);
@@ -118,11 +119,18 @@ void TaskForSystem::Init()
         const int v = params.GetU8(static_cast<uint16_t>(kScaleParam + c));
         if (vertical.SetChScaleIndex(c, v) >= 0)
             vertical.SetChAcqScaleIndex(c, v);
-        vertical.SetChPos(c, kCentrePosition);
-        vertical.SetChAcqPos(c, kCentrePosition);
+        // A restart leaves the trace where it was. A store not yet configured holds no position
+        // (a blank EEPROM reads -1), nor does one off the range: the trace starts centred.
+        const int stored = params.GetI16(vertical_param::kPosition[ch]);
+        const bool positionStored = configured && stored >= kMinPosition && stored <= kMaxPosition;
+        const int position = positionStored ? stored : kCentrePosition;
+        vertical.SetChPos(c, position);
+        vertical.SetChAcqPos(c, position);
 
         trigger.SetLevel(c, 0, params.GetI16(kLevel0Param[ch]));
         trigger.SetLevel(c, 1, params.GetI16(kLevel1Param[ch]));
+        // The scale steps that follow keep the levels' volts: they must be the stored codes' own.
+        trigger.UpdateLevelVolts(c);
         if (timebaseStored && t > kSlowTimebaseIndex)
             trigger.SetSweep(kSweepAuto);
         if (((on >> c) & 1) != 0)

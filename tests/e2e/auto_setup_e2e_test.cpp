@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "e2e/scopeapp_fixture.h"
+#include "e2e/settings_block_client.h"
 #include "e2e/shared_scopeapp_test.h"
 
 namespace {
@@ -32,7 +33,6 @@ public:
     // Probes at 1X on a first start; CH1 a 1 kHz sine of 2 Vpp, CH2 silent.
     static void Prepare(ScopeAppInstance& scope)
     {
-        WriteFirstStartEeprom(scope);
         scope.WriteBoardJson(
             R"("signals": {"ch1": {"shape": "sine", "frequency": 1000, "amplitude": 2.0, "offset": 0},)"
             R"( "ch2": {"shape": "off"}})");
@@ -70,19 +70,7 @@ protected:
         Send(kMarkerScale);
         return Query("CHANnel1:SCALe?");
     }
-    // "SYSTem:SETup?": the block's payload, or empty when the reply is not a whole "#5" block.
-    static std::string SettingsPayload()
-    {
-        const std::string header = client_->Ask("SYSTem:SETup?\n", 7, kBlockMs);
-        if (header.size() != 7 || !header.starts_with("#5")) {
-            ADD_FAILURE() << "block header " << header;
-            return {};
-        }
-        const size_t length = std::stoul(header.substr(2));
-        const std::string rest = client_->Read(length + 2, kBlockMs);
-        EXPECT_EQ(rest.size(), length + 2);
-        return rest.substr(0, length);
-    }
+    static std::string SettingsPayload() { return ReadSettingsPayload(*client_, kBlockMs); }
     static std::optional<int16_t> I16At(const std::string& payload, size_t at)
     {
         if (payload.size() < at + 2)

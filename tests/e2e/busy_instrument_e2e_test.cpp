@@ -28,7 +28,6 @@ public:
     // Probes at 1X; CH1 the square that an auto set-up puts at 1 V/div, CH2 silent.
     static void Prepare(ScopeAppInstance& scope)
     {
-        WriteFirstStartEeprom(scope);
         scope.WriteBoardJson(R"("signals": {"ch1": {"shape": "square", "frequency": 1000, "amplitude": 3.0,)"
                              R"( "offset": 1.5}, "ch2": {"shape": "off"}})");
     }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "e2e/scopeapp_fixture.h"
+#include "e2e/settings_block_client.h"
 #include "e2e/shared_scopeapp_test.h"
 #include "support/screen_pixels.h"
 
@@ -34,7 +35,6 @@ class HoriAcquireE2eTest : public SharedScopeAppTest<HoriAcquireE2eTest> {
 public:
     static void Prepare(ScopeAppInstance& scope)
     {
-        WriteFirstStartEeprom(scope);
         scope.WriteBoardJson(R"("fpga": {"log_writes": true}, "signals": {"ch1": {"shape": "off"},)"
                              R"( "ch2": {"shape": "off"}})");
     }
@@ -52,32 +52,12 @@ protected:
             reply += client_->ReadFor(200);
         EXPECT_EQ(reply, expected) << query;
     }
-    // The last value written to `reg` in the FPGA write log, or -1.
-    static long LastWrite(int reg)
-    {
-        const std::string log = ReadWholeFile(scope_->Root() / "sim" / "fpga-writes.log");
-        const std::string key = "\t" + std::to_string(reg) + "\t0x";
-        const size_t at = log.rfind(key);
-        return at == std::string::npos ? -1 : std::stol(log.substr(at + key.size(), 8), nullptr, 16);
-    }
-    // "SYSTem:SETup?": the block's payload; empty when the reply is not a whole "#5" block.
-    static std::string SettingsPayload()
-    {
-        const std::string header = client_->Ask("SYSTem:SETup?\n", 7, kBlockMs);
-        if (header.size() != 7 || !header.starts_with("#5")) {
-            ADD_FAILURE() << "block header " << header;
-            return {};
-        }
-        const size_t length = std::stoul(header.substr(2));
-        const std::string rest = client_->Read(length + 2, kBlockMs);
-        EXPECT_EQ(rest.size(), length + 2);
-        return rest.substr(0, length);
-    }
+    static long LastWrite(int reg) { return LastFpgaWrite(scope_->Root(), reg); }
+    static std::string SettingsPayload() { return ReadSettingsPayload(*client_, kBlockMs); }
     static void LoadSettings(const std::string& payload)
     {
-        char header[8];
-        std::snprintf(header, sizeof(header), "#5%05zu", payload.size());
-        Send("SYSTem:SETup\r\n" + std::string(header) + payload, kMultiScopeSettle);
+        ASSERT_TRUE(SendSettingsPayload(*client_, payload));
+        std::this_thread::sleep_for(kMultiScopeSettle);
     }
     static RgbImage Screen() { return DumpScreen(scope_->Root(), scope_->WorkDir() / "screen.png"); }
     static uint32_t GridColour(const RgbImage& screen) { return screen.Pixel(33, 100); }

@@ -4,20 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <memory>
 #include <string>
 
 #include "e2e/scopeapp_fixture.h"
-
-// A first start with the EEPROM blank but for the two probe ids, so both channels read 1X.
-inline void WriteFirstStartEeprom(const ScopeAppInstance& scope)
-{
-    std::string eeprom(512, '\xFF');
-    eeprom[98] = 3;
-    eeprom[123] = 3;
-    std::ofstream(scope.Root() / "sim" / "eeprom.bin", std::ios::binary) << eeprom;
-}
 
 template <typename Suite>
 class SharedScopeAppTest : public ::testing::Test {

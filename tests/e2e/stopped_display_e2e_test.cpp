@@ -137,7 +137,6 @@ public:
     // Probes at 1X; both inputs as the board starts: CH1 the 1 kHz square, CH2 the sine.
     static void Prepare(ScopeAppInstance& scope)
     {
-        WriteFirstStartEeprom(scope);
         scope.WriteBoardJson("");
     }
 

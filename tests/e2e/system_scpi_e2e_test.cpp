@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "e2e/scopeapp_fixture.h"
+#include "e2e/settings_block_client.h"
 #include "e2e/shared_scopeapp_test.h"
 #include "support/channel_scale_cases.h"
 
@@ -74,14 +75,13 @@ std::vector<std::string> SplitFields(std::string_view line)
     return fields;
 }
 
-// A first start of a configured board: the identity files, an EEPROM blank but for the two
-// probe ids (probe 1X), board.json as the fixture writes it.
+// A first start of a configured board: the identity files, a blank EEPROM, board.json as the
+// fixture writes it.
 void PrepareFirstStart(const ScopeAppInstance& scope)
 {
     std::filesystem::create_directories(scope.WorkDir() / "Data");
     std::ofstream(scope.WorkDir() / "Data" / "Information", std::ios::binary) << "[MODEL] ABC123\n[SOFTWARE] 1.2.3\n";
     std::ofstream(scope.WorkDir() / "SN.txt", std::ios::binary) << "[SERIAL] ABC123456\n";
-    WriteFirstStartEeprom(scope);
 }
 
 class SystemScpiE2eTest : public SharedScopeAppTest<SystemScpiE2eTest> {
@@ -147,20 +147,7 @@ protected:
             reply += client_->Read(1, timeoutMs);
         return reply;
     }
-    // "SYSTem:SETup?": the block's payload, or empty when the reply is not a whole "#5" block.
-    static std::string SettingsPayload()
-    {
-        const std::string header = client_->Ask("SYSTem:SETup?\n", 7, kLongJobMs);
-        if (header.size() != 7 || !header.starts_with("#5")) {
-            ADD_FAILURE() << "block header " << Hex(header + client_->ReadFor(200));
-            return {};
-        }
-        const size_t length = static_cast<size_t>(ParseWhole(std::string_view(header).substr(2)).value_or(0));
-        const std::string rest = client_->Read(length + 2, kLongJobMs);
-        EXPECT_EQ(rest.size(), length + 2);
-        EXPECT_TRUE(rest.ends_with("\r\n"));
-        return rest.substr(0, length);
-    }
+    static std::string SettingsPayload() { return ReadSettingsPayload(*client_, kLongJobMs); }
     static int16_t Record0TimeDiv()
     {
         const std::string payload = SettingsPayload();

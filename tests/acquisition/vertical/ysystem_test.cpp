@@ -422,3 +422,31 @@ TEST_F(YsystemTest, StoredValuesOutsideTheTablesLoadAsOneVoltAtProbeOne)
 }
 
 }  // namespace
+
+// A restart must not move the trigger: the levels are stored as codes and come back as those
+// codes, whatever the scale and probe their volts are figured at.
+TEST_F(YsystemTest, StoredTriggerLevelsComeBackAsTheyWereStored)
+{
+    struct Case {
+        uint8_t scaleIndex;
+        uint8_t probe;
+        int16_t position;
+        int16_t level0;
+        int16_t level1;
+    };
+    for (const Case& c : {Case{12, 3, 127, -25, 3}, Case{2, 0, 127, -63, 63}, Case{2, 0, 150, 100, -63},
+                          Case{8, 4, 100, 50, -50}}) {
+        const auto fresh = std::make_unique<VerticalRig>();
+        fresh->params.PutU8(62, c.scaleIndex);
+        fresh->params.PutI16(66, c.position);
+        fresh->params.PutU8(98, c.probe);
+        fresh->params.PutU8(93, 1);
+        fresh->params.PutI16(74, c.level0);
+        fresh->params.PutI16(82, c.level1);
+        fresh->Load();
+        ASSERT_EQ(fresh->trigger.GetSource(), 0);
+        EXPECT_EQ(fresh->trigger.GetLevelCode(0, 0), c.level0) << "index " << int{c.scaleIndex};
+        EXPECT_EQ(fresh->trigger.GetLevelCode(0, 1), c.level1) << "index " << int{c.scaleIndex};
+        EXPECT_EQ(fresh->params.GetI16(74), c.level0);
+    }
+}

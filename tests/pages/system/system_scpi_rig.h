@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,8 +31,12 @@ inline void PrintTo(const PostedKey& key, std::ostream* os) { *os << "{" << key.
 
 class SystemScpiRig {
 public:
-    SystemScpiRig()
+    // `prepare` may put pages into the instrument's table and more tables on the engine
+    // before the instrument starts.
+    explicit SystemScpiRig(const std::function<void(InstrumentRig&, scpi&)>& prepare = {})
     {
+        if (prepare)
+            prepare(instrument, engine);
         instrument.StartUp();
         engine.RegisterTable(0, TaskForSystem::ScpiTable());
         engine.SetSetupLoader(LoadClientSettings);
