@@ -251,21 +251,33 @@ void TaskForTrigger::RefreshTail(KeyArg key)
     }
 }
 
-int32_t TaskForTrigger::TriggerTypeSelect(KeyArg key)
+int32_t TaskForTrigger::CurrentTypeItem() const
 {
-    CloseNumberKeyboard();
+    MenuPopup popup{};
+    if (Menu().GetPopupInfo(popup) == 1) {
+        const std::optional<TriggerItemRow> open = FindTriggerItem(static_cast<int32_t>(popup.itemId));
+        if (open && open->kind == TriggerItemKind::kType)
+            return open->itemId;
+    }
     int32_t page = Menu().GetPage();
     if (page == menu_page::kDecodeBus || page == menu_page::kDecode || page == menu_page::kDecodeSave)
         page = Menu().GetSavedPage();
-    int32_t typeItem = item::kType;
     for (int32_t slot = 0; slot < kItemsPerMenuPage; ++slot) {
         const std::optional<TriggerItemRow> row = FindTriggerItem(page * kItemsPerMenuPage + slot);
-        if (row && row->kind == TriggerItemKind::kType) {
-            typeItem = row->itemId;
-            break;
-        }
+        if (row && row->kind == TriggerItemKind::kType)
+            return row->itemId;
     }
+    return item::kType;
+}
+
+int32_t TaskForTrigger::TriggerTypeSelect(KeyArg key)
+{
+    CloseNumberKeyboard();
+    const int32_t typeItem = CurrentTypeItem();
     const auto chosen = static_cast<int>(Menu().ApplyKeyLinked(key, typeItem, kMainTypeItems));
+    // While the list is open the knob only moves through it; the type changes once chosen.
+    if (Menu().IsPopupShown())
+        return 0;
     const int typeValue = chosen < type::kCount ? chosen : type::kEdge;
     SyncTypeItems(typeValue);
 

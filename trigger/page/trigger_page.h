@@ -101,6 +101,9 @@ private:
     // List values outside their lists become 0; the Type items follow item 0.
     void RepairStoredValues();
     void SyncTypeItems(int type);
+    // The Type item whose list is open, else the current page's (the saved page's on the
+    // decode pages), else item 0.
+    int32_t CurrentTypeItem() const;
     // TriggerDispatch steps 5 to 9.
     void RefreshTail(KeyArg key);
     void RefreshHook(int type, KeyArg key);
