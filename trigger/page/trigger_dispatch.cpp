@@ -302,12 +302,15 @@ int32_t TaskForTrigger::TriggerTypeSelect(KeyArg key)
     }
     services_.tasks.AddProcess(task_id::kTrigger, 0, 0);
     services_.tasks.AddDisplay(task_id::kTrigger, 0, 0);
-    if (typeValue == type::kDelay)
+    if (typeValue == type::kDelay) {
         trigger.SetSource(ItemValue(item::kDelaySource1));
-    else if (typeValue == type::kSetupHold)
+    } else if (typeValue == type::kSetupHold) {
         trigger.SetSource(ItemValue(item::kSetupHoldDataSource));
-    // The Duration and Pattern refreshes, and the "When" and decode item refreshes, come with
-    // their units.
+    } else if (typeValue == type::kDuration) {
+        for (const int ch : {source_id::kCh1, source_id::kCh2})
+            services_.state.SetTrigPatternCode(ch, static_cast<int32_t>(durationPattern_ >> (3 * ch) & 7u));
+    }
+    // The Pattern refresh, and the "When" and decode item refreshes, come with their units.
     services_.prompts.Clear();
     if (typeValue == type::kRs232 || typeValue == type::kI2c || typeValue == type::kSpi)
         Menu().SetItemValue(item::kDecodeType, static_cast<MenuValue>(typeValue - type::kRs232));

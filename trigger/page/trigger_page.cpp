@@ -71,6 +71,34 @@ constexpr std::array<TimeRange, 7> kTimeRanges{{
     {item::kUppLimit, 8e-9, 1.0},
 }};
 
+// The bus items each bus's "When" (or baud list) leaves in use; the others are disabled.
+struct DependentItems {
+    int32_t governing;
+    std::array<int32_t, 3> items;
+    uint32_t valuesInUse;  // bit n: value n uses the items
+};
+constexpr std::array<DependentItems, 12> kDependentItems{{
+    {item::kRs232When, {item::kRs232Data, -1, -1}, 1u << 3},
+    {item::kI2cWhen, {item::kI2cAddrMode, item::kI2cAddrHex, -1}, 1u << 4 | 1u << 6},
+    {item::kI2cWhen, {item::kI2cDataBytes, item::kI2cDataHex, -1}, 1u << 5 | 1u << 6},
+    {item::kSpiWhen, {item::kSpiDataLen, item::kSpiDataText, -1}, 1u << 1 | 1u << 3},
+    {item::kCanWhen, {item::kCanFormat, item::kCanIdText, item::kCanDirection}, 1u << 5 | 1u << 7},
+    {item::kCanWhen, {item::kCanBytes, item::kCanDataText, -1}, 1u << 6 | 1u << 7},
+    {item::kLinWhen, {item::kLinIdText, -1, -1}, 1u << 1 | 1u << 3},
+    {item::kLinWhen, {item::kLinBytes, item::kLinDataText, -1}, 1u << 2 | 1u << 3},
+    {item::kLinWhen, {item::kLinErrorKind, -1, -1}, 1u << 6},
+    {item::kRs232Baud, {item::kRs232SpecialBps, -1, -1}, 1u << 14},
+    {item::kCanBaud, {item::kCanSpecialBps, -1, -1}, 1u << 19},
+    {item::kLinBaud, {item::kLinSpecialBps, -1, -1}, 1u << 6},
+}};
+
+// The texts the bus editors bind until they have their own.
+constexpr char16_t kEmptyText[] = u"";
+constexpr std::array<int32_t, 7> kBusTextItems{item::kI2cAddrHex, item::kI2cDataHex, item::kSpiDataText,
+                                               item::kCanIdText,  item::kCanDataText, item::kLinIdText,
+                                               item::kLinDataText};
+constexpr char16_t kDefaultDecodeName[] = u"Decode";
+
 constexpr std::array<int32_t, 5> kListenedPages{task_id::kSystem, task_id::kCh1, task_id::kCh2, task_id::kMath,
                                                 task_id::kHorizontal};
 
@@ -143,6 +171,10 @@ void TaskForTrigger::Init()
     Menu().SetItemValue(item::kSpiBitWide, 4);
     Menu().SetItemValue(item::kSpiDataLen, 1);
     Menu().SetItemValue(item::kSpiIdleTime, DoubleBits(20.0));
+    ShowBusItems();
+    for (const int32_t text : kBusTextItems)
+        Menu().BindItemData(text, kEmptyText);
+    Menu().BindItemData(item::kInputName, kDefaultDecodeName);
     Menu().SetItemFlags(item::kSetupHoldDataSource, Menu().GetItemFlags(item::kSetupHoldDataSource) | menu_flag::kKnobSelected);
     Menu().SetItemFlags(item::kDelaySource1, Menu().GetItemFlags(item::kDelaySource1) | menu_flag::kKnobSelected);
     if (GetTriggerType() == type::kVideo && ItemValue(item::kVideoSource) > 3)
@@ -155,6 +187,20 @@ void TaskForTrigger::Init()
     services_.state.ClearFuncActive(kDecodeDisplayBit);
     ClampTimeItems();
     TriggerDispatch(kNoKey);
+}
+
+void TaskForTrigger::ShowBusItems()
+{
+    for (const DependentItems& dependent : kDependentItems) {
+        const uint32_t value = Menu().GetValueLow(dependent.governing);
+        const bool inUse = value < 32 && (dependent.valuesInUse >> value & 1u) != 0;
+        for (const int32_t id : dependent.items) {
+            if (id < 0)
+                continue;
+            const uint64_t flags = Menu().GetItemFlags(id);
+            Menu().SetItemFlags(id, inUse ? flags & ~menu_flag::kHidden : flags | menu_flag::kHidden);
+        }
+    }
 }
 
 void TaskForTrigger::RepairStoredValues()

@@ -101,6 +101,8 @@ private:
     // List values outside their lists become 0; the Type items follow item 0.
     void RepairStoredValues();
     void SyncTypeItems(int type);
+    // The bus items that their bus's "When" or baud list leaves unused are disabled.
+    void ShowBusItems();
     // The Type item whose list is open, else the current page's (the saved page's on the
     // decode pages), else item 0.
     int32_t CurrentTypeItem() const;

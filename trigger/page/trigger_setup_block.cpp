@@ -72,7 +72,8 @@ void TaskForTrigger::ApplyLoadedValues(std::span<const uint8_t> values, uint32_t
     Menu().LoadValues(block_.get(), values);
     durationPattern_ = durationWord;
     ClampTimeItems();
-    // The bus items' visibility and texts come back with their units.
+    ShowBusItems();
+    // The bus items' texts come back with their units.
     TriggerTypeSelect(kNoKey);
     services_.bus.WaitStateReady();
     RefreshHook(GetTriggerType(), kNoKey);

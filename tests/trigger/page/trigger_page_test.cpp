@@ -194,3 +194,51 @@ TEST_F(TriggerPageTest, AMultiScopeTriggerKeyWithOnlyCh2OnOffersCh2Alone)
 }
 
 }  // namespace
+
+namespace {
+
+class TriggerMultiScopeTest : public TriggerPageTest {
+protected:
+    TriggerMultiScopeTest()
+    {
+        Locked([&] { rig_.state.SetMultiScopeOn(); });
+    }
+};
+
+// The trigger control takes the shared lock itself; a take while the page holds it would
+// abort this test build.
+TEST_F(TriggerMultiScopeTest, APulseGoesIntoTheEditedAcquisitionsSlot)
+{
+    SetSeconds(item::kLowLimit, 20e-9);
+    SetSeconds(item::kUppLimit, 1e-6);
+    Set(item::kWhenSel, 2);
+    Set(item::kPulsePolarity, 1);
+    Choose(type::kPulse);
+    EXPECT_EQ(rig_.trigger.GetAcqPulseOn(0), 1);
+    EXPECT_EQ(rig_.trigger.GetAcqPolarity(0), 1);
+    EXPECT_EQ(rig_.trigger.GetAcqCondition(0), 2);
+    EXPECT_EQ(rig_.trigger.GetAcqTimeA(0), 20u);
+    EXPECT_EQ(rig_.trigger.GetAcqTimeB(0), 1000u);
+    Choose(type::kEdge);
+    EXPECT_EQ(rig_.trigger.GetAcqPulseOn(0), 0);
+}
+
+// Stopped, the sweep itself writes no register 0; only the restart after a key does.
+TEST_F(TriggerMultiScopeTest, OnlyTheSelectKnobLeavesTheAcquisitionAlone)
+{
+    const uint16_t kRestart = 0;
+    Locked([&] { rig_.state.SetRunStatus(0, run_status::kStop); });
+    struct Case {
+        uint16_t key;
+        bool restarts;
+    };
+    const Case cases[] = {{menu_key::kSelectLeft, false}, {menu_key::kSelectRight, false},
+                          {menu_key::kSelect, false},     {menu_key::kSoftKey1 + 1, true}};
+    for (const Case& c : cases) {
+        const size_t before = WritesTo(kRestart);
+        Locked([&] { Page().TriggerDispatch({c.key, 1, 0}); });
+        EXPECT_EQ(WritesTo(kRestart) > before, c.restarts) << c.key;
+    }
+}
+
+}  // namespace

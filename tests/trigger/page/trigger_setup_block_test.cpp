@@ -108,4 +108,30 @@ TEST_F(TriggerSetupBlockTest, ABadBlockChangesNothing)
     }
 }
 
+TEST_F(TriggerSetupBlockTest, LoadedBusItemsAreInUseOnlyForTheirCondition)
+{
+    struct Case {
+        int32_t governing;
+        uint32_t value;
+        int32_t dependent;
+        bool inUse;
+    };
+    const Case cases[] = {
+        {item::kRs232When, 3, item::kRs232Data, true},   {item::kRs232When, 2, item::kRs232Data, false},
+        {item::kI2cWhen, 6, item::kI2cAddrHex, true},    {item::kI2cWhen, 5, item::kI2cAddrHex, false},
+        {item::kI2cWhen, 5, item::kI2cDataHex, true},    {item::kSpiWhen, 1, item::kSpiDataLen, true},
+        {item::kSpiWhen, 0, item::kSpiDataText, false},  {item::kCanWhen, 7, item::kCanDirection, true},
+        {item::kCanWhen, 5, item::kCanDataText, false},  {item::kLinWhen, 6, item::kLinErrorKind, true},
+        {item::kLinWhen, 3, item::kLinErrorKind, false}, {item::kRs232Baud, 14, item::kRs232SpecialBps, true},
+        {item::kRs232Baud, 13, item::kRs232SpecialBps, false},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> block = Save();
+        Put<uint64_t>(block, kTag.size() + static_cast<size_t>(c.governing) * 8, c.value);
+        ASSERT_EQ(Load(block), 0);
+        EXPECT_EQ(!menu_flag::Has(Menu().GetItemFlags(c.dependent), menu_flag::kHidden), c.inUse)
+            << c.governing << " = " << c.value << ": " << c.dependent;
+    }
+}
+
 }  // namespace
