@@ -257,6 +257,7 @@ TEST(TriggerPageRestartE2e, ASingleSweepIsStoredButStartsAsAuto)
         ScpiTcpClient client = scope.ConnectScpi();
         ASSERT_TRUE(client.Connected());
         ASSERT_EQ(scope.Simctl({"panel", "press", "TRIGGER"}).exitCode, 0);
+        std::this_thread::sleep_for(kApplySettle);
         for (const char* key : {"KEY:F4", "KEY:F1", "KEY:FKNLeft", "KEY:FKNLeft", "KEY:FKNob"}) {
             ASSERT_TRUE(client.Send(std::string(key) + "\n"));
             std::this_thread::sleep_for(kKeyGap);

@@ -4,9 +4,9 @@
 // not recursive and the trigger control takes it itself.
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <optional>
 
 #include "acquisition/horizontal/xsystem.h"
@@ -119,9 +119,7 @@ Record BusRecordOf(const TaskForTrigger& page, const BusPatternStates& patterns,
         const uint32_t width = u32(item::kSpiBitWide);
         const uint32_t words = u32(item::kSpiDataLen);
         const bool msbFirst = value(item::kSpiBitSeq) == 1;
-        double idle = 0;
-        const uint64_t idleBits = page.Menu().GetItemValue(item::kSpiIdleTime);
-        std::memcpy(&idle, &idleBits, sizeof(idle));
+        const auto idle = std::bit_cast<double>(page.Menu().GetItemValue(item::kSpiIdleTime));
         PutU16(record, f::kClockSource, value(item::kSpiSclk));
         PutU16(record, f::kDataSource, value(item::kSpiData));
         PutU16(record, f::kReservedItem, value(item::kSpiReserved));
@@ -202,13 +200,7 @@ Record BusRecordOf(const TaskForTrigger& page, const BusPatternStates& patterns,
     return record;
 }
 
-double Seconds(const MenuModel& menu, int32_t itemId)
-{
-    const uint64_t bits = menu.GetItemValue(itemId);
-    double value = 0;
-    std::memcpy(&value, &bits, sizeof(value));
-    return value;
-}
+double Seconds(const MenuModel& menu, int32_t itemId) { return std::bit_cast<double>(menu.GetItemValue(itemId)); }
 
 uint64_t Ticks4(const MenuModel& menu, int32_t itemId) { return SecondsToTicks(Seconds(menu, itemId), kTickSeconds); }
 

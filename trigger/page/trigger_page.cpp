@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cmath>
-#include <cstring>
 
 #include "acquisition/capture/dso_core.h"
 #include "acquisition/horizontal/xsystem.h"
@@ -50,6 +50,7 @@ constexpr uint64_t kDecodeDisplayBit = 0x800000;
 constexpr uint64_t kFourBit = 0x4;
 
 constexpr KeyArg kNoKey{menu_key::kApply, 1, 0};
+constexpr uint32_t kDontCareCode = 2;
 
 constexpr uint16_t kDefaultLineNum = 1;
 constexpr uint32_t kDefaultParam105 = 2;
@@ -99,23 +100,22 @@ constexpr std::array<int32_t, 7> kBusTextItems{item::kI2cAddrHex, item::kI2cData
                                                item::kLinDataText};
 constexpr char16_t kDefaultDecodeName[] = u"Decode";
 
+// The bus settings every start begins with.
+struct StartValue {
+    int32_t itemId;
+    uint64_t value;
+};
+constexpr std::array<StartValue, 6> kStartValues{{
+    {item::kVerPos, 160},
+    {item::kRs232SpecialBps, 1200},
+    {item::kCanSpecialBps, 2'000'000},
+    {item::kLinSpecialBps, 19200},
+    {item::kSpiBitWide, 4},
+    {item::kSpiDataLen, 1},
+}};
+
 constexpr std::array<int32_t, 5> kListenedPages{task_id::kSystem, task_id::kCh1, task_id::kCh2, task_id::kMath,
                                                 task_id::kHorizontal};
-
-uint64_t DoubleBits(double value)
-{
-    uint64_t bits = 0;
-    static_assert(sizeof(bits) == sizeof(value));
-    std::memcpy(&bits, &value, sizeof(bits));
-    return bits;
-}
-
-double BitsDouble(uint64_t bits)
-{
-    double value = 0;
-    std::memcpy(&value, &bits, sizeof(value));
-    return value;
-}
 
 }  // namespace
 
@@ -164,13 +164,10 @@ void TaskForTrigger::Init()
     if (ItemValue(item::kMode) == kSweepSingle)
         Menu().SetItemValue(item::kMode, kSweepAuto);
     InitPatternCodes();
-    Menu().SetItemValue(item::kVerPos, 160);
-    Menu().SetItemValue(item::kRs232SpecialBps, 1200);
-    Menu().SetItemValue(item::kCanSpecialBps, 2'000'000);
-    Menu().SetItemValue(item::kLinSpecialBps, 19200);
-    Menu().SetItemValue(item::kSpiBitWide, 4);
-    Menu().SetItemValue(item::kSpiDataLen, 1);
-    Menu().SetItemValue(item::kSpiIdleTime, DoubleBits(20.0));
+    for (const StartValue& start : kStartValues)
+        Menu().SetItemValue(start.itemId, start.value);
+    // Far above its range, so the clamp below leaves the longest idle time.
+    Menu().SetItemValue(item::kSpiIdleTime, std::bit_cast<uint64_t>(20.0));
     ShowBusItems();
     for (const int32_t text : kBusTextItems)
         Menu().BindItemData(text, kEmptyText);
@@ -221,27 +218,31 @@ void TaskForTrigger::SyncTypeItems(int typeValue)
 
 void TaskForTrigger::InitPatternCodes()
 {
-    durationPattern_ = 0;
+    ResetDurationCodes();
+    Menu().SetItemValue(item::kDurationSource, 0);
+    Menu().SetItemValue(item::kDurationCode, kDontCareCode);
+    Menu().SetItemValue(item::kPatternSource, 0);
+    Menu().SetItemValue(item::kPatternCode, kDontCareCode);
+}
+
+void TaskForTrigger::ResetDurationCodes()
+{
     for (const int ch : {source_id::kCh1, source_id::kCh2}) {
         const uint32_t shift = 3u * static_cast<uint32_t>(ch);
-        durationPattern_ = (durationPattern_ & ~(7u << shift)) | (2u << shift);
-        services_.state.SetTrigPatternCode(ch, 2);
+        durationPattern_ = (durationPattern_ & ~(7u << shift)) | (kDontCareCode << shift);
+        services_.state.SetTrigPatternCode(ch, kDontCareCode);
     }
-    Menu().SetItemValue(item::kDurationSource, 0);
-    Menu().SetItemValue(item::kDurationCode, 2);
-    Menu().SetItemValue(item::kPatternSource, 0);
-    Menu().SetItemValue(item::kPatternCode, 2);
 }
 
 void TaskForTrigger::ClampTimeItems()
 {
     for (const TimeRange& range : kTimeRanges) {
-        const double value = BitsDouble(Menu().GetItemValue(range.itemId));
+        const double value = std::bit_cast<double>(Menu().GetItemValue(range.itemId));
         // A blank store or a crafted block can hold a NaN, which no clamp would move.
         const double clamped = std::isfinite(value) ? std::clamp(value, range.minimum, range.maximum)
                                : range.minimum;
-        if (clamped != value || !std::isfinite(value))
-            Menu().SetItemValue(range.itemId, DoubleBits(clamped));
+        if (clamped != value)
+            Menu().SetItemValue(range.itemId, std::bit_cast<uint64_t>(clamped));
     }
 }
 
@@ -326,14 +327,12 @@ void TaskForTrigger::DataProcess()
     // The decode processing over the buffer comes with the frame lists.
 }
 
+// The soft-key column of the current page is drawn by the screen composition itself.
 void TaskForTrigger::DrawOverlay()
 {
-    const bool current = services_.tasks.GetCurTaskId() == task_id::kTrigger;
-    if (current)
-        services_.drawer.DrawSoftKeyMenu(task_id::kTrigger, &Menu());
     if (numKeyboardOpen_ != 0)
         services_.drawer.DrawNumberInput(numKeyboard_);
-    else if (current)
+    else if (services_.tasks.GetCurTaskId() == task_id::kTrigger)
         services_.drawer.ClearPopupFlag();
 }
 
@@ -343,11 +342,7 @@ void TaskForTrigger::Deactivate(int32_t)
     Menu().SetPage(0);
     EndKnobEditing();
     Menu().SetOptionMask(item::kDurationCode, 0);
-    for (const int ch : {source_id::kCh2, source_id::kCh1}) {
-        const uint32_t shift = 3u * static_cast<uint32_t>(ch);
-        durationPattern_ = (durationPattern_ & ~(7u << shift)) | (2u << shift);
-        services_.state.SetTrigPatternCode(ch, 2);
-    }
+    ResetDurationCodes();
     Menu().SetItemValue(item::kBusState, 0);
     services_.state.ClearFuncActive(kDecodeDisplayBit);
     services_.state.SetBusDisplay(0);
@@ -506,8 +501,8 @@ void TaskForTrigger::LoadMultiScopeSlot(int slot, int kind)
     } else {
         Menu().SetItemValue(item::kPulsePolarity, static_cast<MenuValue>(trigger.GetAcqPolarity(slot)));
         Menu().SetItemValue(item::kWhenSel, static_cast<MenuValue>(trigger.GetAcqCondition(slot)));
-        Menu().SetItemValue(item::kLowLimit, DoubleBits(trigger.GetAcqTimeA(slot) * 1e-9));
-        Menu().SetItemValue(item::kUppLimit, DoubleBits(trigger.GetAcqTimeB(slot) * 1e-9));
+        Menu().SetItemValue(item::kLowLimit, std::bit_cast<uint64_t>(trigger.GetAcqTimeA(slot) * 1e-9));
+        Menu().SetItemValue(item::kUppLimit, std::bit_cast<uint64_t>(trigger.GetAcqTimeB(slot) * 1e-9));
     }
     Menu().SetItemValue(item::kCoupling, static_cast<MenuValue>(trigger.GetAcqCoupling(slot)));
 }

@@ -96,6 +96,8 @@ private:
     void ApplyLoadedValues(std::span<const uint8_t> values, uint32_t durationWord);
     // Init step 4: every channel's pattern code starts as don't care.
     void InitPatternCodes();
+    // Both channels' Duration codes, in the word and the state, become don't care.
+    void ResetDurationCodes();
     // Init step 10 and loaded values: the time items inside their ranges.
     void ClampTimeItems();
     // List values outside their lists become 0; the Type items follow item 0.

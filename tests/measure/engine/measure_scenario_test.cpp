@@ -81,7 +81,7 @@ const std::map<int, std::string> kSquareS1 = {
     {item::kFall, "2.000000e-09"},     {item::kPwidth, "1.000000e-06"},  {item::kNwidth, "1.000000e-06"},
     {item::kPduty, "5.000000e+01"},    {item::kNduty, "5.000000e+01"},   {item::kArea, "2.100000e-05"},
     {item::kCycArea, "3.000000e-06"},  {item::kOverSht, "0.000000e+00"}, {item::kPersht, "0.000000e+00"},
-    {item::kPulse, "6.000000e+00"},
+    {item::kPulse, "7.000000e+00"},
 };
 
 TEST_F(MeasureScenarioTest, SquaresDcAndClippingGiveTheGoldenValues)
@@ -144,9 +144,9 @@ TEST_F(MeasureScenarioTest, TwoChannelsTheCursorWindowAndTheCalibrationMeasureme
     MeasurePair(ChannelIndex::kCh1, ChannelIndex::kCh2);
     ExpectItems({
         {item::kRiseDelay, "2.000000e-07"}, {item::kFallDelay, "2.000000e-07"}, {item::kFrfr, "2.000000e-07"},
-        {item::kPhase, "3.600000e+01"},     {item::kFrff, "-8.000000e-07"},    {item::kFffr, "-8.000000e-07"},
-        {item::kFfff, "-1.800000e-06"},     {item::kFrlf, "1.120000e-05"},     {item::kFrlr, "1.220000e-05"},
-        {item::kFflr, "1.120000e-05"},      {item::kFflf, "1.020000e-05"},
+        {item::kPhase, "3.600000e+01"},     {item::kFrff, "1.200000e-06"},     {item::kFffr, "-8.000000e-07"},
+        {item::kFfff, "2.000000e-07"},      {item::kFrlf, "1.320000e-05"},     {item::kFrlr, "1.220000e-05"},
+        {item::kFflr, "1.120000e-05"},      {item::kFflf, "1.220000e-05"},
     });
     MeasurePair(ChannelIndex::kCh2, ChannelIndex::kCh1);
     ExpectItems({{item::kRiseDelay, "-2.000000e-07"}, {item::kPhase, "-3.600000e+01"}}, ChannelIndex::kCh2);

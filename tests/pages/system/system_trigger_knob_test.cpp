@@ -95,6 +95,12 @@ TEST_F(TriggerKnobTest, ThePushOnAHeldFrameTakesItsMiddleOrTheZeroLineWhenItClip
         {"taken at 1 V/div, shown at 500 mV/div", 12, 11, 127, 75},
         {"clipped", 9, 9, 140, 13},
     };
+    // The Trigger page starts with its Edge trigger on level B, at code 0: on the square's low
+    // rail, where no clean rising edge is found. Inside the swing the held frame holds the edge.
+    Locked([&] {
+        rig_.trigger.SetLevel(0, kLevel1, 10);
+        rig_.trigger.StepLevel(0);
+    });
     for (const HeldCase& c : cases) {
         SCOPED_TRACE(c.name);
         if (rig_.state.GetRunStatus(0) == run_status::kStop)
