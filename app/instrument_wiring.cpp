@@ -25,7 +25,8 @@
 #include "remote/usbtmc_transport.h"
 #include "remote/vxi11_service.h"
 
-InstrumentWiring::InstrumentWiring(const Instrument& parts) : parts_(parts)
+InstrumentWiring::InstrumentWiring(const Instrument& parts)
+    : parts_(parts), busRecords_(parts.state, parts.horizontal)
 {
     acquisition_ = {.vertical = &parts.vertical,
                     .verticalRefresh = &parts.vertical,
@@ -60,6 +61,7 @@ void InstrumentWiring::Wire(const ScpiTransportSettings& transports, const Tempe
     WireDrawer();
     WirePanel();
     WireScpiTransports(transports);
+    parts_.trigger.BindBusSettings(&busRecords_);
     parts_.engine.SetSetupLoader(LoadClientSettings);
     parts_.engine.SetHandedOnWait([this] { progress_.WaitForKeysHandled(parts_.panel, parts_.clock); });
 }

@@ -8,6 +8,7 @@
 #include "acquisition/services/acquisition_resources.h"
 #include "app/instrument.h"
 #include "app/main_loop_progress.h"
+#include "trigger/program/bus_record_settings.h"
 
 class TemperatureDiagnosticsSource;
 
@@ -43,4 +44,5 @@ private:
     AcquisitionResources acquisition_;
     HwCmdResources hwCmdResources_;
     MainLoopProgress progress_;
+    BusRecordSettings busRecords_;
 };

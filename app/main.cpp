@@ -45,6 +45,7 @@
 #include "pages/channel/channel_scpi.h"
 #include "pages/acquire/acquire_page.h"
 #include "pages/horizontal/hori_page.h"
+#include "trigger/page/trigger_page.h"
 #include "pages/placeholders/display_page_placeholder.h"
 #include "pages/placeholders/utility_page_placeholder.h"
 #include "pages/system/factory_info.h"
@@ -117,7 +118,7 @@ const AcquisitionServices acquisitionServices{programClock, taskManager,  sysRun
                                               caliData};
 
 UtilityPagePlaceholder taskForUtility(sysRunState, promptMessages);
-PlaceholderPage taskForTrigger;
+TaskForTrigger taskForTrigger(acquisitionServices, sysTools);
 TaskForSystem taskForSystem(acquisitionServices, factoryInfo);
 PlaceholderPage taskForStorage;
 PlaceholderPage taskForNavigate;

@@ -62,7 +62,7 @@ inline constexpr int32_t kTriggerPage = 8;
 inline constexpr int32_t kAcquirePage = 9;
 inline constexpr int32_t kDisplayPage = 10;
 inline constexpr int32_t kHorizontalPage = 11;
-inline constexpr int32_t kTrigSourceItem = 0;
+inline constexpr int32_t kTrigSourceItem = 1;
 inline constexpr int32_t kTrigSweepItem = 175;
 inline constexpr int32_t kTrigCouplingItem = 176;
 void SetPageItem(const AutoSetupContext& ctx, int32_t page, int32_t item, int64_t value);

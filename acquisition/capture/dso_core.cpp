@@ -47,4 +47,8 @@ uint32_t DsoCore::GetRollStopIndex() const { return rollStopIndex_; }
 int16_t DsoCore::GetRollWrapped() const { return rollWrapped_; }
 uint32_t DsoCore::GetScanCount() const { return scanCount_; }
 
-void DsoCore::ClearDeepMemory() { buffers_->deepBuf.fill(0); }
+void DsoCore::ClearDeepMemory()
+{
+    buffers_->deepBuf.fill(0);
+    ++deepReadCount_;
+}

@@ -152,6 +152,8 @@ public:
     int CopyDeepMemory(int ch, std::span<uint8_t> dst);
     // Zeroes the whole deep buffer: the horizontal system drops it when the record changes.
     void ClearDeepMemory();
+    // Counts the deep read-outs and clears, so a reader copies the buffer only when it changed.
+    uint32_t GetDeepReadCount() const { return deepReadCount_; }
     void SetDecodeLength(uint32_t value);
     uint32_t GetDecodeLength() const;
     void SetDeepReadPass(uint8_t value);
@@ -262,6 +264,7 @@ private:
     uint8_t recordActive_ = 0;
     uint32_t decodeLength_ = 0;
     uint8_t deepReadPass_ = 0;
+    uint32_t deepReadCount_ = 0;
     uint32_t scanCount_ = 0;
     uint8_t passFailHold_ = 0;
     uint8_t knobBusy_ = 0;

@@ -115,6 +115,7 @@ void DsoCore::DeepReadEnd(bool lastChunkEmpty)
 {
     if (lastChunkEmpty)
         buffers_->deepBuf.fill(0);
+    ++deepReadCount_;
     if (HoldsForDeepRead())
         bus_->WriteReg(fpga_reg::kHold, 0);
 }

@@ -163,6 +163,22 @@ public:
     int16_t GetTrigLevelSel() const;
     void SetTrigSource(int index);
     int16_t GetTrigSource() const;
+    // The trigger record as the trigger page writes it; the trigger control reads it.
+    void SetTrigType(int16_t type);
+    void SetTrigSweep(int16_t sweep);
+    void SetTrigCoupling(int16_t coupling);
+    void SetTrigSources(uint16_t first, uint16_t second);
+    void SetTrigEdges(uint16_t first, uint16_t second);
+    void SetTrigSlope(uint16_t slope);
+    void SetTrigWhen(uint16_t when);
+    void SetTrigWindowPos(uint16_t position);
+    void SetTrigSetupHoldSel(uint16_t selector);
+    void SetTrigVideo(uint16_t standard, uint16_t sync, uint16_t line);
+    void SetTrigNthEdgeCount(uint32_t count);
+    void SetTrigTimes(uint64_t lower, uint64_t upper);
+    // Bus record 0..4 (RS232, I2C, SPI, CAN, LIN) of the trigger record; empty for another.
+    std::span<uint8_t> BusTriggerRecord(int bus);
+    std::span<const uint8_t> BusTriggerRecord(int bus) const;
     // What the trigger box shows of the trigger page's settings: slope or polarity, condition,
     // the edge slopes of the two sources (index 0 or 1) and the slew-rate limits (0 or 1).
     uint16_t GetTrigSlope() const;

@@ -124,6 +124,55 @@ int16_t SysRunState::GetTrigSource() const
     return hooks_.getTrigSource ? hooks_.getTrigSource() : Get(sf::kTrigSourceCode);
 }
 
+void SysRunState::SetTrigType(int16_t type) { Put(sf::kTrigType, type); }
+void SysRunState::SetTrigSweep(int16_t sweep) { Put(sf::kTrigSweep, sweep); }
+void SysRunState::SetTrigCoupling(int16_t coupling) { Put(sf::kTrigCoupling, coupling); }
+
+void SysRunState::SetTrigSources(uint16_t first, uint16_t second)
+{
+    Put(sf::kTrigFirstSource, first);
+    Put(sf::kTrigSecondSource, second);
+}
+
+void SysRunState::SetTrigEdges(uint16_t first, uint16_t second)
+{
+    Put(sf::kTrigFirstEdge, first);
+    Put(sf::kTrigSecondEdge, second);
+}
+
+void SysRunState::SetTrigSlope(uint16_t slope) { Put(sf::kTrigSlope, slope); }
+void SysRunState::SetTrigWhen(uint16_t when) { Put(sf::kTrigWhen, when); }
+void SysRunState::SetTrigWindowPos(uint16_t position) { Put(sf::kTrigWindowPos, position); }
+void SysRunState::SetTrigSetupHoldSel(uint16_t selector) { Put(sf::kTrigSetupHoldSel, selector); }
+
+void SysRunState::SetTrigVideo(uint16_t standard, uint16_t sync, uint16_t line)
+{
+    Put(sf::kTrigVideo.At(0), standard);
+    Put(sf::kTrigVideo.At(1), sync);
+    Put(sf::kTrigVideo.At(2), line);
+}
+
+void SysRunState::SetTrigNthEdgeCount(uint32_t count) { Put(sf::kTrigNthEdgeCount, count); }
+
+void SysRunState::SetTrigTimes(uint64_t lower, uint64_t upper)
+{
+    Put(sf::kTrigTimeLower, lower);
+    Put(sf::kTrigTimeUpper, upper);
+}
+
+std::span<uint8_t> SysRunState::BusTriggerRecord(int bus)
+{
+    if (bus < 0 || bus >= static_cast<int>(sf::kBusTriggerRecords.size / sf::kBusTriggerRecordSize))
+        return {};
+    return Bytes().subspan(sf::kBusTriggerRecords.offset + static_cast<size_t>(bus) * sf::kBusTriggerRecordSize,
+                           sf::kBusTriggerRecordSize);
+}
+
+std::span<const uint8_t> SysRunState::BusTriggerRecord(int bus) const
+{
+    return const_cast<SysRunState*>(this)->BusTriggerRecord(bus);
+}
+
 void SysRunState::SetTrigViewSel(uint8_t sel) { Put(sf::kTrigViewSel, sel); }
 uint8_t SysRunState::GetTrigViewSel() const { return Get(sf::kTrigViewSel); }
 void SysRunState::SetBusDisplay(uint8_t on) { Put(sf::kBusDisplay, on); }

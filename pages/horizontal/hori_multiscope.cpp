@@ -63,7 +63,7 @@ struct OptionCount {
     int32_t on;
     int32_t off;
 };
-constexpr std::array<OptionCount, 4> kTriggerCounts{{{0, 2, 15}, {7, 2, 15}, {1, 2, 4}, {15, 2, 4}}};
+constexpr std::array<OptionCount, 4> kTriggerCounts{{{0, 2, 17}, {7, 2, 17}, {1, 2, 4}, {15, 2, 4}}};
 
 }  // namespace
 

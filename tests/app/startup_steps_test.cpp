@@ -21,10 +21,12 @@ TEST(StartupSteps, AFirstStartRegistersEveryPageWithDefaultsAndMarksTheStore)
     rig.params.PutU8(336, 0x42);
     rig.params.PutU8(62, 5);
     rig.StartUp();
-    for (const char* page : {"CH1", "CH2", "Trigger"}) {
+    for (const char* page : {"CH1", "CH2"}) {
         EXPECT_EQ(Count(rig.log, std::string(page) + ".SetDefault"), 1) << page;
         EXPECT_EQ(Count(rig.log, std::string(page) + ".Init"), 3) << page;
     }
+    // The Trigger page wrote its defaults: the time values' 1 us.
+    EXPECT_DOUBLE_EQ(rig.params.GetF64(0x164), 1e-6);
     // The SYSTEM page wrote its defaults, and its Init ran after them.
     EXPECT_EQ(rig.params.GetU8(62), 12);
     EXPECT_EQ(rig.params.GetU32(46), 35'000'000u);

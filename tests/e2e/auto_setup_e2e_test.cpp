@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "e2e/scopeapp_fixture.h"
@@ -130,6 +131,22 @@ TEST_F(AutoSetupE2eTest, NoSignalFallsBackToCh1AndKeepsTheTriggerSource)
     EXPECT_EQ(I16At(payload, kRecord0TimeDivAt), 12);
     EXPECT_EQ(I16At(payload, kOnMaskAt), 1);
     EXPECT_EQ(I16At(payload, kTrigSourceAt), trigSource);
+}
+
+TEST_F(AutoSetupE2eTest, ASignalOnCh2AloneKeepsAnEdgeTriggerOnCh2)
+{
+    constexpr std::string_view kTriggerTag = "TASK-TRIGGER\r\n";
+    Signal({"ch1", "off"});
+    Signal({"ch2", "square", "1000", "2.0", "0"});
+    MarkScale();
+    AutoSetupScale();
+    const std::string payload = SettingsPayload();
+    EXPECT_EQ(I16At(payload, kTrigSourceAt), 1);
+    const size_t tag = payload.find(kTriggerTag);
+    ASSERT_NE(tag, std::string::npos);
+    EXPECT_EQ(payload[tag + kTriggerTag.size()], 0) << "the trigger type";
+    EXPECT_EQ(payload[tag + kTriggerTag.size() + 8], 1) << "the Edge source";
+    Signal({"ch2", "off"});
 }
 
 }  // namespace

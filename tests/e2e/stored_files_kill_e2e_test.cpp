@@ -31,6 +31,16 @@ constexpr const char* kScales[] = {"1", "2"};
 constexpr float kCalTemperature = 25.0f;
 constexpr float kBoardTemperatures[] = {kCalTemperature, kCalTemperature + 15.0f};
 
+// The channels' trigger levels (parameters 74, 76, 82, 84) follow the scale as well: a scale
+// change moves them, and the Trigger page stores them when it applies them at the next start.
+bool IsTriggerLevelByte(size_t at)
+{
+    for (const size_t param : {74, 76, 82, 84})
+        if (at == param || at == param + 1)
+            return true;
+    return false;
+}
+
 std::string SerialLine(int value) { return "[SERIAL] KILL" + std::to_string(value) + "\n"; }
 
 float CalTemperature(const std::string& cali)
@@ -84,7 +94,7 @@ protected:
         const std::string eeprom = Eeprom();
         ASSERT_EQ(eeprom.size(), eepromWithScale_[0].size()) << "round " << round;
         for (size_t at = 0; at < eeprom.size(); ++at) {
-            if (eepromWithScale_[0][at] == eepromWithScale_[1][at]) {
+            if (eepromWithScale_[0][at] == eepromWithScale_[1][at] && !IsTriggerLevelByte(at)) {
                 EXPECT_EQ(eeprom[at], eepromWithScale_[0][at]) << "round " << round << ", EEPROM byte " << at;
             }
         }

@@ -47,6 +47,7 @@
 #include "platform/cali_data_layout.h"
 #include "platform/sim/control/sim_board.h"
 #include "platform/sim/devices/sim_command_runner.h"
+#include "trigger/page/trigger_page.h"
 #include "support/private_sem_key.h"
 #include "support/scpi_queues.h"
 
@@ -153,7 +154,7 @@ public:
     TaskForSystem system{services, factory};
     FakePage ch1{log};
     FakePage ch2{log};
-    FakePage trigPage{log};
+    TaskForTrigger trigPage{services, tools};
     std::array<TaskTableRow, 6> table{{
         {task_id::kSystem, "SYSTEM", &system, TaskForSystem::ScpiTable()},
         {task_id::kUtility, "Utility", &utility, UtilityPagePlaceholder::ScpiTable()},

@@ -1,0 +1,145 @@
+#pragma once
+// The Trigger page (id 8, "Trigger"): the seventeen trigger types with their common settings,
+// the "When" limits and the serial-bus decode menus. Every change ends in TriggerDispatch,
+// which runs the type's refresh hook and so TriggerApply. Slots and menu handlers run on the
+// main loop, the SCPI handlers on the job worker; both hold _SysMutex, which guards every
+// member, the knob lists and the editors.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "acquisition/services/acquisition_services.h"
+#include "framework/menu/knob_list.h"
+#include "framework/menu/sys_tools.h"
+#include "framework/tasks/no_op_page.h"
+#include "trigger/page/trigger_items.h"
+#include "trigger/program/bus_pattern_states.h"
+
+struct MenuBlock;
+
+inline constexpr size_t kDecodeBufferBytes = 10'240'000;
+
+// The page's static menu block (pages 0..56) as the page builds it before a file is read.
+std::unique_ptr<MenuBlock> MakeTriggerMenuBlock();
+
+// The title and question of the overwrite pop-up, read from behind the menu entries of the
+// page's menu file.
+struct TriggerExtraTexts {
+    std::u16string title;
+    std::u16string message;
+};
+
+// The two texts behind the first and the second '*' of a UTF-16 menu file (BOM skipped); the
+// first runs to the second '*', the second to the end. False when there is no second '*'.
+bool ParseTriggerExtraTexts(std::span<const uint8_t> file, TriggerExtraTexts& out);
+
+class TaskForTrigger final : public NoOpPage {
+public:
+    TaskForTrigger(const AcquisitionServices& services, SysTools& tools);
+    ~TaskForTrigger() override;
+
+    void SetDefault() override;
+    void Init() override;
+    void SaveLoadSetup(TaskMessage* msg) override;
+    int32_t OnMessage(TaskMessage* msg) override;
+    void DataProcess() override;
+    void DrawOverlay() override;
+    void Deactivate(int32_t reason) override;
+    void HandleEvent(TaskEvent* ev, uint32_t arg) override;
+    void Leave(TaskMessage* msg) override;
+    void Notify(TaskMessage* msg, int32_t arg) override;
+    int32_t PreFilter(TaskMessage* msg, uint32_t arg) override;
+
+    // Item handler of every item; its kind decides what the key does.
+    void OnItem(int32_t itemId, KeyArg key);
+    // Page handler of every page but "Common Set" and the file-name pages.
+    int32_t TriggerDispatch(KeyArg key);
+    int32_t TriggerTypeSelect(KeyArg key);
+    // Walks the knob list of the type whose "ParaSet" item got the key.
+    void ParaSetKnob(int type, KeyArg key);
+    void ShowKnobEditing(const KnobList& list);
+    int32_t EndKnobEditing();
+    void CloseNumberKeyboard();
+    void ShowTypeMainPage();
+    // The sweep and coupling of "Mode" and "Coupling" into the state and the trigger control.
+    void ApplyModeAndCoupling();
+    // The trigger record from the menu, then the registers; the trigger control's result.
+    int TriggerApply();
+    void UpdateTriggerLeds();
+    // A MultiScope slot of the trigger control into the menu: kind 0 edge, 1 pulse.
+    void LoadMultiScopeSlot(int slot, int kind);
+    // Mode 0 loads the menu file, mode 1 its texts only; both read the extra texts. -1 for a
+    // mode above 1, else what reading the extra texts gave.
+    int32_t LoadTriggerMenuTexts(int mode);
+    int32_t LoadTriggerExtraTexts(const char* path);
+    void DrawTriggerTextPopup();
+
+    // For the web input.
+    int GetTriggerType() const;
+    // The screen row of a trigger level (0 or 1) of the current source.
+    int GetLevelRow(int level) const;
+
+    int ItemValue(int32_t itemId) const;
+    uint32_t DurationPattern() const { return durationPattern_; }
+    const TriggerExtraTexts& ExtraTexts() const { return extraTexts_; }
+    const KnobList& TypeKnobList(int type) const { return knobLists_[static_cast<size_t>(type)]; }
+    bool IsNumberKeyboardOpen() const { return numKeyboardOpen_ != 0; }
+    uint32_t DecodeByteCount() const { return decodeBytes_; }
+    BusPatternStates& BusPatterns() { return busPatterns_; }
+
+private:
+    // Loaded values, already checked: the menu, the Duration word and the hardware follow.
+    void ApplyLoadedValues(std::span<const uint8_t> values, uint32_t durationWord);
+    // Init step 4: every channel's pattern code starts as don't care.
+    void InitPatternCodes();
+    // Both channels' Duration codes, in the word and the state, become don't care.
+    void ResetDurationCodes();
+    // Init step 10 and loaded values: the time items inside their ranges.
+    void ClampTimeItems();
+    // List values outside their lists become 0; the Type items follow item 0.
+    void RepairStoredValues();
+    void SyncTypeItems(int type);
+    // The bus items that their bus's "When" or baud list leaves unused are disabled.
+    void ShowBusItems();
+    // The Type item whose list is open, else the current page's (the saved page's on the
+    // decode pages), else item 0.
+    int32_t CurrentTypeItem() const;
+    // TriggerDispatch steps 5 to 9.
+    void RefreshTail(KeyArg key);
+    void RefreshHook(int type, KeyArg key);
+    void SwitchLevelSource(int type, uint64_t value);
+    void OnMultiScopeTriggerKey();
+    void TurnDecodeDisplayOff(bool multiScope);
+    void ShowItemPage(int32_t itemId);
+    void SaveAndShow(int32_t itemId);
+    int32_t ParaSetItemOf(int type) const;
+    bool IsMultiScope() const;
+    bool IsStopped() const;
+    bool IsHelpMode() const;
+    void EchoToHelp(uint16_t code);
+
+    const AcquisitionServices& services_;
+    SysTools& tools_;
+    std::unique_ptr<MenuBlock> block_;
+
+    uint8_t numKeyboardOpen_ = 0;
+    NumKeyboard numKeyboard_{};
+    ItemStep timeStep_{};
+    uint8_t timeStepActive_ = 0;
+    uint32_t durationPattern_ = 0;
+    std::vector<uint8_t> decodeBuffer_;
+    uint32_t decodeBytes_ = 0;
+    uint32_t copiedDeepReads_ = 0;
+
+    // The type lists, then the three decode buses.
+    std::array<KnobList, trigger_type::kCount + 1 + 3> knobLists_{};
+    BusPatternStates busPatterns_{};
+    TriggerExtraTexts extraTexts_;
+};
+
+// The page the menu handlers act on; null while none is built.
+TaskForTrigger* BoundTriggerPage();
