@@ -2,7 +2,6 @@
 // statistics table.
 
 #include <array>
-#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -33,15 +32,6 @@ constexpr int kStatFirstCentre = 203;
 constexpr int kStatCentreStep = 82;
 constexpr int kBadgeAllowance = 11;
 
-std::string DvmNumber(double v)
-{
-    const double magnitude = std::fabs(v);
-    const char* format = magnitude < 10 ? "%.3lf" : magnitude < 100 ? "%.2lf" : magnitude < 1000 ? "%.1lf" : "%.0lf";
-    char text[32];
-    std::snprintf(text, sizeof(text), format, v);
-    return text;
-}
-
 std::string StatFigure(int item, const ScaledValue& value, int unitKind)
 {
     return FormatMeasureValue("", item, value, unitKind);
@@ -61,7 +51,7 @@ void _measure_draw::DrawDvm(const MeasureScene& scene, int source, int mode, int
     std::string number = "---";
     std::string unit;
     if (GetDvmValue(*scene.engine, source, mode, &value) == 0) {
-        number = DvmNumber(value.value);
+        number = FormatDvmNumber(value.value);
         const char* text = SysTools::UnitText(scene.channels[static_cast<size_t>(source)].unitKind, value.code & 0xFF);
         unit = text != nullptr ? text : "";
     }

@@ -1,5 +1,6 @@
 #include "measure/draw/measure_value_text.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include "framework/menu/sys_tools.h"
@@ -56,5 +57,14 @@ std::string FormatMeasureValue(const char* prefix, int item, const ScaledValue& 
         std::snprintf(text, sizeof(text), "%s%.2f%s%s", prefix, value.value, units.unit.c_str(),
                       units.suffix.c_str());
     }
+    return text;
+}
+
+std::string FormatDvmNumber(double mantissa)
+{
+    const double magnitude = std::fabs(mantissa);
+    const char* format = magnitude < 10 ? "%.3lf" : magnitude < 100 ? "%.2lf" : magnitude < 1000 ? "%.1lf" : "%.0lf";
+    char text[32];
+    std::snprintf(text, sizeof(text), format, mantissa);
     return text;
 }

@@ -33,3 +33,5 @@ UnitTexts UnitTextsOf(uint16_t code, int unitKind);
 // "%.2f%s%s" of the mantissa, unit and suffix, or "%d" of the mantissa for Pulse; `prefix`
 // goes first (" ", ": " or nothing).
 std::string FormatMeasureValue(const char* prefix, int item, const ScaledValue& value, int unitKind);
+// A DVM mantissa with three decimals below 10, two below 100, one below 1000, else none.
+std::string FormatDvmNumber(double mantissa);
