@@ -82,9 +82,10 @@ private:
 
     // The screen's frame being drawn (layer 1).
     static uint32_t* Frame(const MeasureScene& scene);
-    // The window of picture `id` at (row, column), filled from the frame behind it so that the
-    // picture's key-coloured pixels show what lies there, and the picture drawn over it.
-    void StartWindow(const MeasureScene& scene, uint32_t id, int row, int column);
+    // The window of picture `id` at (row, column) holding the picture; its key pixels keep the
+    // key for a blend and take the frame behind them for a copy, so that they show what lies
+    // there either way.
+    void StartWindow(const MeasureScene& scene, uint32_t id, int row, int column, bool blend);
     // A badge drawn in the layer and copied into the frame; its end column.
     int DrawBadge(const MeasureScene& scene, ChannelIndex channel, int row, int column);
     void DrawGroupTitles(const MeasureScene& scene, int column, const std::array<int, 6>& bands);

@@ -62,7 +62,7 @@ void _measure_draw::DrawGroupTitles(const MeasureScene& scene, int column, const
 void _measure_draw::DrawAllPara(const MeasureScene& scene)
 {
     const int base = scene.panelLow ? kPanelRowLow : kPanelRowHigh;
-    StartWindow(scene, measure_pic::kAllParaPanel, base, kPanelColumn);
+    StartWindow(scene, measure_pic::kAllParaPanel, base, kPanelColumn, scene.blend);
     std::array<int, 6> bands = kPanelBands;
     for (size_t group = 0; group < 3; ++group)
         bands[2 * group] += base;
@@ -87,7 +87,7 @@ void _measure_draw::DrawAllPara(const MeasureScene& scene)
 
 void _measure_draw::DrawUserSelect(const MeasureScene& scene)
 {
-    StartWindow(scene, measure_pic::kUserSelectPopup, kPopupRow, kPopupColumn);
+    StartWindow(scene, measure_pic::kUserSelectPopup, kPopupRow, kPopupColumn, scene.blend);
     DrawGroupTitles(scene, kPopupTitleColumn, kPopupBands);
 
     SetWideFontSize(1);

@@ -99,7 +99,7 @@ void _measure_draw::DrawStatistics(const MeasureScene& scene)
     if (used == 0)
         return;
     const int headerRow = kStatBottom - kStatRowHeight * (used + 1);
-    StartWindow(scene, measure_pic::kStatEvenRow, headerRow, kStatColumn);
+    StartWindow(scene, measure_pic::kStatEvenRow, headerRow, kStatColumn, scene.blend);
     SetWideFontSize(0);
     SetFontSize(3);
     const char16_t* header = scene.texts->extras[measure_extra::kStatisticsHeader].c_str();
@@ -128,7 +128,7 @@ void _measure_draw::DrawStatRow(const MeasureScene& scene, int slot, int row, ui
         return;
     const auto master = static_cast<ChannelIndex>(scene.slots->Master(slot));
     const bool two = IsTwoSourceItem(id);
-    StartWindow(scene, band, row, kStatColumn);
+    StartWindow(scene, band, row, kStatColumn, scene.blend);
     SetWideFontSize(0);
     SetFontSize(3);
     const char16_t* name = scene.texts->names[static_cast<size_t>(id)].c_str();

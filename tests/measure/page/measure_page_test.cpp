@@ -170,6 +170,32 @@ TEST_F(MeasurePageTest, AcCouplingLeavesOnlyTheAcRmsMode)
     EXPECT_EQ(Menu().GetOptionMask(mi::kDvmMode), 0);
 }
 
+TEST_F(MeasurePageTest, TheHistogramDrawsItsFrameAndBarsOnlyFromARaster)
+{
+    auto lock = Lock();
+    Set(mi::kHistogram, 1, &TaskForMeasure::OnHistogram);
+    uint32_t* frame = rig_.drawer.GetBuffer(1);
+    const auto at = [frame](int row, int col) { return frame[row * Draw::kColumns + col]; };
+    std::fill(frame, frame + Draw::kRows * Draw::kColumns, 0u);
+    page_.DrawHistogram();
+    constexpr uint32_t kFrame = 0xC70000;
+    EXPECT_EQ(at(273, 40), kFrame);
+    EXPECT_EQ(at(273, 719), kFrame);
+    EXPECT_EQ(at(300, 720), kFrame);
+    EXPECT_EQ(at(333, 100), kFrame);
+    EXPECT_EQ(at(293, 30), 0u) << "no bars without a raster";
+
+    std::vector<uint8_t> raster(kRasterBytes, 0);
+    raster[130 * kRasterColumns + 200] = 9;
+    const std::vector<uint32_t> palette(256, 0x123456);
+    page_.BindHistogramData(raster.data(), palette.data());
+    page_.DrawHistogram();
+    EXPECT_EQ(at(2 * 130 + 33, 30), 0x123456u);
+    EXPECT_EQ(at(2 * 130 + 34, 129), 0x123456u);
+    EXPECT_EQ(at(2 * 130 + 33, 131), 0u);
+    page_.BindHistogramData(nullptr, nullptr);
+}
+
 TEST_F(MeasurePageTest, TheSelectionPopUpAddsAndRemovesItems)
 {
     auto lock = Lock();
