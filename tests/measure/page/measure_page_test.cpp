@@ -155,6 +155,31 @@ TEST_F(MeasurePageTest, AStoppedFrameCountsOncePerRestart)
     EXPECT_EQ(record.count, 1);
 }
 
+TEST_F(MeasurePageTest, AStoppedRunWaitsForTheFreshFrameItAskedFor)
+{
+    auto lock = Lock();
+    Key(menu_key::kSoftKey1 + 3);
+    Key(menu_key::kSelect);  // Max of CH1
+    page_.SetStatisticsShown(true);
+    rig_.state.SetRunStatus(0, run_status::kStop);
+    rig_.state.SetAwaitFreshFrame(1);
+    rig_.state.SetFreshFrameReady(0);
+    rig_.core.SetQueryFetchMask(0);
+    RunFor(600);
+    MeasureStatRecord record;
+    CopyStatRecord(&record, *rig_.measureEngine, 0);
+    EXPECT_EQ(record.count, 0) << "nothing measured while the frame is not there";
+    EXPECT_EQ(rig_.core.GetQueryFetchMask(), 0x1u) << "CH1 asked for";
+    EXPECT_EQ(rig_.state.GetAwaitFreshFrame(), 1);
+
+    rig_.state.SetFreshFrameReady(1);
+    RunFor(1);
+    CopyStatRecord(&record, *rig_.measureEngine, 0);
+    EXPECT_EQ(record.count, 1);
+    EXPECT_EQ(rig_.state.GetAwaitFreshFrame(), 0);
+    EXPECT_EQ(rig_.state.GetFreshFrameReady(), 0);
+}
+
 TEST_F(MeasurePageTest, AcCouplingLeavesOnlyTheAcRmsMode)
 {
     auto lock = Lock();
