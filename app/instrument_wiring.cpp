@@ -15,6 +15,7 @@
 #include "framework/scpi/scpi.h"
 #include "framework/tasks/sys_mutex_wait.h"
 #include "framework/tasks/task_manager.h"
+#include "measure/engine/measure_engine.h"
 #include "pages/placeholders/utility_page_placeholder.h"
 #include "pages/system/system_scpi.h"
 #include "platform/board.h"
@@ -64,6 +65,12 @@ void InstrumentWiring::Wire(const ScpiTransportSettings& transports, const Tempe
     parts_.trigger.BindBusSettings(&busRecords_);
     parts_.engine.SetSetupLoader(LoadClientSettings);
     parts_.engine.SetHandedOnWait([this] { progress_.WaitForKeysHandled(parts_.panel, parts_.clock); });
+}
+
+void InstrumentWiring::WireMeasurement(MeasureEngine& engine, MeasureAcquisition& acquisition,
+                                       const MeasureSettingsSource& settings, const CursorParamsSource& cursor)
+{
+    BindMeasureInputs(engine, {&acquisition, &settings, &cursor});
 }
 
 void InstrumentWiring::WireSysRunState()

@@ -10,7 +10,11 @@
 #include "app/main_loop_progress.h"
 #include "trigger/program/bus_record_settings.h"
 
+class CursorParamsSource;
+class MeasureAcquisition;
+class MeasureSettingsSource;
 class TemperatureDiagnosticsSource;
+struct MeasureEngine;
 
 // The board's choices for the SCPI transports.
 struct ScpiTransportSettings {
@@ -27,6 +31,11 @@ public:
     // The transports of the SCPI loop, in their start order: USBTMC, VXI-11 (unless the board
     // leaves it off), TCP. `temperatures` feeds the drawer's temperature overlay (none: not drawn).
     void Wire(const ScpiTransportSettings& transports, const TemperatureDiagnosticsSource* temperatures = nullptr);
+
+    // What the measurement engine reads: the acquisition side, the Measure page's settings and
+    // the cursor record.
+    static void WireMeasurement(MeasureEngine& engine, MeasureAcquisition& acquisition,
+                                const MeasureSettingsSource& settings, const CursorParamsSource& cursor);
 
     // The main loop tells it of every pass; "*OPC?" waits on it.
     MainLoopProgress& Progress() { return progress_; }

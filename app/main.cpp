@@ -39,19 +39,23 @@
 #include "framework/tasks/placeholder_page.h"
 #include "framework/tasks/task_manager.h"
 #include "framework/tasks/task_table.h"
+#include "measure/cursor/cursor_params_source.h"
+#include "measure/cursor/cursor_readout_rows.h"
+#include "measure/draw/measure_draw.h"
 #include "measure/engine/live_measure_acquisition.h"
 #include "measure/engine/measure_engine.h"
+#include "measure/page/measure_page.h"
+#include "pages/acquire/acquire_page.h"
 #include "pages/channel/channel_page.h"
 #include "pages/channel/channel_scpi.h"
-#include "pages/acquire/acquire_page.h"
 #include "pages/horizontal/hori_page.h"
-#include "trigger/page/trigger_page.h"
 #include "pages/placeholders/display_page_placeholder.h"
 #include "pages/placeholders/utility_page_placeholder.h"
 #include "pages/system/factory_info.h"
 #include "pages/system/system_page.h"
 #include "platform/cali_data_layout.h"
 #include "remote/usb_device_state.h"
+#include "trigger/page/trigger_page.h"
 
 // The object of resource slot 5: one word that nobody reads.
 struct ResourcePlaceholder {
@@ -107,6 +111,7 @@ SemLock menuLock;
 TaskManager taskManager(menuLock, paramStore);
 FontStore fontStore;
 ImageCache pictureCache;
+_measure_draw measureDraw(&fontStore);
 const ResourcePlaceholder resourcePlaceholder;
 
 // The calibration block the vertical system and the trigger control read.
@@ -124,7 +129,10 @@ PlaceholderPage taskForStorage;
 PlaceholderPage taskForNavigate;
 MeasureEngine measureEngine;
 LiveMeasureAcquisition measureAcquisition(sysRunState, ysystem, xsystem, dsoCore);
-PlaceholderPage taskForMeasure;
+// The cursor layer binds its own record and readout rows; until then the defaults stand in.
+const DefaultCursorParams cursorParams;
+const NoCursorReadoutRows cursorReadoutRows;
+TaskForMeasure taskForMeasure(acquisitionServices, {measureEngine, measureDraw, cursorReadoutRows});
 PlaceholderPage taskForMath;
 TaskForHori taskForHori(acquisitionServices, sysTools, programBoard.Get().Runner());
 PlaceholderPage taskForHelp;
@@ -180,9 +188,7 @@ int main()
                                   pictureCache,       taskForUtility, caliData,     TaskTable,      &resourcePlaceholder,
                                   taskForSystem,      factoryInfo};
     static InstrumentWiring wiring(parts);
-    // The Measure page and the cursor layer bind their settings and cursor sources; until
-    // both are there the engine refuses to run.
-    BindMeasureInputs(measureEngine, {&measureAcquisition, nullptr, nullptr});
+    InstrumentWiring::WireMeasurement(measureEngine, measureAcquisition, taskForMeasure, cursorParams);
     static BackgroundThreads background(parts);
     wiring.Wire({programBoard.ScpiTcpPort(), programBoard.Vxi11Enabled()}, &background.Temperatures());
     static PeriodicJobs jobs({&sysRunState, &fpgaBus, &fpgaSequences, &frontPanel, &scpiEngine, &programClock,

@@ -13,6 +13,7 @@ namespace fpga_reg {
 inline constexpr uint16_t kRestart = 0;  // a rising edge restarts acquisition
 inline constexpr uint16_t kEcho = 8;
 inline constexpr uint16_t kAuxOut = 66;
+inline constexpr uint16_t kDvmSource = 74;  // the channel of the DVM, 0 or 1
 inline constexpr uint16_t kReadLatch = 122;
 inline constexpr uint16_t kHold = 128;  // 1 freezes, 0 acquires
 inline constexpr uint16_t kFrameDump = 170;
@@ -203,6 +204,12 @@ inline constexpr uint16_t kScanReady = 0x34E;
 inline constexpr uint16_t kCounter2Edges = 0x354;
 inline constexpr uint16_t kCounter2Reference = 0x358;
 inline constexpr uint16_t kCounter2Periods = 0x35C;
+// DVM accumulators of the frame in memory, 16-bit pieces low first: the sum of squared codes
+// (3 pieces), the sample count (2) and the sum of codes (3); CH2's block follows CH1's.
+inline constexpr uint16_t kDvmSquareSum = 0x360;
+inline constexpr uint16_t kDvmCount = 0x366;
+inline constexpr uint16_t kDvmSum = 0x36A;
+inline constexpr uint16_t kDvmChannelStride = 16;
 
 // Bits of kStatus.
 inline constexpr uint16_t kStatusPllLocked = 1u << 2;

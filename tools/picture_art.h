@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "tools/picture_canvas.h"
 
@@ -18,6 +19,8 @@ std::span<const PictureArt> WidgetArt();
 std::span<const PictureArt> MarkerArt();
 std::span<const PictureArt> PaletteArt();
 std::span<const PictureArt> SelfTestArt();
+// The Measure overlay's pictures, by the ids of MeasurePicCatalog.
+std::vector<PictureArt> MeasureArt();
 
 // The 800 x 480 shutdown screen; the firmware writes its prompt text at row 387.
 void DrawShutdownScreen(Canvas& canvas);

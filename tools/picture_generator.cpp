@@ -5,11 +5,15 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <initializer_list>
 #include <map>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "framework/draw/bmp_layout.h"
 #include "framework/draw/screen_picture_catalog.h"
+#include "measure/draw/measure_pic_catalog.h"
 #include "tools/bmp_writer.h"
 #include "tools/picture_art.h"
 
@@ -21,10 +25,12 @@ bool Fail(const std::string& message)
     return false;
 }
 
-std::map<uint16_t, const PictureArt*> CollectArt()
+using ArtById = std::map<uint16_t, const PictureArt*>;
+
+ArtById CollectArt(std::initializer_list<std::span<const PictureArt>> areas)
 {
-    std::map<uint16_t, const PictureArt*> art;
-    for (auto area : {StatusBarArt(), MenuArt(), WidgetArt(), MarkerArt(), PaletteArt(), SelfTestArt()})
+    ArtById art;
+    for (const std::span<const PictureArt> area : areas)
         for (const PictureArt& picture : area)
             art[picture.id] = &picture;
     return art;
@@ -56,10 +62,10 @@ bool Write(const std::filesystem::path& file, const Canvas& canvas)
     return true;
 }
 
-bool GenerateCatalog(const std::filesystem::path& root)
+// Every row with a path of `catalog` from `art`, which must hold nothing else.
+bool GenerateCatalog(const std::filesystem::path& root, std::span<const PictureCatalogEntry> catalog, ArtById art)
 {
-    std::map<uint16_t, const PictureArt*> art = CollectArt();
-    for (const PictureCatalogEntry& entry : kScreenPictureCatalog) {
+    for (const PictureCatalogEntry& entry : catalog) {
         if (entry.id == kPictureCatalogEnd || entry.path[0] == '\0')
             continue;
         const auto found = art.find(entry.id);
@@ -93,7 +99,11 @@ int main(int argc, char** argv)
     }
     if (argc == 4)
         SetFontDirectory(argv[3]);
-    if (!GenerateCatalog(argv[1]) || !GenerateShutdownScreen(argv[2]))
+    const std::vector<PictureArt> measureArt = MeasureArt();
+    const ArtById screenArt =
+        CollectArt({StatusBarArt(), MenuArt(), WidgetArt(), MarkerArt(), PaletteArt(), SelfTestArt()});
+    if (!GenerateCatalog(argv[1], kScreenPictureCatalog, screenArt) ||
+        !GenerateCatalog(argv[1], MeasurePicCatalog, CollectArt({measureArt})) || !GenerateShutdownScreen(argv[2]))
         return 1;
     return 0;
 }

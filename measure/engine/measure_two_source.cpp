@@ -188,8 +188,6 @@ std::optional<float> Compute(MeasureEngine& engine, const Pair& pair, int id)
     }
 }
 
-bool IsTwoSourceItem(int id) { return std::find(TwoSourceItems.begin(), TwoSourceItems.end(), id) != TwoSourceItems.end(); }
-
 bool BothChannels(ChannelIndex master, ChannelIndex slave) { return IsEngineChannel(master) && IsEngineChannel(slave); }
 
 }  // namespace

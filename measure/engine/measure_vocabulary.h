@@ -98,5 +98,13 @@ inline constexpr std::array<uint16_t, 25> SingleSourceItems{0,  1,  2,  3,  4,  
                                                             13, 14, 15, 18, 19, 28, 29, 30, 31, 32, 33, 35};
 inline constexpr std::array<uint16_t, 11> TwoSourceItems{16, 17, 20, 21, 22, 23, 24, 25, 26, 27, 34};
 
+constexpr bool IsTwoSourceItem(int id)
+{
+    for (const uint16_t two : TwoSourceItems)
+        if (two == id)
+            return true;
+    return false;
+}
+
 // The Measure menu's "ClearPara1".."ClearPara5" item indexes, one per statistics slot.
 inline constexpr std::array<uint16_t, 5> StatRowItemIndexes{42, 43, 44, 45, 46};

@@ -1,17 +1,10 @@
 // Slot 7's calibration requests: the 50 mV gain calibration of a channel (code 166) and the
 // ADC clock-phase matching (code 167), and the amplitude the gain calibration measures.
 
-#include <array>
-
 #include "acquisition/calibration/adc_calibration.h"
 #include "acquisition/calibration/adc_calibration_setup.h"
-#include "acquisition/capture/dso_buffers.h"
-#include "acquisition/capture/dso_core.h"
-#include "acquisition/vertical/ysystem.h"
 #include "core/state/source_ids.h"
 #include "core/state/sys_run_state.h"
-#include "core/state/volts_codes.h"
-#include "core/text/unit_scaling.h"
 #include "framework/tasks/task_manager.h"
 #include "framework/tasks/task_table.h"
 #include "pages/system/system_page.h"
@@ -59,23 +52,12 @@ float TaskForSystem::MeasureAmplitude(int32_t ch)
 {
     if (!IsChannel(ch))
         return 0.0f;
-    // The measure page owns the amplitude once it answers (it writes the channel into the
-    // reply); until then the same value comes from the channel's frame here.
+    // The Measure page answers with the channel in the reply; a page that does not leaves
+    // the marker, and the amplitude is 0.
     TaskEvent request{};
     request.kind = kMeasureEventKind;
     request.eventCode = static_cast<uint16_t>(ch);
     request.reply.channel = kNoAnswer;
     services_.tasks.SendEvent(task_id::kMeasure, &request, 0);
-    if (request.reply.channel == static_cast<uint32_t>(ch))
-        return request.reply.ampl;
-
-    std::array<uint8_t, kRecordSamples> frame{};
-    if (services_.core.CopyChCopy(ch, frame, static_cast<int>(frame.size())) < 0)
-        return 0.0f;
-    const FrameLevels levels = LevelsOfFrame(frame);
-    const double volts =
-        static_cast<double>(levels.top - levels.low) / kCodesPerDiv * services_.vertical.GetChAcqRealScale(ch);
-    ScaledValue scaled;
-    ScaleMicroToMega(scaled, volts);
-    return static_cast<float>(scaled.value);
+    return request.reply.channel == static_cast<uint32_t>(ch) ? request.reply.ampl : 0.0f;
 }

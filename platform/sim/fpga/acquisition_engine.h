@@ -14,6 +14,7 @@
 #include "platform/sim/fpga/cal_truth.h"
 #include "platform/sim/fpga/comparator_latch.h"
 #include "platform/sim/fpga/display_raster.h"
+#include "platform/sim/fpga/dvm_accumulators.h"
 #include "platform/sim/fpga/fifo_readout.h"
 #include "platform/sim/fpga/frame_state_machine.h"
 #include "platform/sim/fpga/roll_scan.h"
@@ -57,6 +58,7 @@ private:
     DisplayRaster raster_;
     RollStreams roll_;
     ComparatorLatch latch_;
+    DvmAccumulators dvm_;
     TriggerInputs liveInputs_;
     int64_t nowNs_ = 0;
 };

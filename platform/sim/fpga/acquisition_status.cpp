@@ -83,7 +83,7 @@ std::optional<uint16_t> AcquisitionEngine::ReadStatus(const FpgaRegisterFile& re
         return ready ? 0x3 : 0x0;
     }
     default:
-        return std::nullopt;
+        return dvm_.Read(frames_.Memory(), reg);
     }
 }
 

@@ -1,0 +1,14 @@
+#pragma once
+// How many readout rows the cursor layer shows, which the DVM readout sits below. The cursor
+// layer implements it; until it is bound, NoCursorReadoutRows answers 0.
+
+class CursorReadoutRows {
+public:
+    virtual ~CursorReadoutRows() = default;
+    virtual int GetReadoutRowCount() const = 0;
+};
+
+class NoCursorReadoutRows final : public CursorReadoutRows {
+public:
+    int GetReadoutRowCount() const override { return 0; }
+};
