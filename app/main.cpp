@@ -123,7 +123,7 @@ MeasureEngine measureEngine;
 LiveMeasureAcquisition measureAcquisition(sysRunState, ysystem, xsystem, dsoCore);
 PlaceholderPage taskForMeasure;
 PlaceholderPage taskForMath;
-TaskForHori taskForHori(acquisitionServices, sysTools, programBoard.Get().Runner());
+TaskForHori taskForHori(acquisitionServices, taskForSystem, sysTools, programBoard.Get().Runner());
 PlaceholderPage taskForHelp;
 DisplayPagePlaceholder taskForDisplay(keoDraw);
 PlaceholderPage taskForDefault;

@@ -67,5 +67,5 @@ protected:
 
     InstrumentRig rig_;
     TaskForAcquire acquire_{rig_.services};
-    TaskForHori hori_{rig_.services, rig_.tools, rig_.board.Runner()};
+    TaskForHori hori_{rig_.services, rig_.system, rig_.tools, rig_.board.Runner()};
 };
