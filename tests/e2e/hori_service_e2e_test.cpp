@@ -16,6 +16,7 @@
 #include "e2e/scopeapp_fixture.h"
 #include "e2e/shared_scopeapp_test.h"
 #include "support/screen_pixels.h"
+#include "support/text_colour.h"
 
 namespace {
 
@@ -60,7 +61,7 @@ protected:
     // A "name value" line of the virtual FPGA's decoded state.
     static std::string Fpga(const std::string& name)
     {
-        std::istringstream state(scope_->Simctl({"fpga", "state"}).output);
+        std::istringstream state(scope_->Simctl({"fpga", "state"}).out);
         for (std::string line; std::getline(state, line);)
             if (line.starts_with(name + " "))
                 return line.substr(name.size() + 1);
@@ -88,7 +89,7 @@ protected:
     {
         for (uint32_t row = area.top; row <= area.bottom; ++row)
             for (uint32_t col = area.left; col <= area.right; ++col)
-                if (screen.Pixel(row, col) == colour)
+                if (TextColoured(screen.Pixel(row, col), colour))
                     return true;
         return false;
     }
@@ -138,14 +139,14 @@ TEST_F(HoriServiceE2eTest, TheStatusOverlayComesAndGoesWithTimeBaseMsg)
 // From service page 2; ends on service page 7.
 TEST_F(HoriServiceE2eTest, DriveCodesGoToBothAdcChipsWithABeep)
 {
-    const std::string pwmBefore = scope_->Simctl({"pwm"}).output;
+    const std::string pwmBefore = scope_->Simctl({"pwm"}).out;
     Keys({"F4", "F6", "F5", "F5", "F1"});
     for (const char* chip : {"adc0", "adc1"}) {
         for (int reg = 23; reg <= 37; reg += 2)
             EXPECT_EQ(Fpga(std::string(chip) + "_reg" + std::to_string(reg)), "0x38FD") << chip << " " << reg;
         EXPECT_EQ(Fpga(std::string(chip) + "_reg39"), "0x1CFD") << chip;
     }
-    EXPECT_NE(scope_->Simctl({"pwm"}).output, pwmBefore);
+    EXPECT_NE(scope_->Simctl({"pwm"}).out, pwmBefore);
     Keys({"F5"});
 }
 

@@ -15,6 +15,7 @@
 #include "pages/horizontal/hori_acquire_fixture.h"
 #include "pages/horizontal/hori_status_lines.h"
 #include "support/fpga_state_value.h"
+#include "support/scratch_working_directory.h"
 
 namespace {
 
@@ -65,8 +66,9 @@ TEST_F(HoriServiceTest, ServiceItemsWriteTheChipsTheDacsAndTheRegisters)
          {{"adc0_reg22", "0xC730"}}},
         {"VINp off chip 1", {{item::kAdcSel, 1}, {item::kVinp, 0}}, [](H& h) { h.OnVinp(kApply); },
          {{"adc1_reg22", "0x4730"}, {"adc0_reg22", "0xC730"}}},
+        {"TEST1 bytes wrap below 0", {}, [](H& h) { h.OnTest1(kLeft); }, {{"adc1_reg112", "0xFFFF"}}},
         {"TEST1 select", {}, [](H& h) { h.OnTest1(kSelect); }, {{"adc0_reg112", "0x6766"}, {"adc1_reg112", "0x6766"}}},
-        {"TEST1 bytes wrap", {}, [](H& h) {
+        {"TEST1 bytes step", {}, [](H& h) {
              h.OnTest1(kSelect);
              h.OnTest1(kRight);
              h.OnTest1(kLeft);
@@ -219,6 +221,58 @@ TEST(HoriStatusLines, FormatTheRegistersAndTheRecords)
     EXPECT_EQ(lines[5].text, "MemDepth = 70k   [0x7c]= 70 ");
 }
 
+// The key files live in Data/KeyRec of the working directory.
+class HoriKeyRecordTest : public HoriServiceTest {
+protected:
+    // The item's soft key twice: the list opens, then the value steps.
+    void Switch(int32_t itemId, void (TaskForHori::*handler)(KeyArg))
+    {
+        const KeyArg soft{static_cast<uint16_t>(menu_key::kSoftKey1 + itemId % kItemsPerMenuPage), 1, 0};
+        Locked([&] {
+            hori_.Menu().ClosePopup();
+            hori_.Menu().SetPage(itemId);
+            (hori_.*handler)(soft);
+            (hori_.*handler)(soft);
+        });
+    }
+    bool OnProcessList() { return rig_.tasks.InProcessList(task_id::kHorizontal) == task_result::kListed; }
+
+    ScratchWorkingDirectory dir_;
+};
+
+TEST_F(HoriKeyRecordTest, AFileThatDoesNotOpenShowsItsPromptAndLeavesTheSwitchOff)
+{
+    SetValue(hori_, item::kFileSel, 9);
+    Switch(item::kKeyPlay, &TaskForHori::OnKeyPlay);
+    EXPECT_EQ(Prompt(), 58);
+    EXPECT_EQ(Value(hori_, item::kKeyPlay), 0u);
+    EXPECT_FALSE(OnProcessList());
+}
+
+TEST_F(HoriKeyRecordTest, TheModesReplaceEachOtherAndThePageKeepsItsPassesUntilTheClose)
+{
+    SetValue(hori_, item::kFileSel, 3);
+    Switch(item::kOpKeyRec, &TaskForHori::OnKeyRecord);
+    EXPECT_EQ(Value(hori_, item::kOpKeyRec), 1u);
+    EXPECT_TRUE(std::filesystem::exists(dir_.Path() / "Data/KeyRec/KeyRec-3"));
+    EXPECT_TRUE(OnProcessList());
+
+    Switch(item::kKeyPlay, &TaskForHori::OnKeyPlay);
+    EXPECT_EQ(Value(hori_, item::kKeyPlay), 1u);
+    EXPECT_EQ(Value(hori_, item::kOpKeyRec), 0u) << "replay ended the recording";
+    EXPECT_EQ(hori_.Recorder().GetMode(), KeyRecorder::Mode::kReplaying);
+
+    Switch(item::kKeyPlay, &TaskForHori::OnKeyPlay);
+    EXPECT_EQ(hori_.Recorder().GetMode(), KeyRecorder::Mode::kOff);
+    rig_.Pass();
+    EXPECT_TRUE(OnProcessList()) << "the recording is still being closed";
+    rig_.clock.Advance(1200);
+    rig_.Pass();
+    rig_.Pass();
+    EXPECT_FALSE(hori_.Recorder().NeedsPasses());
+    EXPECT_FALSE(OnProcessList());
+}
+
 // Both inputs off, so that a capture fails only for a phase outside the window.
 std::string PhaseBoard(const std::string& window)
 {
@@ -257,7 +311,7 @@ TEST_F(HoriPhaseMatchTest, AMatchFillsTheResultBlockAndClearsTheError)
     EXPECT_EQ(hori_.CaliError(), 0);
     EXPECT_EQ(rig_.params.GetU8(hori_param::kCaliError), 0);
     EXPECT_EQ(rig_.params.GetU8(hori_param::kPhaseMatchMark), 104);
-    EXPECT_GT(rig_.tasks.InDisplayList(task_id::kHorizontal), 0);
+    EXPECT_EQ(rig_.tasks.InDisplayList(task_id::kHorizontal), task_result::kListed);
     EXPECT_NE(console.find("\n***************** Hori Task *********************\n0   0   1   1   1   1   1   0   \n"
                            "0   0   1   1   1   1   1   0   \nMatching = 1   \nADC1Phase = 4     \nADC2Phase = 4    \n"
                            "ADC3Phase = 0     \nADC4Phase = 0    \n\n**************************************"),
@@ -281,7 +335,7 @@ TEST_F(HoriPhaseMismatchTest, AFailedMatchSetsTheErrorWhichTheNextStartShows)
         rig_.prompts.Clear();
         hori_.Init();
     });
-    EXPECT_GT(rig_.tasks.InDisplayList(task_id::kHorizontal), 0);
+    EXPECT_EQ(rig_.tasks.InDisplayList(task_id::kHorizontal), task_result::kListed);
     Locked([&] { hori_.DrawOverlay(); });
     EXPECT_EQ(Prompt(), 121);
 }
