@@ -57,7 +57,8 @@ void TaskForHori::DrawStatusOverlay()
 {
     keo_draw& drawer = services_.drawer;
     drawer.SelectFont(kStatusFont);
-    const StatusLines lines = FormatStatusLines(ReadStatusInputs(services_.bus, services_.core), services_.runInfo.bytes);
+    const StatusInputs inputs = ReadStatusInputs(services_.bus, services_.core);
+    const StatusLines lines = FormatStatusLines(inputs, services_.runInfo.bytes);
     for (const StatusLine& line : lines)
         drawer.DrawText(line.row, line.column, line.text.c_str(), line.colour, kComposedLayer);
 }

@@ -145,8 +145,10 @@ constexpr ItemRow kItems[] = {
     {item::kFileMode, "FileMode", kList, kU8, 2, kNone, kStore},
     {95, "Back", kBack, kU8, 0, kNone, kLink},
     // Service page 14.
-    {item::kInitPhase1, "ADC1", kList, kU8, kAdcPhaseCodes, kNone, &CallFor<&TaskForHori::OnInitPhase, item::kInitPhase1>},
-    {item::kInitPhase2, "ADC2", kList, kU8, kAdcPhaseCodes, kNone, &CallFor<&TaskForHori::OnInitPhase, item::kInitPhase2>},
+    {item::kInitPhase1, "ADC1", kList, kU8, kAdcPhaseCodes, kNone,
+     &CallFor<&TaskForHori::OnInitPhase, item::kInitPhase1>},
+    {item::kInitPhase2, "ADC2", kList, kU8, kAdcPhaseCodes, kNone,
+     &CallFor<&TaskForHori::OnInitPhase, item::kInitPhase2>},
     {item::kAdcRst, "RST", kButton, kU8, 0, kNone, &Call<&TaskForHori::OnAdcRst>},
     {item::kReconfig, "Reconfig", kButton, kU8, 0, kNone, &Call<&TaskForHori::OnReconfig>},
     {102, "Back", kBack, kU8, 0, kNone, kLink},

@@ -69,7 +69,8 @@ protected:
     }
     static std::string KeyFile(int number)
     {
-        std::ifstream in(scope_->WorkDir() / "Data" / "KeyRec" / ("KeyRec-" + std::to_string(number)), std::ios::binary);
+        const std::string name = "KeyRec-" + std::to_string(number);
+        std::ifstream in(scope_->WorkDir() / "Data" / "KeyRec" / name, std::ios::binary);
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
     // The logged writes of one register, as {monotonic ms, value}.

@@ -90,10 +90,12 @@ TEST_F(HoriServiceTest, ServiceItemsWriteTheChipsTheDacsAndTheRegisters)
          [](H& h) { h.OnDacValue(item::kDacCoarse, kRight); }, {{"dac1", "0"}}},
         {"DAC 1 - 1", {{item::kDacChSel, 2}, {item::kDacFine, 1}}, [](H& h) { h.OnDacValue(item::kDacFine, kLeft); },
          {{"dac2", "4095"}}},
-        {"gain on ADC2 alone", {{item::kLinkage, 0}, {item::kGainAdcSel, 1}, {item::kGainCoarse, 8}, {item::kGainFine, 3}},
+        {"gain on ADC2 alone",
+         {{item::kLinkage, 0}, {item::kGainAdcSel, 1}, {item::kGainCoarse, 8}, {item::kGainFine, 3}},
          [](H& h) { h.OnAdcGain(item::kGainCoarse, kRight); }, {{"adc1_reg2", "0x0639"}, {"adc0_reg2", "0x0600"}}},
         {"gain linked, coarse stops at 15", {{item::kLinkage, 1}, {item::kGainCoarse, 15}, {item::kGainFine, 0}},
-         [](H& h) { h.OnAdcGain(item::kGainCoarse, KnobRight(4)); }, {{"adc0_reg2", "0x060F"}, {"adc1_reg2", "0x060F"}}},
+         [](H& h) { h.OnAdcGain(item::kGainCoarse, KnobRight(4)); },
+         {{"adc0_reg2", "0x060F"}, {"adc1_reg2", "0x060F"}}},
     };
     for (const Case& c : cases) {
         Locked([&] {
