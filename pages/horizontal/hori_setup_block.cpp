@@ -103,6 +103,10 @@ void TaskForHori::ApplyLoadedValues(std::span<const uint8_t> values)
         }
     }
     Menu().LoadValues(block_.get(), values);
+    // The recorder's switches show what runs, not what ran when the block was saved.
+    const KeyRecorder::Mode mode = recorder_.GetMode();
+    Menu().SetItemValue(item::kOpKeyRec, mode == KeyRecorder::Mode::kRecording ? 1 : 0);
+    Menu().SetItemValue(item::kKeyPlay, mode == KeyRecorder::Mode::kReplaying ? 1 : 0);
     OnTimeBaseMode(kApplyKey);
     OnZoom(kApplyKey);
     OnHoldoff(kApplyKey);

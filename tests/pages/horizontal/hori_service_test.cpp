@@ -275,6 +275,26 @@ TEST_F(HoriKeyRecordTest, TheModesReplaceEachOtherAndThePageKeepsItsPassesUntilT
     EXPECT_FALSE(OnProcessList());
 }
 
+TEST_F(HoriKeyRecordTest, ALoadedSetupShowsTheRecorderAsItRuns)
+{
+    Switch(item::kOpKeyRec, &TaskForHori::OnKeyRecord);
+    std::vector<uint8_t> block(2048);
+    TaskMessage save{};
+    save.transfer.buffer = block;
+    Locked([&] { hori_.SaveLoadSetup(&save); });
+    ASSERT_EQ(save.transfer.status, 0);
+    Switch(item::kOpKeyRec, &TaskForHori::OnKeyRecord);
+    ASSERT_EQ(hori_.Recorder().GetMode(), KeyRecorder::Mode::kOff);
+
+    TaskMessage load{};
+    load.transfer.mode = kSetupLoad;
+    load.transfer.buffer = block;
+    load.transfer.size = save.transfer.offset;
+    Locked([&] { hori_.SaveLoadSetup(&load); });
+    EXPECT_EQ(load.transfer.status, 0);
+    EXPECT_EQ(Value(hori_, item::kOpKeyRec), 0u);
+}
+
 // Both inputs off, so that a capture fails only for a phase outside the window.
 std::string PhaseBoard(const std::string& window)
 {
