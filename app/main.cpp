@@ -134,7 +134,7 @@ const DefaultCursorParams cursorParams;
 const NoCursorReadoutRows cursorReadoutRows;
 TaskForMeasure taskForMeasure(acquisitionServices, {measureEngine, measureDraw, cursorReadoutRows});
 PlaceholderPage taskForMath;
-TaskForHori taskForHori(acquisitionServices, sysTools, programBoard.Get().Runner());
+TaskForHori taskForHori(acquisitionServices, taskForSystem, sysTools, programBoard.Get().Runner());
 PlaceholderPage taskForHelp;
 DisplayPagePlaceholder taskForDisplay(keoDraw);
 PlaceholderPage taskForDefault;

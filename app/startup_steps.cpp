@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <array>
 #include <cstdio>
 
 #include "acquisition/capture/dso_core.h"
@@ -41,6 +42,10 @@ constexpr uint16_t kChannelBits = 0xF;
 constexpr int kRecord1 = 1;
 constexpr int kBacklightOff = 0;
 constexpr int kBacklightStart = 50;
+// The calibration row whose ADC gain pair the chips start with; every row holds the same pair.
+constexpr int kGainCodeRow = 8;
+constexpr uint16_t kCoarseGainCodes = 16;
+constexpr uint16_t kFineGainCodes = 8;
 
 void RegisterRow(TaskManager& tasks, const TaskTableRow& row, uint16_t code)
 {
@@ -83,9 +88,30 @@ int BindPanelAndReadSelectedChannel(const Instrument& parts)
     return parts.params.GetU8(kSelectedChannelParam);
 }
 
+namespace {
+
+// Chip ch takes the gain pair the 50 mV calibration stored for channel ch.
+void ApplyStoredAdcGainCodes(const Instrument& parts)
+{
+    for (int ch = 0; ch < 2; ++ch) {
+        std::array<uint16_t, 2> pair{};
+        if (parts.vertical.GetChCoarseFine(ch, kGainCodeRow, pair.data()) != 0)
+            continue;
+        if (pair[0] >= kCoarseGainCodes || pair[1] >= kFineGainCodes) {
+            std::printf("ADC%d gain codes %u/%u stored for CH%d are out of range; the chip keeps 0/0\n", ch + 1,
+                        pair[0], pair[1], ch + 1);
+            continue;
+        }
+        parts.sequences.SetAdcGainCodes(ch, pair[0], pair[1]);
+    }
+}
+
+}  // namespace
+
 void InitDrawerAndAdcs(const Instrument& parts)
 {
     parts.drawer.Init(&parts.fonts, &parts.pictures, parts.slot5);
+    ApplyStoredAdcGainCodes(parts);
     parts.sequences.InitSerialDevice1();
     parts.sequences.InitAdcs(kStartupAdcPhase, kStartupAdcPhase);
     parts.state.SetAdcPhaseParams(kStartupAdcPhase, kStartupAdcPhase, 0, 0);

@@ -24,7 +24,8 @@ void ReadRepairCaliFlag(ParamStore& params);
 void ReadFactoryFiles(const Instrument& parts);
 // 6: the front panel derives its LEDs from the state; the selected channel for step 18.
 int BindPanelAndReadSelectedChannel(const Instrument& parts);
-// 7: the drawer, FPGA serial device 1, the ADCs with phases 4 and 4, an acquisition reset.
+// 7: the drawer, the ADC gain pairs stored in the calibration block, FPGA serial device 1, the
+// ADCs with phases 4 and 4, an acquisition reset.
 void InitDrawerAndAdcs(const Instrument& parts);
 // 8: waits for the fonts, reads the hardware status and draws the report. When the hardware
 // failed, shows the report, releases the lock and never returns.

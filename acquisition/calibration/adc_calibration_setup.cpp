@@ -4,6 +4,7 @@
 #include "acquisition/services/acquisition_services.h"
 #include "acquisition/trigger/trigger_ctrl.h"
 #include "acquisition/vertical/ysystem.h"
+#include "core/fpga/adc_chip_registers.h"
 #include "core/fpga/fpga_sequences.h"
 #include "core/state/sys_run_info_layout.h"
 #include "core/state/sys_run_state.h"
@@ -20,8 +21,6 @@ constexpr int32_t kItemEventKind = 3;
 constexpr uint16_t kAcquireModeItem = 0;
 constexpr uint16_t kAcquireDepthItem = 2;
 
-constexpr uint8_t kTestPatternRegister = 108;
-constexpr uint8_t kTestValueRegister = 112;
 constexpr uint16_t kConstantPattern = 4;
 constexpr uint16_t kMidCodeValue = 0x807F;
 
@@ -85,9 +84,9 @@ void SetEdgeTrigger(const AcquisitionServices& s, int source)
 
 void SetAdcTestPattern(const AcquisitionServices& s, bool on)
 {
-    s.sequences.WriteAdcRegChecked(kAdcBothChips, kTestPatternRegister, on ? kConstantPattern : 0);
+    s.sequences.WriteAdcRegChecked(kAdcBothChips, adc_chip_reg::kTestPattern, on ? kConstantPattern : 0);
     if (on)
-        s.sequences.WriteAdcRegChecked(kAdcBothChips, kTestValueRegister, kMidCodeValue);
+        s.sequences.WriteAdcRegChecked(kAdcBothChips, adc_chip_reg::kTestValue, kMidCodeValue);
 }
 
 void ShowLine(const AcquisitionServices& s, int row, int column, const char* text, uint32_t colour)

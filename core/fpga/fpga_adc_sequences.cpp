@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/fpga/adc_chip_registers.h"
 #include "core/fpga/fpga_sequences.h"
 
 namespace {
@@ -21,7 +22,6 @@ constexpr uint8_t kAdcRegGain15 = 15;
 constexpr uint8_t kAdcReg101 = 101;
 constexpr uint8_t kAdcRegLineTest = 47;
 constexpr uint8_t kAdcRegTestValue = 111;
-constexpr uint8_t kAdcRegTestPattern = 108;
 constexpr uint8_t kAdcRegTestMode = 30;
 // The gain word goes to these registers of a chip, in this order.
 constexpr uint8_t kAdcGainRegisters[] = {2, 5, 8, 11, 14};
@@ -260,7 +260,7 @@ void FpgaSequences::SetAdcTestMode(int chip, int mode, uint16_t value)
         WriteAdcRegLocked(target, kAdcRegTestMode, 0x0127);
         return;
     }
-    WriteAdcRegLocked(target, kAdcRegTestPattern, kPatterns[mode - 1]);
+    WriteAdcRegLocked(target, adc_chip_reg::kTestPattern, kPatterns[mode - 1]);
     if (mode == 3)
         WriteAdcRegLocked(target, kAdcRegTestMode, 0x8127);
     WriteAdcRegLocked(target, kAdcRegTestMode, 0x1127);

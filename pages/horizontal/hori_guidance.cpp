@@ -48,16 +48,6 @@ size_t SpeedIndex(int32_t speed) { return speed >= 0 && speed < 3 ? static_cast<
 
 }  // namespace
 
-void TaskForHori::OnGuidanceSetting(KeyArg key)
-{
-    int32_t itemId = Menu().KeyToItem(key.code);
-    MenuPopup popup{};
-    if (itemId < 0 && Menu().GetPopupInfo(popup) == 1)
-        itemId = static_cast<int32_t>(popup.itemId);
-    if (itemId == item::kDirection || itemId == item::kSpeed)
-        Menu().ApplyKey(key, itemId);
-}
-
 void TaskForHori::OnGuidanceStart(KeyArg key)
 {
     if (IsMultiScopeOn()) {
@@ -102,23 +92,22 @@ void TaskForHori::StopGuidance()
 {
     Menu().SetItemValue(item::kStart, 0);
     activity_ &= ~act::kGuidance;
-    // Also called from DataProcess, while the manager walks the process list.
-    services_.tasks.RemoveProcess(task_id::kHorizontal, kRemoveAfterPass);
+    LeaveProcessWhenIdle();
     services_.state.SetGuideRunning(0);
     LeaveDisplayWhenIdle();
     services_.prompts.Show(kStopPrompt);
 }
 
-void TaskForHori::GuidanceStep()
+bool TaskForHori::GuidanceStep()
 {
     if (guidanceSteps_ >= kStepsBeforeKeysStop && services_.state.IsUiBusy() != 0) {
         StopGuidance();
-        return;
+        return true;
     }
     const size_t speed = SpeedIndex(ItemValue(item::kSpeed));
     const int64_t now = services_.clock.NowMs();
     if (now - lastStepMs_ < kIntervalMs[speed])
-        return;
+        return false;
     lastStepMs_ = now;
     const int32_t direction = ItemValue(item::kDirection);
     uint16_t key = direction == 1 ? kPositionRight : kPositionLeft;
@@ -128,11 +117,12 @@ void TaskForHori::GuidanceStep()
     ++guidanceSteps_;
     const auto kept = static_cast<int>(scratch_.eventValue);
     if (kept != kAtStart && kept != kAtEnd)
-        return;
+        return true;
     if (direction == 2)
         alternation_ = static_cast<int16_t>(alternation_ ^ 1);
     else
         StopGuidance();
+    return true;
 }
 
 // One run of "reboot" 20 s after the test began; on the board the reboot follows.
@@ -159,6 +149,14 @@ void TaskForHori::DataProcess()
         RebootTestPass();
         return;
     }
-    if (ItemValue(item::kStart) == 1 && (activity_ & act::kGuidance) != 0)
-        GuidanceStep();
+    if (ItemValue(item::kStart) == 1 && (activity_ & act::kGuidance) != 0 && !GuidanceStep())
+        return;
+    KeyRecorderPass();
+}
+
+void TaskForHori::LeaveProcessWhenIdle()
+{
+    // Also called from DataProcess, while the manager walks the process list.
+    if ((activity_ & (act::kGuidance | act::kRebootTest)) == 0 && !recorder_.NeedsPasses())
+        services_.tasks.RemoveProcess(task_id::kHorizontal, kRemoveAfterPass);
 }

@@ -25,9 +25,9 @@ std::atomic<TaskForHori*> boundPage{nullptr};
 std::atomic<SysRunState*> zoomState{nullptr};
 
 constexpr std::string_view kMenuName = "Hori";
+constexpr const char* kKeyRecordFolder = "Data/KeyRec";
 constexpr uint16_t kHoriKey = 89;
 constexpr uint16_t kMultiScopeRequest = 273;
-constexpr uint16_t kCaliErrorParam = 20;
 constexpr int16_t kHoriSetting = 20;
 constexpr int32_t kRecordingPrompt = 23;
 constexpr int32_t kRollPrompt = 85;
@@ -36,6 +36,27 @@ constexpr KeyArg kApplyKey{menu_key::kApply, 1, 0};
 
 constexpr std::array kDefaultRows{ParamRecord::U8(319, 0), ParamRecord::U8(39, 0), ParamRecord::U8(40, 0),
                                   ParamRecord::End()};
+
+// The service items' values at every start.
+struct ServiceStart {
+    int32_t itemId;
+    MenuValue value;
+};
+constexpr std::array<ServiceStart, 13> kServiceStarts{{
+    {item::kDataRes, 5},
+    {item::kDataCurr, 7},
+    {item::kClkRes, 5},
+    {item::kClkCur, 7},
+    {item::kDacCoarse, 2000},
+    {item::kDacFine, 2000},
+    {item::kDacChRef, 1250},
+    {item::kDacExt, 2000},
+    {item::kGate, 20},
+    {item::kAdc1, 4},
+    {item::kAdc1 + 1, 4},
+    {item::kAdc1 + 2, 4},
+    {item::kAdc4, 4},
+}};
 
 // Where each link item leads: the item whose menu page it shows.
 struct Link {
@@ -61,8 +82,14 @@ bool IsZoomWindowOn()
 
 TaskForHori* BoundHoriPage() { return boundPage.load(); }
 
-TaskForHori::TaskForHori(const AcquisitionServices& services, SysTools& tools, CommandRunner& runner)
-    : services_(services), tools_(tools), runner_(runner), block_(MakeHoriMenuBlock())
+TaskForHori::TaskForHori(const AcquisitionServices& services, AcquisitionControl& control, SysTools& tools,
+                         CommandRunner& runner)
+    : services_(services),
+      control_(control),
+      tools_(tools),
+      runner_(runner),
+      block_(MakeHoriMenuBlock()),
+      recorder_(services.panel, services.clock, kKeyRecordFolder)
 {
     boundPage.store(this);
     zoomState.store(&services.state);
@@ -135,8 +162,11 @@ void TaskForHori::Init()
     OnHoldoff(kApplyKey);
     Menu().SetItemValue(item::kDebugMsg, 1);
     services_.state.SetDebugMsg(1);
+    for (const ServiceStart& start : kServiceStarts)
+        Menu().SetItemValue(start.itemId, start.value);
     // The calibration-error flag is 0 or 1; a blank EEPROM's 0xFF is neither.
-    if (services_.params.GetU8(kCaliErrorParam) == 1)
+    caliError_ = services_.params.GetU8(hori_param::kCaliError) == 1 ? 1 : 0;
+    if (caliError_ != 0)
         services_.tasks.AddDisplay(task_id::kHorizontal, 0, 0);
     services_.state.SetHoriSetting(kHoriSetting);
     SetHidden(item::kSplit, true);
@@ -296,7 +326,7 @@ void TaskForHori::OnStartTest(KeyArg key)
     } else {
         if (activity_ == act::kRebootTest)
             activity_ = 0;
-        services_.tasks.RemoveProcess(task_id::kHorizontal, 0);
+        LeaveProcessWhenIdle();
     }
 }
 

@@ -28,7 +28,7 @@ struct ListItem {
     int32_t itemId;
     uint64_t options;
 };
-constexpr std::array<ListItem, 11> kLists{{
+constexpr std::array<ListItem, 37> kLists{{
     {item::kTimeBase, 2},
     {item::kType, 2},
     {item::kMultiScope, 2},
@@ -40,6 +40,32 @@ constexpr std::array<ListItem, 11> kLists{{
     {item::kDirection, 3},
     {item::kSpeed, 3},
     {item::kStart, 2},
+    {item::kTemperature, 2},
+    {item::kPrintfKeo, 2},
+    {item::kTimeBaseMsg, 2},
+    {item::kGainSource, 2},
+    {item::kTest2, 2},
+    {item::kTest4, 2},
+    {item::kTest5, 2},
+    {item::kDataRes, 8},
+    {item::kDataCurr, 8},
+    {item::kClkRes, 8},
+    {item::kClkCur, 8},
+    {item::kAdcType, 2},
+    {item::kOpKeyRec, 2},
+    {item::kKeyPlay, 2},
+    {item::kFileMode, 2},
+    {item::kInitPhase1, 8},
+    {item::kInitPhase2, 8},
+    {item::kDacChSel, 4},
+    {item::kAdc1, 8},
+    {item::kAdc1 + 1, 8},
+    {item::kAdc1 + 2, 8},
+    {item::kAdc4, 8},
+    {item::kAdcSel, 2},
+    {item::kVinp, 2},
+    {item::kGainAdcSel, 2},
+    {item::kLinkage, 2},
 }};
 
 uint64_t ValueOf(std::span<const uint8_t> values, int32_t itemId)
@@ -77,6 +103,10 @@ void TaskForHori::ApplyLoadedValues(std::span<const uint8_t> values)
         }
     }
     Menu().LoadValues(block_.get(), values);
+    // The recorder's switches show what runs, not what ran when the block was saved.
+    const KeyRecorder::Mode mode = recorder_.GetMode();
+    Menu().SetItemValue(item::kOpKeyRec, mode == KeyRecorder::Mode::kRecording ? 1 : 0);
+    Menu().SetItemValue(item::kKeyPlay, mode == KeyRecorder::Mode::kReplaying ? 1 : 0);
     OnTimeBaseMode(kApplyKey);
     OnZoom(kApplyKey);
     OnHoldoff(kApplyKey);

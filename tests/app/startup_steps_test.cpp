@@ -4,8 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <fstream>
+#include <optional>
 #include <string>
 
+#include "support/fpga_state_value.h"
 #include "support/instrument_rig.h"
 
 namespace {
@@ -61,6 +65,54 @@ TEST(StartupSteps, AConfiguredStartRegistersOnceAndOpensTheSavedPageWhenItIsOne)
         EXPECT_EQ(Count(rig.log, "CH1.Init"), 1);
         EXPECT_EQ(rig.tasks.GetCurTaskId(), c.opened) << c.storedTask;
         EXPECT_EQ(rig.tasks.GetTaskPage(c.opened), c.menuPage) << c.storedTask;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The pair at bytes 104/106 of CH1's rows 3..16, as the 50 mV gain calibration stores it.
+void StoreCh1GainPair(const std::filesystem::path& file, uint16_t coarse, uint16_t fine)
+{
+    std::fstream cali(file, std::ios::in | std::ios::out | std::ios::binary);
+    for (size_t row = 3; row <= 16; ++row) {
+        const size_t at = CaliRowOffset(0, row) + cali_row::kCoarseOffset;
+        const std::array<char, 4> pair{static_cast<char>(coarse & 0xFF), static_cast<char>(coarse >> 8),
+                                       static_cast<char>(fine & 0xFF), static_cast<char>(fine >> 8)};
+        cali.seekp(static_cast<std::streamoff>(at));
+        cali.write(pair.data(), pair.size());
+    }
+}
+
+TEST(StartupSteps, TheAdcsStartWithTheGainPairsOfTheCalibrationBlock)
+{
+    struct Case {
+        const char* name;
+        std::optional<std::array<uint16_t, 2>> ch1Pair;  // none: no calibration file
+        const char* reg2;
+    };
+    const Case cases[] = {
+        {"calibrated", std::array<uint16_t, 2>{9, 3}, "0x0639"},
+        {"out of range", std::array<uint16_t, 2>{20, 9}, "0x0600"},
+        {"no file", std::nullopt, "0x0600"},
+    };
+    for (const Case& c : cases) {
+        InstrumentRig rig;
+        const std::filesystem::path file = BoardPathFor(BoardKind::Simulated, rig.root.Path(), kCaliDataFile);
+        ASSERT_TRUE(std::filesystem::exists(file)) << c.name;
+        if (c.ch1Pair)
+            StoreCh1GainPair(file, (*c.ch1Pair)[0], (*c.ch1Pair)[1]);
+        else
+            std::filesystem::remove(file);
+        testing::internal::CaptureStdout();
+        rig.StartUp();
+        const std::string console = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(FpgaStateValue(rig.board.SimFpga(), "adc0_reg2"), c.reg2) << c.name;
+        EXPECT_EQ(FpgaStateValue(rig.board.SimFpga(), "adc1_reg2"), "0x0600") << c.name;
+        const bool outOfRange = c.ch1Pair && (*c.ch1Pair)[0] > 15;
+        EXPECT_EQ(console.find("ADC1 gain codes 20/9 stored for CH1 are out of range") != std::string::npos, outOfRange)
+            << c.name;
     }
 }
 

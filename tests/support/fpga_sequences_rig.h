@@ -14,6 +14,7 @@
 #include "platform/sim/fpga/fpga_analog_side.h"
 #include "platform/sim/fpga/sim_signals.h"
 #include "platform/sim/fpga/virtual_fpga.h"
+#include "support/fpga_state_value.h"
 #include "support/private_sem_key.h"
 #include "support/temp_dir.h"
 
@@ -67,14 +68,7 @@ public:
         return writes;
     }
 
-    // The value of a "name value" line of the decoded state; empty when there is none.
-    std::string State(std::string_view name)
-    {
-        for (const std::string& line : fpga.StateLines())
-            if (line.size() > name.size() && line.starts_with(name) && line[name.size()] == ' ')
-                return line.substr(name.size() + 1);
-        return {};
-    }
+    std::string State(std::string_view name) { return FpgaStateValue(fpga, name); }
 
     void SetSignal(SimInput input, SignalShape shape, double hz, double vpp = 2.0)
     {

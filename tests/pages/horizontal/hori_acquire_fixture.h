@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -17,7 +18,8 @@
 
 class HoriAcquireTest : public ::testing::Test {
 protected:
-    HoriAcquireTest()
+    // `boardJson`: the simulated board's board.json, none when empty.
+    explicit HoriAcquireTest(const std::string& boardJson = {}) : rig_(boardJson)
     {
         EXPECT_EQ(rig_.startError, "");
         rig_.StartUp();
@@ -67,5 +69,5 @@ protected:
 
     InstrumentRig rig_;
     TaskForAcquire acquire_{rig_.services};
-    TaskForHori hori_{rig_.services, rig_.tools, rig_.board.Runner()};
+    TaskForHori hori_{rig_.services, rig_.system, rig_.tools, rig_.board.Runner()};
 };
