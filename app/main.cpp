@@ -40,6 +40,8 @@
 #include "framework/tasks/task_manager.h"
 #include "framework/tasks/task_table.h"
 #include "measure/engine/live_measure_acquisition.h"
+#include "math/overlay/math_draw.h"
+#include "math/page/math_page.h"
 #include "measure/engine/measure_engine.h"
 #include "pages/acquire/acquire_page.h"
 #include "pages/horizontal/hori_page.h"
@@ -122,7 +124,9 @@ PlaceholderPage taskForNavigate;
 MeasureEngine measureEngine;
 LiveMeasureAcquisition measureAcquisition(sysRunState, ysystem, xsystem, dsoCore);
 PlaceholderPage taskForMeasure;
-PlaceholderPage taskForMath;
+ImageCache mathPictureCache;
+_math_draw mathDraw(mathPictureCache, fontStore, programClock);
+TaskForMath taskForMath(acquisitionServices, mathDraw);
 TaskForHori taskForHori(acquisitionServices, sysTools, programBoard.Get().Runner());
 PlaceholderPage taskForHelp;
 DisplayPagePlaceholder taskForDisplay(keoDraw);
@@ -145,7 +149,7 @@ const TaskTableRow TaskTable[] = {
     {task_id::kHorizontal, "Horizontal", &taskForHori, TaskForHori::ScpiTable()},
     {task_id::kStorage, "Storage", &taskForStorage, nullptr},
     {task_id::kMeasure, "Measure", &taskForMeasure, nullptr},
-    {task_id::kMath, "Math", &taskForMath, nullptr},
+    {task_id::kMath, "Math", &taskForMath, TaskForMath::ScpiTable()},
     {task_id::kHelp, "Help", &taskForHelp, nullptr},
     {task_id::kNavigate, "Navigate", &taskForNavigate, nullptr},
     {kTaskTableEnd, "KnowTask", nullptr, nullptr},
@@ -169,6 +173,7 @@ void StartScpiLoop()
 int main()
 {
     programBoard.StartStopWatcher([] { scpiEngine.RemoveQueues(); });
+    taskForMath.BindSourceRequestCounter(&SourceRequestCounter);
 
     static const Instrument parts{programBoard.Get(), programClock,   frontPanel,   sysRunInfo,     hwCmdQueue,
                                   ysystem,            xsystem,        triggerCtrl,  sysRunState,    dsoCore,
