@@ -79,8 +79,14 @@ void CutScanGap(TraceOut out, uint32_t count)
 
 uint8_t MathResultCode(float volts, float mathVoltsPerCode, int mathPosition)
 {
-    // Compared before the conversion: a large quotient has no integer.
-    const double scaled = std::trunc(static_cast<double>(volts / mathVoltsPerCode) + 0.5) + mathPosition;
+    if (!std::isfinite(volts))
+        return kLowestVisibleCode;
+    const float codes = volts / mathVoltsPerCode;
+    // A finite result beyond float's range is beyond the screen too, on its own side.
+    if (std::isinf(codes))
+        return codes > 0 ? kHighestVisibleCode : kLowestVisibleCode;
+    // Compared before the conversion: a large quotient has no integer of its own.
+    const float scaled = std::trunc(codes + 0.5F) + static_cast<float>(mathPosition);
     if (!std::isfinite(scaled) || scaled <= kLowestVisibleCode - 1)
         return kLowestVisibleCode;
     if (scaled > kHighestVisibleCode)

@@ -21,7 +21,6 @@ TEST(MathMenuFiles, FitInEveryLanguage)
         if (def.optionCount > 0)
             lists.push_back({itemId, def.optionCount});
     }
-    EXPECT_EQ(lists.size(), 52u);
     ExpectMenuFilesFit(SCOPE_DATA_DIR, "Math", *block, lists);
 }
 

@@ -20,6 +20,13 @@ class MathPageTest : public ::testing::Test {
 protected:
     static constexpr KeyArg kApply{menu_key::kApply, 1, 0};
 
+    template <typename Action>
+    decltype(auto) Locked(Action&& action)
+    {
+        SysMutexLock lock(_SysMutex());
+        return std::forward<Action>(action)();
+    }
+
     MathPageTest()
     {
         EXPECT_EQ(rig_.startError, "");
@@ -31,13 +38,6 @@ protected:
         start.code = task_code::kInitialise;
         Locked([&] { rig_.tasks.Register(row, start); });
         Locked([&] { rig_.tasks.SwitchTo(current); });
-    }
-
-    template <typename Action>
-    decltype(auto) Locked(Action&& action)
-    {
-        SysMutexLock lock(_SysMutex());
-        return std::forward<Action>(action)();
     }
 
     // Runs the handler of `pattern` with `parameter`, as the SCPI worker does.

@@ -24,8 +24,9 @@ TEST(MathScpiParse, NumbersWithTheirSuffixes)
     for (const Case& c : cases) {
         const std::optional<double> hertz = ParseFrequency(c.text);
         ASSERT_EQ(hertz.has_value(), c.hertz.has_value()) << c.text;
-        if (hertz)
+        if (hertz) {
             EXPECT_FLOAT_EQ(static_cast<float>(*hertz), static_cast<float>(*c.hertz)) << c.text;
+        }
     }
 }
 

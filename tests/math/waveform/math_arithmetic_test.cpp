@@ -79,7 +79,8 @@ TEST(MathArithmetic, CodesOfResultsThatHaveNoNumberStayOnTheScreen)
     EXPECT_EQ(MathResultCode(-kInf, 0.04F, 127), 27);
     EXPECT_EQ(MathResultCode(3e38F, 1e-30F, 127), 227);
     EXPECT_EQ(MathResultCode(-3e38F, 1e-30F, 127), 27);
-    EXPECT_EQ(MathResultCode(-4.0F, 0.04F, 127), 27);  // 27 - 100 + 0.5 truncates toward zero
+    EXPECT_EQ(MathResultCode(-4.0F, 0.04F, 127), 28);  // -99.5 truncates toward zero
+    EXPECT_EQ(MathResultCode(-4.04F, 0.04F, 127), 27);
     EXPECT_EQ(MathResultCode(0.0F, 0.04F, 26), 27);
     EXPECT_EQ(MathResultCode(0.0F, 0.04F, 27), 27);
     EXPECT_EQ(MathResultCode(0.0F, 0.04F, 28), 28);

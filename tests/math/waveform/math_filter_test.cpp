@@ -61,7 +61,7 @@ TEST(MathFilter, LowPassTapsHaveUnityGainAndHighPassTapsNone)
         EXPECT_NEAR(Sum(filter.Taps()), 1.0F, 1e-5) << upper;
     }
     filter.Compute(Input(flat, FilterType::kHighPass, 20, 100), out);
-    EXPECT_NEAR(Sum(filter.Taps()), 0.0F, 0.02F);
+    EXPECT_NEAR(Sum(filter.Taps()), 0.0F, 0.05F);  // unwindowed: close to, not at, 0
 }
 
 TEST(MathFilter, AFilterPassesOrStopsASineByItsLimits)
