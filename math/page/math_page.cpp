@@ -31,6 +31,8 @@ constexpr uint64_t kSliceDefault = 1;
 constexpr uint64_t kEndFreqDefault = 4096;
 constexpr uint64_t kDefaultKeyMask = (uint64_t{57336} << 32) | 34603007u;
 constexpr KeyArg kApplyKey{menu_key::kApply, 1, 0};
+// The item field of the event that works the Math key from another page.
+constexpr uint16_t kMathKeyEventItem = 85;
 constexpr char16_t kExtraTextMark = u'&';
 
 constexpr std::array<int32_t, 7> kListenedPages{task_id::kSystem,  task_id::kHorizontal, task_id::kDisplay,
@@ -205,8 +207,12 @@ void TaskForMath::Deactivate(int32_t reason)
     SetTypeItems(math_mode::kMath);
     Menu().SetItemValue(item::kModeSel, 0);
     Menu().SetItemValue(item::kExpression, 0);
-    Menu().SetPage(FirstItemOfMode(oldMode == math_mode::kFft ? 2 * 7 : oldMode) == 14 ? 14
-                                                                                      : FirstItemOfMode(oldMode));
+    // The FFT mode's own page is the one with its settings, not its first page.
+    constexpr std::array<int32_t, math_mode::kCount> kModePages{item::kType, item::kFftType, item::kLogicType,
+                                                                item::kFilterType, item::kAdvancedType};
+    Menu().SetPage(oldMode >= 0 && oldMode < static_cast<int32_t>(kModePages.size())
+                       ? kModePages[static_cast<size_t>(oldMode)]
+                       : item::kType);
     ChangeMode(kApplyKey);
     modeMask_ = 0;
     overlayFlags_ = 0;
@@ -223,7 +229,7 @@ void TaskForMath::HandleEvent(TaskEvent* ev, uint32_t)
 {
     if (ev == nullptr)
         return;
-    if (ev->kind == 3 && ev->eventCode == menu_key::kSelect) {
+    if (ev->kind == 3 && ev->eventCode == kMathKeyEventItem) {
         OnPage({kMathKey, 1, 0});
         ChangeMode(kApplyKey);
     } else if (ev->kind == 2 && ev->eventCode == 0) {
@@ -241,6 +247,9 @@ void TaskForMath::Leave(TaskMessage*)
 {
     services_.state.SetFKnobActive(0);
     overlayFlags_ &= ~(math_overlay::kFormulaEditor | math_overlay::kThresholdLine | math_overlay::kValuePopup);
+    // The keyboard goes with its pop-up flag, or a later key would still be typed into it.
+    keyboardActive_ = false;
+    filterPopup_ = false;
     Menu().SetItemValue(item::kExpression, 0);
     CloseFftKnobList();
 }
