@@ -207,7 +207,7 @@ void TaskForMath::Deactivate(int32_t reason)
     SetTypeItems(math_mode::kMath);
     Menu().SetItemValue(item::kModeSel, 0);
     Menu().SetItemValue(item::kExpression, 0);
-    // The FFT mode's own page is the one with its settings, not its first page.
+    // FFT's page is the one of its settings (item 14), not its first.
     constexpr std::array<int32_t, math_mode::kCount> kModePages{item::kType, item::kFftType, item::kLogicType,
                                                                 item::kFilterType, item::kAdvancedType};
     Menu().SetPage(oldMode >= 0 && oldMode < static_cast<int32_t>(kModePages.size())
@@ -259,7 +259,8 @@ void TaskForMath::Notify(TaskMessage* msg, int32_t)
     if (msg == nullptr)
         return;
     const uint16_t code = msg->code;
-    if (code == task_code::kMenuKey || code == kForceKey || (code >= kFirstTriggerKnobKey && code <= kLastTriggerKnobKey))
+    const bool triggerKnob = code >= kFirstTriggerKnobKey && code <= kLastTriggerKnobKey;
+    if (code == task_code::kMenuKey || code == kForceKey || triggerKnob)
         return;
     if (RollSwitchOff()) {
         const uint16_t shown = services_.state.GetSourceOnMask();

@@ -30,6 +30,7 @@ constexpr uint16_t kMathShownParam = 339;
 constexpr int32_t kRequestPeriod = 50;
 constexpr int kLastFastTimebase = 7;
 constexpr uint16_t kPostMask = 1;
+constexpr uint16_t kBothChannels = 3;
 constexpr size_t kResultSlot = 3;
 
 // The channel bit of a source item's value: CH1 and CH2 only.
@@ -126,7 +127,7 @@ void TaskForMath::RequestSources()
         oneChannel = first == ItemValue(b);
     };
     if (type == math_mode::kAdvanced) {
-        mask = 3;
+        mask = kBothChannels;
     } else if (type == math_mode::kMath) {
         sources(item::kSource1, item::kSource2);
     } else if (type == math_mode::kLogic) {
@@ -136,10 +137,12 @@ void TaskForMath::RequestSources()
         mask = ChannelBit(first);
         oneChannel = true;
     }
-    // The trigger channel is read too, unless its time base is one of the fast ones.
+    // One channel brings the trigger's along, except past the eight fastest time bases.
     const int trigger = services_.trigger.GetSource();
-    if (oneChannel && first != trigger && !(IsChannel(trigger) && services_.horizontal.GetAcqTimebaseIndex(trigger) > kLastFastTimebase))
-        mask = 3;
+    const bool slowTrigger =
+        IsChannel(trigger) && services_.horizontal.GetAcqTimebaseIndex(trigger) > kLastFastTimebase;
+    if (oneChannel && first != trigger && !slowTrigger)
+        mask = kBothChannels;
     if (mask == 0)
         return;
     SampleRequest request{};

@@ -205,11 +205,13 @@ void SetThreshold(const char* parameter, int which)
     if (end == parameter || !std::isfinite(volts))
         return;
     const double step = page->ThresholdStep(which == 0 ? item::kLogicSource1 : item::kLogicSource2);
-    const double steps = std::clamp(volts / step, -static_cast<double>(kThresholdSteps), static_cast<double>(kThresholdSteps));
+    constexpr auto kReach = static_cast<double>(kThresholdSteps);
+    const double steps = std::clamp(volts / step, -kReach, kReach);
     const int32_t itemId = which == 0 ? item::kThreshold1 : item::kThreshold2;
     page->Menu().SetItemValue(itemId, static_cast<MenuValue>(std::trunc(steps + 0.5 + kThresholdZero)));
     if (page->ItemValue(item::kLogicSource1) == page->ItemValue(item::kLogicSource2))
-        page->Menu().SetItemValue(which == 0 ? item::kThreshold2 : item::kThreshold1, page->Menu().GetItemValue(itemId));
+        page->Menu().SetItemValue(which == 0 ? item::kThreshold2 : item::kThreshold1,
+                                  page->Menu().GetItemValue(itemId));
     page->ApplyLogicThreshold(kApplyKey, which);
     Redraw(*page);
 }
@@ -218,7 +220,8 @@ void ReplyThreshold(int which)
 {
     if (TaskForMath* page = BoundMathPage()) {
         const int32_t itemId = which == 0 ? item::kThreshold1 : item::kThreshold2;
-        ReplyNumber((page->ItemValue(itemId) - kThresholdZero) * page->ThresholdStep(ThresholdSourceItem(*page, which)));
+        const double step = page->ThresholdStep(ThresholdSourceItem(*page, which));
+        ReplyNumber((page->ItemValue(itemId) - kThresholdZero) * step);
     }
 }
 

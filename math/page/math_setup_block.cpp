@@ -62,7 +62,8 @@ void TaskForMath::SaveLoadSetup(TaskMessage* msg)
 void TaskForMath::SaveBlock(SetupTransfer& transfer)
 {
     std::array<uint8_t, kPayloadBytes> payload{};
-    if (MenuModel::SaveValues(block_.get(), std::span(payload).first(kValueBytes)) != static_cast<int32_t>(kValueBytes)) {
+    const int32_t written = MenuModel::SaveValues(block_.get(), std::span(payload).first(kValueBytes));
+    if (written != static_cast<int32_t>(kValueBytes)) {
         transfer.status = -1;
         return;
     }
