@@ -1,11 +1,13 @@
 // The Math page over scopeapp's SCPI port and simctl, on a first start with a noiseless ADC:
 // CH1 on at 1 V/div, position 127, 1 us/div. A math code c shows as red pixels in row
-// 233 - 2(c - 127). The cases run in order on one instance and build on each other.
+// 233 - 2(c - 127). The cases run in order on one instance and build on each other; the last
+// restarts it.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -214,6 +216,21 @@ TEST_F(MathE2eTest, TheSettingsBlockCarriesTheModeAndAShortOneChangesNothing)
     Send("FUNC:MATH:MODE MATH", kTraceSettle);
     LoadSettings(payload.substr(0, at + 600));
     Expect("FUNC:MATH:MODE?", "MATH");
+}
+
+TEST_F(MathE2eTest, TheUpperLimitAndTheHoldoffBothSurviveARestart)
+{
+    Send("FUNC:FILT:TYPE LP");
+    Send("FUNC:FILT:FREQ:HIGH 5M");
+    Send("TIMebase:HOLDoff 0.000001");
+    Expect("TIMebase:HOLDoff?", "1.000000e-06");
+    client_.reset();
+    EXPECT_EQ(scope_->Stop(), 0);
+    ASSERT_TRUE(scope_->Start()) << scope_->Stderr();
+    client_ = std::make_unique<ScpiTcpClient>(scope_->ConnectScpi());
+    ASSERT_TRUE(client_->Connected());
+    Expect("FUNC:FILT:FREQ:HIGH?", "5.000000e+06");
+    Expect("TIMebase:HOLDoff?", "1.000000e-06");
 }
 
 }  // namespace
