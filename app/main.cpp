@@ -42,6 +42,8 @@
 #include "measure/cursor/cursor_params_source.h"
 #include "measure/cursor/cursor_readout_rows.h"
 #include "measure/draw/measure_draw.h"
+#include "math/overlay/math_draw.h"
+#include "math/page/math_page.h"
 #include "measure/engine/live_measure_acquisition.h"
 #include "measure/engine/measure_engine.h"
 #include "measure/page/measure_page.h"
@@ -133,7 +135,9 @@ LiveMeasureAcquisition measureAcquisition(sysRunState, ysystem, xsystem, dsoCore
 const DefaultCursorParams cursorParams;
 const NoCursorReadoutRows cursorReadoutRows;
 TaskForMeasure taskForMeasure(acquisitionServices, {measureEngine, measureDraw, cursorReadoutRows});
-PlaceholderPage taskForMath;
+ImageCache mathPictureCache;
+_math_draw mathDraw(mathPictureCache, fontStore, programClock);
+TaskForMath taskForMath(acquisitionServices, mathDraw);
 TaskForHori taskForHori(acquisitionServices, taskForSystem, sysTools, programBoard.Get().Runner());
 PlaceholderPage taskForHelp;
 DisplayPagePlaceholder taskForDisplay(keoDraw);
@@ -156,7 +160,7 @@ const TaskTableRow TaskTable[] = {
     {task_id::kHorizontal, "Horizontal", &taskForHori, TaskForHori::ScpiTable()},
     {task_id::kStorage, "Storage", &taskForStorage, nullptr},
     {task_id::kMeasure, "Measure", &taskForMeasure, nullptr},
-    {task_id::kMath, "Math", &taskForMath, nullptr},
+    {task_id::kMath, "Math", &taskForMath, TaskForMath::ScpiTable()},
     {task_id::kHelp, "Help", &taskForHelp, nullptr},
     {task_id::kNavigate, "Navigate", &taskForNavigate, nullptr},
     {kTaskTableEnd, "KnowTask", nullptr, nullptr},
@@ -180,6 +184,7 @@ void StartScpiLoop()
 int main()
 {
     programBoard.StartStopWatcher([] { scpiEngine.RemoveQueues(); });
+    taskForMath.BindSourceRequestCounter(&SourceRequestCounter);
 
     static const Instrument parts{programBoard.Get(), programClock,   frontPanel,   sysRunInfo,     hwCmdQueue,
                                   ysystem,            xsystem,        triggerCtrl,  sysRunState,    dsoCore,

@@ -8,11 +8,15 @@ inline constexpr uint64_t kZoomWindow = 0x1;
 inline constexpr uint64_t kRoll = 0x2;
 inline constexpr uint64_t kXY = 0x4;
 inline constexpr uint64_t kFft = 0x20;
+// The math page's traces: the FFT and the traces beside it.
+inline constexpr uint64_t kMathTraces = 0x30;
 inline constexpr uint64_t kHelp = 0x40;
 inline constexpr uint64_t kRecording = 0x100;
 inline constexpr uint64_t kKeyReplay = 0x400;
 inline constexpr uint64_t kRecordOrReplay = 0x700;
+inline constexpr uint64_t kPassFailRunning = 0x800;
 inline constexpr uint64_t kPassFail = 0x1000;
+inline constexpr uint64_t kPassFailAny = kPassFailRunning | kPassFail;
 inline constexpr uint64_t kCursors = 0x30000;
 inline constexpr uint64_t kCursorsOrMarks = 0x3e000;
 inline constexpr uint64_t kMultiScope = 0x200000;

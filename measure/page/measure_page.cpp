@@ -9,13 +9,13 @@
 #include "core/state/sys_run_state.h"
 #include "core/store/param_store.h"
 #include "framework/menu/menu_keys.h"
+#include "framework/menu/page_menu_path.h"
 #include "framework/prompts/prompt_messages.h"
 #include "framework/tasks/task_manager.h"
 #include "framework/tasks/task_table.h"
 #include "measure/engine/measure_bank.h"
 #include "measure/engine/measure_dvm.h"
 #include "measure/engine/measure_runs.h"
-#include "pages/common/page_menu_path.h"
 #include "platform/fpga_registers.h"
 
 namespace {

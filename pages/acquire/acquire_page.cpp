@@ -12,11 +12,11 @@
 #include "core/state/sys_run_state.h"
 #include "core/store/param_store.h"
 #include "framework/menu/menu_keys.h"
+#include "framework/menu/page_menu_path.h"
 #include "framework/prompts/prompt_messages.h"
 #include "framework/tasks/settings_block.h"
 #include "framework/tasks/task_manager.h"
 #include "framework/tasks/task_table.h"
-#include "pages/common/page_menu_path.h"
 #include "platform/le_bytes.h"
 
 namespace {

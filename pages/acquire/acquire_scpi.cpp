@@ -9,12 +9,12 @@
 #include "core/state/sys_run_state.h"
 #include "framework/menu/menu_keys.h"
 #include "framework/prompts/prompt_messages.h"
+#include "framework/scpi/page_key_commands.h"
 #include "framework/scpi/scpi.h"
 #include "framework/scpi/scpi_command_row.h"
 #include "framework/scpi/scpi_match.h"
 #include "framework/scpi/scpi_parameters.h"
 #include "pages/acquire/acquire_page.h"
-#include "pages/common/page_key_commands.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "framework/draw/keo_draw.h"
+#include "framework/menu/page_menu_path.h"
 #include "framework/menu/sys_tools.h"
-#include "pages/common/page_menu_path.h"
 #include "trigger/page/trigger_page.h"
 
 namespace {

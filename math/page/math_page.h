@@ -1,0 +1,263 @@
+#pragma once
+// The Math page (id 12, "Math"): the math channel, source 3, computed every pass from the
+// channels' screen traces in one of five modes (MATH, FFT, LOGic, FILTer, ADVance), its menu
+// of 22 pages, its scale, its settings block "TASK-MATH" and its commands. The FFT and formula
+// members are the places those modes plug into; they do nothing yet. Slots and menu handlers
+// run on the main loop, the SCPI handlers on the job worker; both hold _SysMutex, which guards
+// every member.
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "acquisition/services/acquisition_services.h"
+#include "framework/menu/sys_tools.h"
+#include "framework/tasks/task.h"
+#include "math/formula/formula_record.h"
+#include "math/page/math_page_binding.h"
+#include "math/waveform/math_filter.h"
+#include "math/waveform/math_trace.h"
+
+class _math_draw;
+struct MenuBlock;
+struct ScpiCommandRow;
+
+namespace math_item {
+inline constexpr int32_t kType = 0;  // also 7, 14, 126, 140 and 147
+inline constexpr int32_t kSource1 = 1;
+inline constexpr int32_t kOperator = 2;
+inline constexpr int32_t kSource2 = 3;
+inline constexpr int32_t kParaSet = 8;
+inline constexpr int32_t kFftType = 14;
+inline constexpr int32_t kFftSource = 15;
+inline constexpr int32_t kAverageCount = 30;
+inline constexpr int32_t kMarkType = 35;
+inline constexpr int32_t kModeSel = 77;
+inline constexpr int32_t kSliceSel = 78;
+inline constexpr int32_t kFreqSel = 84;
+inline constexpr int32_t kStartFreq = 85;
+inline constexpr int32_t kEndFreq = 86;
+inline constexpr int32_t kManualSelect = 120;
+inline constexpr int32_t kLogicType = 126;
+inline constexpr int32_t kLogicOperator = 127;
+inline constexpr int32_t kLogicSource1 = 128;
+inline constexpr int32_t kLogicSource2 = 129;
+inline constexpr int32_t kInvert = 130;
+inline constexpr int32_t kThreshold1 = 131;
+inline constexpr int32_t kLogicNext = 132;
+inline constexpr int32_t kThreshold2 = 133;
+inline constexpr int32_t kFilterType = 140;
+inline constexpr int32_t kFilterSource = 141;
+inline constexpr int32_t kFilterKind = 142;
+inline constexpr int32_t kLowerLimit = 143;
+inline constexpr int32_t kUpperLimit = 144;
+inline constexpr int32_t kAdvancedType = 147;
+inline constexpr int32_t kExpression = 148;
+inline constexpr int32_t kLastItem = 153;
+}  // namespace math_item
+
+// The Type value, and the mode bit 1 << value.
+namespace math_mode {
+inline constexpr int32_t kMath = 0;
+inline constexpr int32_t kFft = 1;
+inline constexpr int32_t kLogic = 2;
+inline constexpr int32_t kFilter = 3;
+inline constexpr int32_t kAdvanced = 4;
+inline constexpr uint32_t kCount = 5;
+}  // namespace math_mode
+
+// The overlay flag word.
+namespace math_overlay {
+inline constexpr uint32_t kFft = 2;
+inline constexpr uint32_t kThresholdLine = 4;
+inline constexpr uint32_t kFilterLimit = 8;
+inline constexpr uint32_t kFormulaEditor = 16;
+inline constexpr uint32_t kValuePopup = 32;
+}  // namespace math_overlay
+
+inline constexpr int kMathMenuPages = 22;
+inline constexpr int32_t kMathKey = 44;
+// Logic thresholds are codes + 100, within +-100 codes (4 divisions).
+inline constexpr int kThresholdZero = 100;
+inline constexpr int kThresholdMax = 200;
+
+// The page's static menu block as the page builds it before a file is read.
+std::unique_ptr<MenuBlock> MakeMathMenuBlock();
+
+class TaskForMath final : public task {
+public:
+    TaskForMath(const AcquisitionServices& services, _math_draw& overlay);
+    ~TaskForMath() override;
+
+    // The math command table in its matching order, ended by the all-zero row.
+    static const ScpiCommandRow* ScpiTable();
+
+    void SetDefault() override;
+    void Init() override;
+    void SaveLoadSetup(TaskMessage* msg) override;
+    int32_t OnMessage(TaskMessage* msg) override;
+    void DataProcess() override;
+    void DrawOverlay() override;
+    void Deactivate(int32_t reason) override;
+    void HandleEvent(TaskEvent* ev, uint32_t arg) override;
+    void Leave(TaskMessage* msg) override;
+    void Notify(TaskMessage* msg, int32_t arg) override;
+    int32_t PreFilter(TaskMessage* msg, uint32_t arg) override;
+    // Sets the math type of the run state back to MATH; nothing calls it.
+    virtual void Slot11();
+
+    // The counter the Horizontal page keeps; the page reads and resets it every pass.
+    void BindSourceRequestCounter(std::atomic<int32_t>* counter) { sourceRequests_ = counter; }
+
+    // Item and page handlers; code 255 applies the current value without a key.
+    void OnType(KeyArg key);
+    void OnMathSource(KeyArg key);
+    void OnOperator(KeyArg key);
+    void OnLogicOperator(KeyArg key);
+    void OnLogicSource(KeyArg key);
+    void OnListItem(KeyArg key);
+    void OnThreshold1(KeyArg key);
+    void OnThreshold2(KeyArg key);
+    void OnFilterSource(KeyArg key);
+    void OnFilterType(KeyArg key);
+    void OnLowerLimit(KeyArg key);
+    void OnUpperLimit(KeyArg key);
+    void OnLink(KeyArg key);
+    void OnPage(KeyArg key);
+    void OnManualMarkerPage(KeyArg key);
+    // Handlers of the FFT and formula items.
+    void OnFftItem(KeyArg key);
+    void OnFormulaItem(KeyArg key);
+
+    // The Math key: the refusals, then the math trace on or off.
+    void MathKey();
+    // Whether the math result is a logic level (LOGic, or a formula ending in a comparison).
+    int32_t IsLogicMathResult() const;
+    uint32_t GetPopupFlags() const { return overlayFlags_; }
+    uint32_t ModeMask() const { return modeMask_; }
+    bool IsMathShown() const;
+    bool IsStopped() const;
+    int32_t ItemValue(int32_t itemId) const;
+    // The first menu item of a mode's pages.
+    static int32_t FirstItemOfMode(int32_t mode);
+
+    // The logic threshold of item 131 (which 0) or 133 (which 1) from a key, the knob or 255;
+    // -1 when the number keyboard is editing or refused the key.
+    int32_t ApplyLogicThreshold(KeyArg key, int which);
+    // Volts per code of a logic source's threshold.
+    double ThresholdStep(int32_t sourceItem) const;
+    // The filter limit that is the knob target; -1 as above.
+    int32_t ApplyFilterLimit(KeyArg key);
+    // Hertz of one unit of a filter limit at the current time base.
+    double FilterLimitUnit() const;
+    // Keeps a BP or BS pair apart after `moved` (143 or 144) changed.
+    void KeepFilterLimitsApart(int32_t moved);
+    // Switches the math trace on as the Math key would; false when a refusal kept it off.
+    bool SwitchMathOn();
+    // The Type items, the page and the run state follow mode `mode`; the full set-up runs.
+    void SelectMode(int32_t mode);
+    void ClearMathTrace();
+
+    const AcquisitionServices& Services() const { return services_; }
+    _math_draw& Overlay() { return overlay_; }
+
+private:
+    // Mode change, scale and switching.
+    void ChangeMode(KeyArg key);
+    bool FftRefused() const;
+    void SetUpMode(int32_t mode);
+    void ApplyMathScale();
+    void RecomputeFactors();
+    void SwitchMathOff();
+    bool RollSwitchOff();
+    void RerequestWhenReady();
+    void ApplySourceRule(int32_t itemId);
+    void SetTypeItems(MenuValue value);
+    void ShowFirstPageOfMode();
+    void SetExprFlag();
+    void RemoveFromLists();
+    void ApplyLogicOperatorStates();
+    void UpdateLimitTexts();
+    void UpdateThresholdTexts();
+    void CloseFilterLimitPopup();
+    void CloseKeyboard();
+    void ThresholdKnob(KeyArg key, int which);
+    void LimitKnob(KeyArg key, int32_t itemId);
+    void CopyToOtherThresholdWhenSameSource(int32_t changed);
+
+    // Per pass.
+    void RunLabel();
+    void RequestSources();
+    void ComputeArithmeticTrace();
+    void ComputeLogicTrace();
+    void ComputeFilterTrace();
+    bool NoFrameYet() const;
+    TraceView Slot(int source) const;
+    void CopySourceTrace(int source);
+    void StoreResult();
+    void XySwitchOff();
+    void SetMathScaleLabel(const std::string& label, int unit);
+
+    // Settings block.
+    void SaveBlock(SetupTransfer& transfer);
+    void LoadBlock(SetupTransfer& transfer);
+    void ClampLoadedValues(std::span<uint8_t> values) const;
+
+    // Menu file and extra texts.
+    std::string MenuPath() const;
+    void ReadExtraTexts(const std::string& path);
+
+    // Where the FFT and formula work plugs in; nothing yet.
+    void SetUpFft();
+    void CheckMemoryDepth();
+    void ApplyFftSpan(KeyArg key, int32_t value);
+    void ResetFftTraces();
+    void ResetWaterfall();
+    void UserPreset(KeyArg key);
+    void ApplyFftSettings();
+    void FftPass();
+    void FftLabel();
+    void FormulaPass();
+    void FormulaLabel();
+    void ApplyFormula(KeyArg key, int32_t value);
+    void FormulaEditorKey(KeyArg key);
+    void UpdateEditorItemStates();
+    void CloseFftKnobList();
+    void DrawFft();
+    void DrawFormulaPanel();
+
+    const AcquisitionServices& services_;
+    _math_draw& overlay_;
+    std::unique_ptr<MenuBlock> block_;
+
+    uint32_t modeMask_ = 0;
+    uint32_t overlayFlags_ = 0;
+    int16_t storedTimeBaseMode_ = 0;
+    bool rescaleRequest_ = true;
+    std::array<float, 4> operatorFactors_{1.0F, 1.0F, 1.0F, 1.0F};
+    float filterFactor_ = 1.0F;
+    int16_t traceWidth_ = 700;
+    bool filterPopup_ = false;
+    bool keyboardActive_ = false;
+    NumKeyboard keyboard_{};
+    uint8_t numEntryFlag_ = 0;
+    std::atomic<int32_t>* sourceRequests_ = nullptr;
+
+    // The work area: the traces of CH1 and CH2 in slots 0 and 1, the result in slot 3.
+    std::array<uint8_t, 4 * kTraceBytes> work_{};
+    MathFilter filter_;
+    FormulaRecordBytes editedFormula_{};
+    FormulaRecordBytes appliedFormula_{};
+    uint64_t selectableKeys_ = 0;
+    // The texts after the first nine '&' of the menu file.
+    std::array<std::u16string, 9> extraTexts_{};
+    // Value texts of items 131, 133, 143 and 144; the menu keeps pointers to them.
+    std::array<std::array<char16_t, 24>, 2> thresholdTexts_{};
+    std::array<std::array<char16_t, 24>, 2> limitTexts_{};
+    TaskEvent scratch_{};
+    // Last, so the commands lose the page before any other member goes.
+    MathPageBinding binding_{*this};
+};

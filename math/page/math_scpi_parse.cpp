@@ -1,0 +1,59 @@
+#include "math/page/math_scpi_parse.h"
+
+#include <cstdlib>
+#include <string>
+
+std::optional<NumberWithSuffix> ParseNumberSuffix(std::string_view text)
+{
+    if (text.size() > kNumberSuffixTextMax)
+        return std::nullopt;
+    std::string number;
+    size_t at = 0;
+    if (at < text.size() && text[at] == '-')
+        number += text[at++];
+    bool digits = false;
+    bool point = false;
+    for (; at < text.size(); ++at) {
+        const char c = text[at];
+        if (c >= '0' && c <= '9') {
+            digits = true;
+            number += c;
+        } else if (c == '.') {
+            if (point)
+                return std::nullopt;
+            point = true;
+            number += c;
+        } else if (c != '-') {
+            break;
+        }
+    }
+    if (!digits)
+        return std::nullopt;
+    NumberWithSuffix result;
+    result.value = std::strtof(number.c_str(), nullptr);
+    for (size_t i = 0; i < kNumberSuffixChars && at + i < text.size(); ++i)
+        result.suffix[i] = text[at + i];
+    return result;
+}
+
+std::optional<double> ParseFrequency(std::string_view text)
+{
+    const std::optional<NumberWithSuffix> parsed = ParseNumberSuffix(text);
+    if (!parsed)
+        return std::nullopt;
+    double value = parsed->value;
+    switch (parsed->suffix[0]) {
+    case 'K':
+        value *= 1e3;
+        break;
+    case 'M':
+        value *= 1e6;
+        break;
+    case 'G':
+        value *= 1e9;
+        break;
+    default:
+        break;
+    }
+    return value;
+}
