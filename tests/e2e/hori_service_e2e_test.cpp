@@ -38,7 +38,6 @@ class HoriServiceE2eTest : public SharedScopeAppTest<HoriServiceE2eTest> {
 public:
     static void Prepare(ScopeAppInstance& scope)
     {
-        WriteFirstStartEeprom(scope);
         scope.WriteBoardJson(R"("fpga": {"log_writes": true}, "signals": {"ch1": {"shape": "off"},)"
                              R"( "ch2": {"shape": "off"}})");
     }

@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "e2e/scopeapp_fixture.h"
+#include "e2e/settings_block_client.h"
 #include "e2e/shared_scopeapp_test.h"
 #include "support/run_simctl.h"
 #include "support/screen_pixels.h"
@@ -37,7 +38,6 @@ class MathE2eTest : public SharedScopeAppTest<MathE2eTest> {
 public:
     static void Prepare(ScopeAppInstance& scope)
     {
-        WriteFirstStartEeprom(scope);
         scope.WriteBoardJson(R"("fpga": {"acquisition": {"noise_codes": 0}})");
     }
 
@@ -105,23 +105,11 @@ protected:
         }
         return {inside, outside};
     }
-    static std::string SettingsPayload()
-    {
-        const std::string header = client_->Ask("SYSTem:SETup?\n", 7, kBlockMs);
-        if (header.size() != 7 || !header.starts_with("#5")) {
-            ADD_FAILURE() << "block header " << header;
-            return {};
-        }
-        const size_t length = std::stoul(header.substr(2));
-        const std::string rest = client_->Read(length + 2, kBlockMs);
-        EXPECT_EQ(rest.size(), length + 2);
-        return rest.substr(0, length);
-    }
+    static std::string SettingsPayload() { return ReadSettingsPayload(*client_, kBlockMs); }
     static void LoadSettings(const std::string& payload)
     {
-        char header[8];
-        std::snprintf(header, sizeof(header), "#5%05zu", payload.size());
-        Send("SYSTem:SETup\r\n" + std::string(header) + payload, 2s);
+        ASSERT_TRUE(SendSettingsPayload(*client_, payload));
+        std::this_thread::sleep_for(2s);
     }
 };
 

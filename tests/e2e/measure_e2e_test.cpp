@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "e2e/scopeapp_fixture.h"
+#include "e2e/settings_block_client.h"
 #include "e2e/shared_scopeapp_test.h"
 #include "support/screen_pixels.h"
 
@@ -37,7 +38,6 @@ class MeasureE2eTest : public SharedScopeAppTest<MeasureE2eTest> {
 public:
     static void Prepare(ScopeAppInstance& scope)
     {
-        WriteFirstStartEeprom(scope);
         scope.WriteBoardJson(R"("fpga": {"acquisition": {"noise_codes": 0}}, "signals": {"ch1": {"shape": "square",)"
                              R"( "frequency": 500000, "amplitude": 3.0, "offset": 1.5, "edge_ns": 0},)"
                              R"( "ch2": {"shape": "off"}})");
@@ -105,22 +105,10 @@ protected:
         }
         return false;
     }
-    static std::string SettingsPayload()
-    {
-        const std::string header = client_->Ask("SYSTem:SETup?\n", 7, kBlockMs);
-        if (header.size() != 7 || !header.starts_with("#5")) {
-            ADD_FAILURE() << "block header " << header;
-            return {};
-        }
-        const size_t length = std::stoul(header.substr(2));
-        const std::string rest = client_->Read(length + 2, kBlockMs);
-        return rest.substr(0, length);
-    }
+    static std::string SettingsPayload() { return ReadSettingsPayload(*client_, kBlockMs); }
     static void LoadSettings(const std::string& payload)
     {
-        char header[8];
-        std::snprintf(header, sizeof(header), "#5%05zu", payload.size());
-        ASSERT_TRUE(client_->Send("SYSTem:SETup\r\n" + std::string(header) + payload));
+        ASSERT_TRUE(SendSettingsPayload(*client_, payload));
         std::this_thread::sleep_for(kLoadSettle);
     }
     static std::string Bytes(const std::string& payload, size_t offset, size_t count)
