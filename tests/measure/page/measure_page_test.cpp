@@ -29,6 +29,13 @@ protected:
     {
         EXPECT_EQ(rig_.startError, "");
         rig_.StartUp();
+        // The Edge trigger starts on level B at 0 V, the square's low rail, where no clean
+        // rising edge is found; inside the swing each frame holds both halves of the square.
+        {
+            SysMutexLock lock(_SysMutex());
+            rig_.trigger.SetLevel(0, 1, 10);
+            rig_.trigger.StepLevel(0);
+        }
         // Frames in memory, so that the accumulators and the engine have a record.
         for (int pass = 0; pass < 20; ++pass) {
             rig_.clock.Advance(10);
