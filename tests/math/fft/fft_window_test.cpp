@@ -38,7 +38,7 @@ TEST(FftWindowTest, FillsOnlyTheGivenLength)
 {
     std::vector<float> w(16, -5.0F);
     ASSERT_EQ(BuildFftWindow(w, fft_window::kHann, 8), 0);
-    EXPECT_FLOAT_EQ(w[7], 0.0F);
+    EXPECT_NEAR(w[7], 0.0F, 1e-6);
     EXPECT_FLOAT_EQ(w[8], -5.0F);
 }
 

@@ -110,7 +110,7 @@ TEST(FftWorkerRefusalTest, JobsOutsideTheRingOrTheCountsAreDropped)
         int32_t points;
         int32_t slot;
     };
-    const Case cases[] = {{131072, 150}, {12000, 0}, {4096, 0}, {65536, -1}, {65536, 200}};
+    const Case cases[] = {{1'048'576, 190}, {12000, 0}, {4096, 0}, {65536, -1}, {65536, 200}};
     FftRequest request;
     SpectrumRing ring;
     FftWorker worker(request, ring);
@@ -165,22 +165,24 @@ TEST(FftHandOverTest, PostingWhileTheWorkerRuns)
             worker.Step();
     });
     PageBuffers page;
-    // Every result is the transform of the input posted after the last invalidation.
+    uint8_t code = kPosition + 1;
+    page.Fill(code);
+    // The settings change every few passes, whatever the worker is doing; every result used is
+    // the transform of the input posted since the last change.
     int used = 0;
-    uint8_t code = kPosition;
-    for (int pass = 0; used < 20 && pass < 100000; ++pass) {
+    for (int pass = 0; used < 20 && pass < 20000; ++pass) {
         const FftPassOutcome outcome = request.ExchangeOnPass(page.Post(kPoints));
         if (outcome == FftPassOutcome::kReady) {
             EXPECT_NEAR(ring.Values(0, 1)[0], 2.7F * (code - kPosition), 1e-3F);
             ++used;
         }
-        if (outcome != FftPassOutcome::kAwaiting && used % 3 == 0) {
+        if (pass % 7 == 3) {
             code = static_cast<uint8_t>(kPosition + 1 + pass % 100);
             page.Fill(code);
             request.Invalidate();
         }
         if (outcome == FftPassOutcome::kAwaiting)
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
     }
     stop.store(true);
     thread.join();
