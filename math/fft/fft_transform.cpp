@@ -10,7 +10,7 @@ namespace {
 // 1/256: a code is 1/256 of the full scale; 2.7 brings a full-scale sine to its volts.
 constexpr float kCodeScale = 0.00390625F;
 constexpr float kWindowGain = 2.7F;
-constexpr double kMagnitudeScale = 256.0;
+constexpr float kMagnitudeScale = 256.0F;
 
 }  // namespace
 
@@ -72,14 +72,16 @@ bool FftTransform::Run(const FftJob& job, SpectrumRing& ring)
 
     fftwf_execute(plan->plan);
 
-    // N is a power of two, so the product with 1/N is the quotient to the last bit.
+    // N is a power of two, so the product with 1/N is the quotient to the last bit. A float
+    // square root gives the float that the double one rounds to (the double has more than twice
+    // the bits), and the product with 256 is exact in both: the same magnitudes, four at a time.
     const float inverse = 1.0F / static_cast<float>(points);
     const fftwf_complex* output = plan->output;
     float* out = magnitudes.data();
     for (size_t k = 0; k < points / 2; ++k) {
         const float re = output[k][0] * inverse;
         const float im = output[k][1] * inverse;
-        out[k] = static_cast<float>(kMagnitudeScale * std::sqrt(static_cast<double>(re * re + im * im)));
+        out[k] = kMagnitudeScale * std::sqrt(re * re + im * im);
     }
     return true;
 }
