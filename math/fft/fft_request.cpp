@@ -5,6 +5,12 @@
 
 #include "math/fft/spectrum_ring.h"
 
+namespace {
+
+bool Has(uint32_t flags, uint32_t bit) { return (flags & bit) != 0; }
+
+}  // namespace
+
 FftJob::FftJob() : window(kMaxFftPoints, 0.0F), samples(kMaxFftPoints, 0) {}
 
 uint32_t FftRequest::Flags() const

@@ -65,7 +65,6 @@ public:
 
 private:
     void Clear(uint32_t bits);
-    bool Has(uint32_t flags, uint32_t bit) const { return (flags & bit) != 0; }
 
     mutable std::mutex mutex_;
     std::condition_variable posted_;

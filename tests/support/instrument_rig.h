@@ -178,6 +178,7 @@ public:
         {kTaskTableEnd, "KnowTask", nullptr, nullptr},
     }};
 
+    // No FFT worker: its detached thread would outlive the rig.
     Instrument parts{board,  clock,    panel,  *info,   hwCmds,  vertical, horizontal, trigger,  state,
                      core,   bus,      sequences, params, drawer, prompts, engine,     tools,    rtc,
                      tasks,  fonts,    pictures, utility, *cali,  table,   &slot5,  system, factory, nullptr};
