@@ -23,7 +23,8 @@ double FlatTop(int32_t n, int32_t last)
 {
     double sum = kFlatTopTerms[0];
     for (int k = 0; k < 4; ++k) {
-        const float angle = last == 0 ? 0.0F : static_cast<float>(n) * kFlatTopAngles[k] / static_cast<float>(last);
+        const float angle =
+            last == 0 ? 0.0F : static_cast<float>(n) * kFlatTopAngles[k] / static_cast<float>(last);
         sum += kFlatTopTerms[k + 1] * std::cos(static_cast<double>(angle));
     }
     return sum;

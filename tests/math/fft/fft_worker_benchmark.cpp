@@ -41,7 +41,8 @@ void BareExecute(benchmark::State& state)
 {
     const auto points = static_cast<int>(state.range(0));
     auto* input = static_cast<float*>(fftwf_malloc(sizeof(float) * static_cast<size_t>(points + 1)));
-    auto* output = static_cast<fftwf_complex*>(fftwf_malloc(sizeof(fftwf_complex) * static_cast<size_t>(points + 1)));
+    auto* output =
+        static_cast<fftwf_complex*>(fftwf_malloc(sizeof(fftwf_complex) * static_cast<size_t>(points + 1)));
     const fftwf_plan plan = fftwf_plan_dft_r2c_1d(points, input, output, FFTW_ESTIMATE);
     for (int i = 0; i < points; ++i)
         input[i] = static_cast<float>(std::sin(i * 0.01));

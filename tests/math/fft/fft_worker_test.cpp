@@ -21,7 +21,8 @@ constexpr float kUntouched = -7.0F;
 
 // The page's side of one source: its window and input block.
 struct PageBuffers {
-    explicit PageBuffers(int32_t window = fft_window::kRectangular) : coefficients(kMaxFftPoints), samples(kMaxFftPoints)
+    explicit PageBuffers(int32_t window = fft_window::kRectangular)
+        : coefficients(kMaxFftPoints), samples(kMaxFftPoints)
     {
         BuildFftWindow(coefficients, window, kMaxFftPoints);
     }
@@ -75,7 +76,8 @@ TEST_F(FftWorkerTest, ProbeGainScalesTheSpectrum)
 {
     // 64 periods of a 50-code sine: bin 64 alone.
     for (size_t i = 0; i < page.samples.size(); ++i)
-        page.samples[i] = static_cast<uint8_t>(std::lround(kPosition + 50 * std::sin(2 * std::numbers::pi * 64 * i / kPoints)));
+        page.samples[i] =
+            static_cast<uint8_t>(std::lround(kPosition + 50 * std::sin(2 * std::numbers::pi * 64 * i / kPoints)));
     const auto first = Transform(page.Post(kPoints));
     const std::vector<float> plain(first.begin(), first.end());
     const auto probed = Transform(page.Post(kPoints, 10.0F));
