@@ -10,6 +10,7 @@ class CaliData;
 class Clock;
 class DsoCore;
 class FactoryInfo;
+class FftWorker;
 class FontStore;
 class FpgaBus;
 class FpgaSequences;
@@ -64,4 +65,6 @@ struct Instrument {
     // The SYSTEM page of the table: its event ring runs in every main-loop pass.
     TaskForSystem& system;
     FactoryInfo& factory;
+    // Started once at the end of the settings; none in tests that leave the FFT alone.
+    FftWorker* fftWorker;
 };

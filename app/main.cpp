@@ -42,6 +42,7 @@
 #include "measure/cursor/cursor_params_source.h"
 #include "measure/cursor/cursor_readout_rows.h"
 #include "measure/draw/measure_draw.h"
+#include "math/fft/fft_worker.h"
 #include "math/overlay/math_draw.h"
 #include "math/page/math_page.h"
 #include "measure/engine/live_measure_acquisition.h"
@@ -138,6 +139,9 @@ TaskForMeasure taskForMeasure(acquisitionServices, {measureEngine, measureDraw, 
 ImageCache mathPictureCache;
 _math_draw mathDraw(mathPictureCache, fontStore, programClock);
 TaskForMath taskForMath(acquisitionServices, mathDraw);
+FftRequest fftRequest;
+SpectrumRing spectrumRing;
+FftWorker fftWorker(fftRequest, spectrumRing);
 TaskForHori taskForHori(acquisitionServices, taskForSystem, sysTools, programBoard.Get().Runner());
 PlaceholderPage taskForHelp;
 DisplayPagePlaceholder taskForDisplay(keoDraw);
@@ -191,7 +195,7 @@ int main()
                                   fpgaBus,            fpgaSequences,  paramStore,   keoDraw,        promptMessages,
                                   scpiEngine,         sysTools,       rtcClock,     taskManager,    fontStore,
                                   pictureCache,       taskForUtility, caliData,     TaskTable,      &resourcePlaceholder,
-                                  taskForSystem,      factoryInfo};
+                                  taskForSystem,      factoryInfo,    &fftWorker};
     static InstrumentWiring wiring(parts);
     InstrumentWiring::WireMeasurement(measureEngine, measureAcquisition, taskForMeasure, cursorParams);
     static BackgroundThreads background(parts);

@@ -11,6 +11,7 @@
 #include "acquisition/horizontal/xsystem.h"
 #include "acquisition/vertical/ysystem.h"
 #include "app/backlight_level.h"
+#include "app/detached_thread.h"
 #include "app/hardware_report.h"
 #include "core/fpga/fpga_bus.h"
 #include "core/fpga/fpga_sequences.h"
@@ -23,7 +24,7 @@
 #include "framework/prompts/prompt_messages.h"
 #include "framework/tasks/task_manager.h"
 #include "framework/tasks/task_table.h"
-#include "math/fft_worker_placeholder.h"
+#include "math/fft/fft_worker.h"
 #include "pages/system/factory_info.h"
 #include "pages/system/system_page.h"
 #include "platform/board.h"
@@ -202,7 +203,8 @@ void ReapplyHardware(const Instrument& parts)
 
 void FinishSettings(const Instrument& parts, int selectedChannel)
 {
-    StartFftWorkerPlaceholder();
+    if (parts.fftWorker != nullptr)
+        StartDetachedThread("fft-worker", [worker = parts.fftWorker] { worker->Run(); });
     parts.prompts.Clear();
     const int channel = selectedChannel > 1 ? 0 : selectedChannel;
     parts.state.SetActiveCh(static_cast<int16_t>(channel));

@@ -5,10 +5,15 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 
+#include "math/fft/fft_worker.h"
 #include "support/fpga_state_value.h"
 #include "support/instrument_rig.h"
 
@@ -42,6 +47,37 @@ TEST(StartupSteps, AFirstStartRegistersEveryPageWithDefaultsAndMarksTheStore)
     EXPECT_EQ(rig.state.GetSourceOnMask(), 1);
     EXPECT_NE(rig.system.AutoSetup(), nullptr);
     EXPECT_EQ(rig.params.GetU8(kFirstStartMarkerId), kConfiguredMarker);
+}
+
+bool HasThreadNamed(const std::string& name)
+{
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::string comm;
+        std::getline(std::ifstream(task.path() / "comm"), comm);
+        if (comm == name)
+            return true;
+    }
+    return false;
+}
+
+TEST(StartupSteps, TheEndOfTheSettingsStartsTheFftWorker)
+{
+    // The worker runs for the life of the process, and so do its objects.
+    static FftRequest request;
+    static SpectrumRing ring;
+    static FftWorker worker(request, ring);
+    InstrumentRig rig;
+    rig.parts.fftWorker = &worker;
+    rig.StartUp();
+    EXPECT_TRUE(HasThreadNamed("fft-worker"));
+
+    const std::vector<float> window(kMinFftPoints, 1.0F);
+    const std::vector<uint8_t> samples(kMinFftPoints, 137);
+    ASSERT_TRUE(request.Post({kMinFftPoints, 0, 127, 1.0F, window, samples}));
+    for (int wait = 0; wait < 500 && request.Flags() != fft_flag::kReady; ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(request.Flags(), fft_flag::kReady);
+    EXPECT_NEAR(ring.Values(0, 1)[0], 27.0F, 1e-3F);
 }
 
 TEST(StartupSteps, AConfiguredStartRegistersOnceAndOpensTheSavedPageWhenItIsOne)

@@ -178,9 +178,10 @@ public:
         {kTaskTableEnd, "KnowTask", nullptr, nullptr},
     }};
 
+    // No FFT worker: its detached thread would outlive the rig.
     Instrument parts{board,  clock,    panel,  *info,   hwCmds,  vertical, horizontal, trigger,  state,
                      core,   bus,      sequences, params, drawer, prompts, engine,     tools,    rtc,
-                     tasks,  fonts,    pictures, utility, *cali,  table,   &slot5,  system, factory};
+                     tasks,  fonts,    pictures, utility, *cali,  table,   &slot5,  system, factory, nullptr};
     InstrumentWiring wiring{parts};
     MainLoopServices loopServices;
     MainLoopState loop;

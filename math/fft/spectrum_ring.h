@@ -1,0 +1,57 @@
+#pragma once
+// The spectrum ring: 200 slots of 32768 magnitudes. A transform of N points leaves N/2
+// magnitudes from the start of one slot; above 65536 points they run on into the next slots,
+// so such a transform always starts at slot 0.
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+inline constexpr int32_t kMinFftPoints = 8192;
+inline constexpr int32_t kMaxFftPoints = 1'048'576;
+inline constexpr int32_t kSpectrumSlots = 200;
+inline constexpr size_t kSpectrumSlotValues = 32768;
+inline constexpr size_t kSpectrumRingValues = kSpectrumSlots * kSpectrumSlotValues;
+
+// The largest point count whose magnitudes fit in one slot, so in any slot.
+inline constexpr int32_t kMaxSlottedFftPoints = 2 * static_cast<int32_t>(kSpectrumSlotValues);
+
+// True for 8192 x 2^k up to 1048576.
+constexpr bool IsFftPointCount(int32_t points)
+{
+    return points >= kMinFftPoints && points <= kMaxFftPoints && (points & (points - 1)) == 0;
+}
+
+// The slot a transform of `points` writes when the waterfall stands at `waterfallIndex`.
+constexpr int32_t SpectrumSlotFor(int32_t points, int32_t waterfallIndex)
+{
+    if (points > kMaxSlottedFftPoints || waterfallIndex < 0 || waterfallIndex >= kSpectrumSlots)
+        return 0;
+    return waterfallIndex;
+}
+
+class SpectrumRing {
+public:
+    SpectrumRing() : values_(kSpectrumRingValues, 0.0F) {}
+
+    // The `count` magnitudes from the start of `slot`; empty when they would leave the ring.
+    std::span<float> Values(int32_t slot, size_t count)
+    {
+        return Fits(slot, count) ? std::span<float>(values_).subspan(Start(slot), count) : std::span<float>();
+    }
+    std::span<const float> Values(int32_t slot, size_t count) const
+    {
+        return Fits(slot, count) ? std::span<const float>(values_).subspan(Start(slot), count)
+                                 : std::span<const float>();
+    }
+
+private:
+    static size_t Start(int32_t slot) { return static_cast<size_t>(slot) * kSpectrumSlotValues; }
+    static bool Fits(int32_t slot, size_t count)
+    {
+        return slot >= 0 && slot < kSpectrumSlots && count <= kSpectrumRingValues - Start(slot);
+    }
+
+    std::vector<float> values_;
+};

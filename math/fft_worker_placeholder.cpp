@@ -1,3 +1,0 @@
-#include "math/fft_worker_placeholder.h"
-
-void StartFftWorkerPlaceholder() {}
