@@ -1,8 +1,8 @@
 #pragma once
 // The Math page (id 12, "Math"): the math channel, source 3, computed every pass from the
 // channels' screen traces in one of five modes (MATH, FFT, LOGic, FILTer, ADVance), its menu
-// of 22 pages, its scale, its settings block "TASK-MATH" and its commands. The FFT and formula
-// members are the places the FFT mode plugs into; they do nothing yet. Slots and menu handlers
+// of 22 pages, its scale, its settings block "TASK-MATH" and its commands. The FFT members are
+// the places that mode plugs into; they do nothing yet. Slots and menu handlers
 // run on the main loop, the SCPI handlers on the job worker; both hold _SysMutex, which guards
 // every member.
 
