@@ -21,6 +21,8 @@ std::span<const PictureArt> PaletteArt();
 std::span<const PictureArt> SelfTestArt();
 // The Measure overlay's pictures, by the ids of MeasurePicCatalog.
 std::vector<PictureArt> MeasureArt();
+// The Math overlay's pictures, by the ids of kMathPictures.
+std::span<const PictureArt> MathArt();
 
 // The 800 x 480 shutdown screen; the firmware writes its prompt text at row 387.
 void DrawShutdownScreen(Canvas& canvas);

@@ -13,6 +13,7 @@
 
 #include "framework/draw/bmp_layout.h"
 #include "framework/draw/screen_picture_catalog.h"
+#include "math/overlay/math_picture_catalog.h"
 #include "measure/draw/measure_pic_catalog.h"
 #include "tools/bmp_writer.h"
 #include "tools/picture_art.h"
@@ -103,7 +104,8 @@ int main(int argc, char** argv)
     const ArtById screenArt =
         CollectArt({StatusBarArt(), MenuArt(), WidgetArt(), MarkerArt(), PaletteArt(), SelfTestArt()});
     if (!GenerateCatalog(argv[1], kScreenPictureCatalog, screenArt) ||
-        !GenerateCatalog(argv[1], MeasurePicCatalog, CollectArt({measureArt})) || !GenerateShutdownScreen(argv[2]))
+        !GenerateCatalog(argv[1], MeasurePicCatalog, CollectArt({measureArt})) ||
+        !GenerateCatalog(argv[1], kMathPictures, CollectArt({MathArt()})) || !GenerateShutdownScreen(argv[2]))
         return 1;
     return 0;
 }

@@ -4,6 +4,9 @@
 // under _SysMutex, like every drawer.
 
 #include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "framework/draw/draw.h"
@@ -25,6 +28,15 @@ struct ThresholdLineSource {
     int threshold = 100;
 };
 
+// What the formula keyboard's panel shows: the title and the five row labels, the allowed
+// keys, the key under the cursor and the formula being edited.
+struct FormulaPanel {
+    std::span<const std::u16string> labels;
+    uint64_t keyMask = 0;
+    uint8_t selectedKey = 0;
+    std::string_view text;
+};
+
 // The screen row of a threshold line, with or without the zoom window.
 int ThresholdLineRow(ThresholdLineSource source, bool zoom);
 
@@ -42,6 +54,11 @@ public:
     uint16_t PopupFlags() const { return popupFlags_; }
     // Draws the requested line on `screen` while it is due, and forgets it afterwards.
     void DrawThresholdLine(keo_draw& screen, ThresholdLineSource source1, ThresholdLineSource source2, bool zoom);
+    // Draws the formula keyboard on the own layer and puts it into the screen's frame, blended
+    // when the menu is transparent.
+    void DrawFormulaPanel(const FormulaPanel& panel, keo_draw& screen, bool transparent);
+    // The width of a formula's text in the font the panel writes it with.
+    int FormulaTextWidth(std::string_view text);
     // The region of the own layer that BlendRegion puts into a frame.
     void SetBlendRegion(int row, int col, int width, int height);
     // Mode 1 blends (pixels of the key colour leave the frame as it is); any other mode copies.

@@ -54,7 +54,8 @@ constexpr int32_t kLastSyncedItem = 151;
 
 float ScaleOf(int index) { return VoltsPerDivAt(index); }
 
-// The item a key acts on: the soft key's slot, or the item whose pop-up the knob walks.
+}  // namespace
+
 int32_t KeyItem(const MenuModel& menu, KeyArg key)
 {
     if (key.code >= menu_key::kSoftKey1 && key.code <= menu_key::kPageDown)
@@ -64,8 +65,6 @@ int32_t KeyItem(const MenuModel& menu, KeyArg key)
         return -1;
     return static_cast<int32_t>(popup.itemId);
 }
-
-}  // namespace
 
 void TaskForMath::SetTypeItems(MenuValue value)
 {

@@ -15,6 +15,7 @@
 #include "framework/prompts/prompt_messages.h"
 #include "framework/tasks/task_manager.h"
 #include "framework/tasks/task_table.h"
+#include "math/formula/formula_edit.h"
 #include "math/waveform/math_logic.h"
 
 namespace {
@@ -29,7 +30,6 @@ constexpr int kMathCentrePosition = 127;
 constexpr int kMathScaleIndex = 12;  // 1 V/div
 constexpr uint64_t kSliceDefault = 1;
 constexpr uint64_t kEndFreqDefault = 4096;
-constexpr uint64_t kDefaultKeyMask = (uint64_t{57336} << 32) | 34603007u;
 constexpr KeyArg kApplyKey{menu_key::kApply, 1, 0};
 // The item field of the event that works the Math key from another page.
 constexpr uint16_t kMathKeyEventItem = 85;
@@ -151,8 +151,7 @@ void TaskForMath::Init()
 
     modeMask_ = 0;
     overlayFlags_ = 0;
-    editedFormula_ = {};
-    selectableKeys_ = kDefaultKeyMask;
+    editedFormula_ = EmptyFormulaRecord();
     services_.vertical.SetChPos(source_id::kMath, kMathCentrePosition);
     services_.vertical.SetChScaleIndex(source_id::kMath, kMathScaleIndex);
 
@@ -345,9 +344,8 @@ void TaskForMath::OnLink(KeyArg key)
             Menu().SetPage(link.target);
 }
 
-// The FFT and formula work plugs in here.
+// The FFT work plugs in here.
 void TaskForMath::OnFftItem(KeyArg) {}
-void TaskForMath::OnFormulaItem(KeyArg) {}
 void TaskForMath::SetUpFft() {}
 void TaskForMath::CheckMemoryDepth() {}
 void TaskForMath::ApplyFftSpan(KeyArg, int32_t) {}
@@ -357,11 +355,5 @@ void TaskForMath::UserPreset(KeyArg) {}
 void TaskForMath::ApplyFftSettings() { CheckMemoryDepth(); }
 void TaskForMath::FftPass() {}
 void TaskForMath::FftLabel() {}
-void TaskForMath::FormulaPass() {}
-void TaskForMath::FormulaLabel() {}
-void TaskForMath::ApplyFormula(KeyArg, int32_t) {}
-void TaskForMath::FormulaEditorKey(KeyArg) {}
-void TaskForMath::UpdateEditorItemStates() {}
 void TaskForMath::CloseFftKnobList() {}
 void TaskForMath::DrawFft() {}
-void TaskForMath::DrawFormulaPanel() {}

@@ -1,8 +1,8 @@
 #pragma once
 // The Math page (id 12, "Math"): the math channel, source 3, computed every pass from the
 // channels' screen traces in one of five modes (MATH, FFT, LOGic, FILTer, ADVance), its menu
-// of 22 pages, its scale, its settings block "TASK-MATH" and its commands. The FFT and formula
-// members are the places those modes plug into; they do nothing yet. Slots and menu handlers
+// of 22 pages, its scale, its settings block "TASK-MATH" and its commands. The FFT members are
+// the places that mode plugs into; they do nothing yet. Slots and menu handlers
 // run on the main loop, the SCPI handlers on the job worker; both hold _SysMutex, which guards
 // every member.
 
@@ -12,16 +12,20 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "acquisition/services/acquisition_services.h"
 #include "framework/menu/sys_tools.h"
 #include "framework/tasks/task.h"
+#include "math/formula/formula_engine.h"
 #include "math/formula/formula_record.h"
 #include "math/page/math_page_binding.h"
 #include "math/waveform/math_filter.h"
 #include "math/waveform/math_trace.h"
 
 class _math_draw;
+class MenuModel;
+class Ysystem;
 struct MenuBlock;
 struct ScpiCommandRow;
 
@@ -86,6 +90,10 @@ inline constexpr int kThresholdMax = 200;
 
 // The page's static menu block as the page builds it before a file is read.
 std::unique_ptr<MenuBlock> MakeMathMenuBlock();
+// The item a key acts on: the soft key's slot, or the item whose pop-up the knob walks.
+int32_t KeyItem(const MenuModel& menu, KeyArg key);
+// Probe ratio x volts/div / 25 of a source.
+float VoltsPerCodeOf(const Ysystem& vertical, int source);
 
 class TaskForMath final : public task {
 public:
@@ -160,6 +168,11 @@ public:
     // The Type items, the page and the run state follow mode `mode`; the full set-up runs.
     void SelectMode(int32_t mode);
     void ClearMathTrace();
+    // FUNCtion:EXPRession: reads `text` into the editor, and applies it while the Math-Advanced
+    // page is current; -1, with the editor unchanged, for a text that is not a formula.
+    int32_t SetFormulaText(std::string_view text);
+    const FormulaRecordBytes& EditedFormula() const { return editedFormula_; }
+    const FormulaRecordBytes& AppliedFormula() const { return appliedFormula_; }
 
     const AcquisitionServices& Services() const { return services_; }
     _math_draw& Overlay() { return overlay_; }
@@ -225,6 +238,11 @@ private:
     void ApplyFormula(KeyArg key, int32_t value);
     void FormulaEditorKey(KeyArg key);
     void UpdateEditorItemStates();
+    void OnFormulaExpression(KeyArg key);
+    void OnFormulaDelete();
+    void OnFormulaClear();
+    bool CompileFormula();
+    void MoveToAllowedKey();
     void CloseFftKnobList();
     void DrawFft();
     void DrawFormulaPanel();
@@ -251,7 +269,8 @@ private:
     MathFilter filter_;
     FormulaRecordBytes editedFormula_{};
     FormulaRecordBytes appliedFormula_{};
-    uint64_t selectableKeys_ = 0;
+    FormulaItems appliedItems_;
+    bool formulaFirstPress_ = false;
     // The texts after the first nine '&' of the menu file.
     std::array<std::u16string, 9> extraTexts_{};
     // Value texts of items 131, 133, 143 and 144; the menu keeps pointers to them.

@@ -39,12 +39,12 @@ uint16_t ChannelBit(int32_t value)
     return value == source_id::kCh1 || value == source_id::kCh2 ? static_cast<uint16_t>(1u << value) : 0;
 }
 
+}  // namespace
+
 float VoltsPerCodeOf(const Ysystem& vertical, int source)
 {
     return vertical.GetProbeRatio(source) * VoltsPerDivAt(vertical.GetChScaleIndex(source)) / kCodesPerDiv;
 }
-
-}  // namespace
 
 TraceView TaskForMath::Slot(int source) const
 {

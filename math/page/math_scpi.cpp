@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <string_view>
 
 #include "core/fpga/fpga_bus.h"
 #include "core/panel/front_panel.h"
@@ -381,6 +382,21 @@ void OnSelect(const uint16_t[2], const char*)
     WaitWithoutSysMutex(services.clock, kSelectWaitMs);
 }
 
+// A formula text of this many characters or more changes nothing.
+constexpr size_t kExpressionLimit = 54;
+
+void OnExpression(const uint16_t[2], const char* parameter)
+{
+    TaskForMath* page = BoundMathPage();
+    if (page == nullptr || page->Services().state.IsMultiScope() != 0)
+        return;
+    const std::string_view text = parameter != nullptr ? std::string_view(parameter) : std::string_view();
+    // A text that is not a formula leaves the editor as it is and still answers success.
+    if (text.size() < kExpressionLimit)
+        page->SetFormulaText(text);
+    Redraw(*page);
+}
+
 void OnSelectQuery(const uint16_t[2], const char*)
 {
     if (TaskForMath* page = BoundMathPage())
@@ -413,6 +429,7 @@ constexpr ScpiCommandRow kMathRows[] = {
     {0, "FUNCtion:FILTer:FREQuency:LOW?", OnLowQuery},
     {0, "FUNCtion:LOGic:INVert", OnInvert},
     {0, "FUNCtion:LOGic:INVert?", OnInvertQuery},
+    {0, "FUNCtion:EXPRession", OnExpression},
     {0, "CHANnel5:SELect", OnSelect},
     {0, "CHANnel5:SELect?", OnSelectQuery},
     {0, "", nullptr},

@@ -13,6 +13,7 @@
 #include "framework/tasks/settings_block.h"
 #include "framework/tasks/task_manager.h"
 #include "framework/tasks/task_table.h"
+#include "math/formula/formula_edit.h"
 #include "math/page/math_page.h"
 #include "platform/le_bytes.h"
 
@@ -113,8 +114,7 @@ void TaskForMath::LoadBlock(SetupTransfer& transfer)
     Menu().LoadValues(block_.get(), values);
 
     const std::span<const uint8_t, kFormulaRecordBytes> record(payload.data() + kRecordAt, kFormulaRecordBytes);
-    if (IsLoadableFormulaRecord(record))
-        editedFormula_ = LoadedFormulaRecord(record);
+    editedFormula_ = IsLoadableFormulaRecord(record) ? LoadedFormulaRecord(record) : EmptyFormulaRecord();
 
     SetTypeItems(static_cast<MenuValue>(ItemValue(item::kType)));
     ApplyLogicOperatorStates();

@@ -8,87 +8,21 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
-#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
 
-#include "e2e/scopeapp_fixture.h"
-#include "e2e/settings_block_client.h"
-#include "e2e/shared_scopeapp_test.h"
-#include "support/run_simctl.h"
-#include "support/screen_pixels.h"
+#include "e2e/math_screen_test.h"
 
 namespace {
 
 using namespace std::chrono_literals;
+using namespace math_screen;
 
-constexpr auto kSettle = 400ms;
-constexpr auto kTraceSettle = 800ms;
-constexpr int kReplyMs = 2000;
-constexpr int kBlockMs = 15000;
-constexpr uint32_t kMathColour = 0xFF0000;
 constexpr uint32_t kThresholdColour = 0xC70000;
-constexpr uint32_t kFirstColumn = 100;
-constexpr uint32_t kLastColumn = 600;
-constexpr uint32_t kTopRow = 33;
-constexpr uint32_t kBottomRow = 433;
 
-class MathE2eTest : public SharedScopeAppTest<MathE2eTest> {
-public:
-    static void Prepare(ScopeAppInstance& scope)
-    {
-        scope.WriteBoardJson(R"("fpga": {"acquisition": {"noise_codes": 0}})");
-    }
-
+class MathE2eTest : public MathScreenTest<MathE2eTest> {
 protected:
-    static void Send(const std::string& command, std::chrono::milliseconds settle = kSettle)
-    {
-        ASSERT_TRUE(client_->Send(command + "\n")) << command;
-        std::this_thread::sleep_for(settle);
-    }
-    static void Expect(const std::string& query, const std::string& expected)
-    {
-        std::string reply = client_->Ask(query + "\n", expected.size() + 2, kReplyMs);
-        if (reply != expected + "\r\n")
-            reply += client_->ReadFor(200);
-        EXPECT_EQ(reply, expected + "\r\n") << query;
-    }
-    static void Simctl(std::initializer_list<std::string> words)
-    {
-        const SimctlResult result = RunSimctl(scope_->Root(), words);
-        ASSERT_EQ(result.exitCode, 0) << result.output;
-        std::this_thread::sleep_for(kTraceSettle);
-    }
-    static RgbImage Screen() { return DumpScreen(scope_->Root(), scope_->WorkDir() / "screen.png"); }
-
-    // The lowest and highest math code shown over the checked columns; none without a trace.
-    static std::optional<std::pair<int, int>> MathCodes()
-    {
-        const RgbImage screen = Screen();
-        if (!screen.error.empty()) {
-            ADD_FAILURE() << screen.error;
-            return std::nullopt;
-        }
-        std::optional<std::pair<int, int>> codes;
-        for (uint32_t col = kFirstColumn; col <= kLastColumn; ++col) {
-            for (uint32_t row = kTopRow; row <= kBottomRow; ++row) {
-                if (screen.Pixel(row, col) != kMathColour)
-                    continue;
-                const int code = 127 - (static_cast<int>(row) - 233) / 2;
-                codes = codes ? std::pair{std::min(codes->first, code), std::max(codes->second, code)}
-                              : std::pair{code, code};
-            }
-        }
-        return codes;
-    }
-    static void ExpectMathCodes(int low, int high, int tolerance, const std::string& what)
-    {
-        const std::optional<std::pair<int, int>> codes = MathCodes();
-        ASSERT_TRUE(codes) << what << ": no math trace";
-        EXPECT_NEAR(codes->first, low, tolerance) << what;
-        EXPECT_NEAR(codes->second, high, tolerance) << what;
-    }
     // Pixels of the threshold colour in `row` between columns 55 and 745, and whether any lies
     // outside them.
     static std::pair<int, bool> ThresholdPixels(const RgbImage& screen, uint32_t row)
@@ -104,12 +38,6 @@ protected:
                 outside = true;
         }
         return {inside, outside};
-    }
-    static std::string SettingsPayload() { return ReadSettingsPayload(*client_, kBlockMs); }
-    static void LoadSettings(const std::string& payload)
-    {
-        ASSERT_TRUE(SendSettingsPayload(*client_, payload));
-        std::this_thread::sleep_for(2s);
     }
 };
 

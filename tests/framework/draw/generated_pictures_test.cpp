@@ -21,6 +21,7 @@
 #include "framework/draw/image_cache.h"
 #include "framework/draw/number_pad_layout.h"
 #include "framework/draw/screen_picture_catalog.h"
+#include "math/overlay/math_picture_catalog.h"
 #include "measure/draw/measure_pic_catalog.h"
 #include "support/build_picture_catalog.h"
 #include "support/temp_dir.h"
@@ -85,6 +86,11 @@ TEST(GeneratedPictures, CatalogAndFilesAgreeBothWays)
     for (const PictureCatalogEntry& entry : MeasurePicCatalog)
         if (entry.id != kPictureCatalogEnd)
             catalogued.insert(kBuildRoot / entry.path);
+    for (const PictureCatalogEntry& entry : kMathPictures) {
+        if (entry.id != kPictureCatalogEnd) {
+            EXPECT_TRUE(catalogued.insert(kBuildRoot / entry.path).second) << entry.path << " twice";
+        }
+    }
     std::set<std::filesystem::path> generated;
     for (const auto& item : std::filesystem::recursive_directory_iterator(kBuildRoot / "Data/PicResource"))
         if (item.is_regular_file())
