@@ -96,19 +96,12 @@ bool TaskForTrigger::OnClassicItem(int32_t itemId, KeyArg key)
     case item::kWhenSel:
         OnWhenSel(key);
         return true;
-    case item::kLowLimit:
-    case item::kUppLimit:
-        StoreTimeValue(key, itemId);
-        KeepWhenLimitsApart(itemId);
-        return true;
-    case item::kWindowTime:
-    case item::kTimeOutTime:
-    case item::kSetupHoldTime:
-    case item::kNthEdgeIdle:
-        StoreTimeValue(key, itemId);
-        return true;
     default:
         break;
+    }
+    if (IsTimeItem(itemId)) {
+        OnTimeItem(itemId, key);
+        return true;
     }
     const std::optional<TriggerItemRow> row = FindTriggerItem(itemId);
     if (row && row->kind == TriggerItemKind::kParaSet) {

@@ -194,10 +194,7 @@ void TaskForTrigger::KeepWhenLimitsApart(int32_t changedItem)
 void TaskForTrigger::StoreTimeValue(KeyArg key, int32_t itemId)
 {
     const double stepped = Menu().StepRealValue(key, itemId);
-    // Only the "When" limits follow the current type; the others belong to their own menu.
-    const bool whenLimit = itemId == item::kLowLimit || itemId == item::kUppLimit;
-    const int owner = whenLimit ? GetTriggerType() : itemId == item::kSetupHoldTime ? type::kSetupHold : type::kWindow;
-    const TimeLimits limits = TypeTimeLimits(owner, IsHoldSelected());
+    const TimeLimits limits = ItemTimeLimits(itemId);
     const double kept = std::isfinite(stepped) ? std::clamp(stepped, limits.minimum, limits.maximum) : limits.minimum;
     if (!IsNoKey(key) && (kept == limits.minimum || kept == limits.maximum))
         services_.prompts.Show(kLimitPrompt);

@@ -17,6 +17,7 @@
 #include "framework/menu/sys_tools.h"
 #include "framework/tasks/no_op_page.h"
 #include "trigger/page/trigger_items.h"
+#include "trigger/page/trigger_time_limits.h"
 #include "trigger/program/bus_pattern_states.h"
 
 struct MenuBlock;
@@ -79,6 +80,16 @@ public:
     // Steps a time item by the key, keeps it in the type's range; prompt 6 at a limit.
     void StoreTimeValue(KeyArg key, int32_t itemId);
     bool IsHoldSelected() const;
+    // The number keyboard and knob stepping of the time items and the edge count.
+    static bool IsTimeItem(int32_t itemId);
+    void OnTimeItem(int32_t itemId, KeyArg key);
+    void OpenNumberKeyboard(int32_t itemId);
+    // A select-knob key to the open keyboard; the key's code, or -1 for the bus types and the
+    // edge count. Max, Min and Default set the value to the item's limits.
+    int32_t NumberKeyboardKey(KeyArg key);
+    double NumberKeyboardValue() const { return numKeyboard_.value; }
+    const ItemStep& TimeStepRecord() const { return timeStep_; }
+    TimeLimits ItemTimeLimits(int32_t itemId) const;
     void OnModeKey(KeyArg key);
     void OnSingleKey();
     void OnForceKey();
@@ -144,6 +155,10 @@ private:
     void OnMultiScopeTriggerKey();
     void TurnDecodeDisplayOff(bool multiScope);
     void ShowItemPage(int32_t itemId);
+    double KeyboardMinimum(int32_t itemId) const;
+    void StoreEnteredValue(int32_t itemId, double value);
+    void StepEdgeCount(KeyArg key);
+    void StepTimeItem(int32_t itemId, KeyArg key);
     void OnVideoStandard(KeyArg key);
     void OnVideoLine(KeyArg key);
     void OnTwoSource(int32_t itemId, int32_t first, int32_t second, KeyArg key);
