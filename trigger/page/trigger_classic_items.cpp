@@ -5,9 +5,11 @@
 #include <bit>
 
 #include "acquisition/trigger/trigger_ctrl.h"
+#include "core/fpga/fpga_bus.h"
 #include "core/state/source_ids.h"
 #include "core/state/sys_run_state.h"
 #include "framework/menu/menu_keys.h"
+#include "platform/fpga_registers.h"
 #include "trigger/page/trigger_page.h"
 
 namespace {
@@ -55,6 +57,15 @@ void TaskForTrigger::SetSourceSelector(int typeValue, uint16_t selector)
 bool TaskForTrigger::OnClassicItem(int32_t itemId, KeyArg key)
 {
     switch (itemId) {
+    case item::kEdgeSource:
+    case item::kPulseSource:
+        OnEdgeOrPulseSource(itemId, key);
+        return true;
+    case item::kDelayCommonSet:
+    case item::kDelayCommonSet2:
+    case item::kTimeOutCommonSet:
+        CloseNumberKeyboard();
+        return false;
     case item::kVideoStandard:
         OnVideoStandard(key);
         return true;
@@ -116,6 +127,33 @@ bool TaskForTrigger::OnClassicItem(int32_t itemId, KeyArg key)
     if (row && row->kind == TriggerItemKind::kWhen)
         SetWhenDisplayFlags();
     return false;
+}
+
+void TaskForTrigger::OnEdgeOrPulseSource(int32_t itemId, KeyArg key)
+{
+    Menu().ApplyKey(key, itemId);
+    if (!IsMultiScope())
+        return;
+    // In MultiScope the source names the acquisition slot, which holds an Edge or a Pulse trigger.
+    int slot = ItemValue(itemId);
+    if (slot > 2)
+        slot = 0;
+    TriggerCtrl& trigger = services_.trigger;
+    const bool pulse = trigger.GetAcqPulseOn(slot) != 0;
+    const int typeValue = pulse ? type::kPulse : type::kEdge;
+    if (itemId == item::kPulseSource)
+        Menu().SetItemValue(item::kEdgeSource, static_cast<MenuValue>(slot));
+    if (pulse != (itemId == item::kPulseSource)) {
+        SyncTypeItems(typeValue);
+        if (!pulse)
+            EndKnobEditing();
+        Menu().SetPage(TypeRow(typeValue).mainType);
+    }
+    Menu().SetItemValue(pulse ? item::kPulseSource : item::kEdgeSource, static_cast<MenuValue>(slot));
+    LoadMultiScopeSlot(slot, pulse ? 1 : 0);
+    services_.bus.WriteReg(fpga_reg::kAcquisitionSelect, static_cast<uint16_t>(slot));
+    services_.state.SetActiveCh(static_cast<int16_t>(slot));
+    trigger.SetAcqSelect(slot);
 }
 
 void TaskForTrigger::OnVideoStandard(KeyArg key)

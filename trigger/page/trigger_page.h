@@ -159,6 +159,7 @@ private:
     void StoreEnteredValue(int32_t itemId, double value);
     void StepEdgeCount(KeyArg key);
     void StepTimeItem(int32_t itemId, KeyArg key);
+    void OnEdgeOrPulseSource(int32_t itemId, KeyArg key);
     void OnVideoStandard(KeyArg key);
     void OnVideoLine(KeyArg key);
     void OnTwoSource(int32_t itemId, int32_t first, int32_t second, KeyArg key);
