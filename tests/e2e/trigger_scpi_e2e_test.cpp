@@ -249,4 +249,20 @@ TEST_F(TriggerScpiE2eTest, StatusLocksSelectorsAndRates)
     Send("TRIGger:MODE EDGE");
 }
 
+TEST_F(TriggerScpiE2eTest, TheTimeOutKeyboardTogglesAndItsMaxKeyGivesTenSeconds)
+{
+    Send("TRIGger:MODE TIMeout");
+    Send("TRIGger:TIMEOUT:TIME 1us");
+    Press("KEY:TMENu");
+    Press("KEY:F4");
+    Press("KEY:F4");
+    Press("KEY:F4");
+    // The keyboard opens on "5"; six keys to the left lies "Max".
+    for (int step = 0; step < 6; ++step)
+        Press("KEY:FKNLeft");
+    Press("KEY:FKNob");
+    EXPECT_EQ(Ask("TRIGger:TIMEOUT:TIME?"), "1.000000e+01");
+    Send("TRIGger:MODE EDGE");
+}
+
 }  // namespace

@@ -13,6 +13,7 @@
 #include "acquisition/trigger/trigger_ctrl.h"
 #include "core/fpga/fpga_bus.h"
 #include "core/panel/front_panel.h"
+#include "core/state/run_codes.h"
 #include "core/state/source_ids.h"
 #include "core/state/sys_run_state.h"
 #include "framework/menu/menu_keys.h"
