@@ -197,7 +197,8 @@ TEST_F(TriggerScpiE2eTest, ACouplingChangeKeepsTheLevelWhereItIs)
 TEST_F(TriggerScpiE2eTest, SweepForceAndModeKey)
 {
     size_t mark = LogMark();
-    Send("TRIGger:SWEep NORMal");
+    // The sweep takes effect when the page handles the MODE key the command posts.
+    Press("TRIGger:SWEep NORMal");
     EXPECT_EQ(Ask("TRIGger:SWEep?"), "NORMal");
     const std::vector<RegisterWrite> normal = WritesSince(mark);
     bool waits = false;

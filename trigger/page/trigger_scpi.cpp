@@ -217,7 +217,7 @@ template <int32_t Item>
 void OnIntegerQuery(const uint16_t[2], const char*)
 {
     if (const std::optional<Page> p = PageFor(kAnyMode))
-        ReplyInteger(static_cast<int16_t>(Value(*p, Item)));
+        ReplyInteger(static_cast<uint16_t>(Value(*p, Item)));
 }
 
 void OnType(const uint16_t[2], const char* parameter)

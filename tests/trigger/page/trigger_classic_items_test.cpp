@@ -22,7 +22,7 @@ TEST_F(TriggerClassicItemsTest, ACouplingChangeKeepsTheLevelAboveTheTrace)
     Choose(type::kEdge);
     Locked([&] {
         rig_.vertical.SetChPos(0, 140);
-        rig_.trigger.SetLevel(0, 0, 170);
+        rig_.trigger.SetLevel(0, 0, 30);
         rig_.trigger.StepLevel(0);
     });
     const float volts = Locked([&] { return rig_.trigger.GetLevelVolts(0, 0); });
@@ -31,11 +31,11 @@ TEST_F(TriggerClassicItemsTest, ACouplingChangeKeepsTheLevelAboveTheTrace)
         Page().OnCoupling(kNoKey);
         Page().CommonSetPage(kNoKey);
     });
-    EXPECT_EQ(rig_.trigger.GetLevelCode(0, 0), 170 + 127 - 140);
+    EXPECT_EQ(rig_.trigger.GetLevelCode(0, 0), 30 + 127 - 140);
     EXPECT_FLOAT_EQ(rig_.trigger.GetLevelVolts(0, 0), volts);
     Set(item::kCoupling, 0);
     Locked([&] { Page().OnCoupling(kNoKey); });
-    EXPECT_EQ(rig_.trigger.GetLevelCode(0, 0), 170);
+    EXPECT_EQ(rig_.trigger.GetLevelCode(0, 0), 30);
 }
 
 TEST_F(TriggerClassicItemsTest, TheModeKeyStepsRoundToAuto)
