@@ -59,6 +59,7 @@
 #include "platform/cali_data_layout.h"
 #include "remote/usb_device_state.h"
 #include "trigger/page/trigger_page.h"
+#include "trigger/page/trigger_scpi.h"
 
 // The object of resource slot 5: one word that nobody reads.
 struct ResourcePlaceholder {
@@ -156,7 +157,7 @@ const TaskTableRow TaskTable[] = {
     {task_id::kUtility, "Utility", &taskForUtility, UtilityPagePlaceholder::ScpiTable()},
     {task_id::kCh1, "CH1", &taskForCh1, ChannelScpiTable(kCh1Layout)},
     {task_id::kCh2, "CH2", &taskForCh2, ChannelScpiTable(kCh2Layout)},
-    {task_id::kTrigger, "Trigger", &taskForTrigger, nullptr},
+    {task_id::kTrigger, "Trigger", &taskForTrigger, TriggerCommandTable()},
     {task_id::kAcquire, "Acquire", &taskForAcquire, TaskForAcquire::ScpiTable()},
     {task_id::kDisplay, "Display", &taskForDisplay, nullptr},
     {task_id::kDefault, "Default", &taskForDefault, nullptr},

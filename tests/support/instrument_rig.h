@@ -54,6 +54,7 @@
 #include "platform/sim/control/sim_board.h"
 #include "platform/sim/devices/sim_command_runner.h"
 #include "trigger/page/trigger_page.h"
+#include "trigger/page/trigger_scpi.h"
 #include "support/private_sem_key.h"
 #include "support/scpi_queues.h"
 
@@ -173,7 +174,7 @@ public:
         {task_id::kUtility, "Utility", &utility, UtilityPagePlaceholder::ScpiTable()},
         {task_id::kCh1, "CH1", &ch1, nullptr},
         {task_id::kCh2, "CH2", &ch2, nullptr},
-        {task_id::kTrigger, "Trigger", &trigPage, nullptr},
+        {task_id::kTrigger, "Trigger", &trigPage, TriggerCommandTable()},
         {task_id::kMeasure, "Measure", &measure, nullptr},
         {kTaskTableEnd, "KnowTask", nullptr, nullptr},
     }};

@@ -58,7 +58,7 @@ constexpr std::array<MultiScopeSources, 4> kMultiScopeSources{{{0, 15}, {0, 14},
 void TaskForTrigger::OnItem(int32_t itemId, KeyArg key)
 {
     const std::optional<TriggerItemRow> row = FindTriggerItem(itemId);
-    if (!row)
+    if (!row || OnClassicItem(itemId, key))
         return;
     switch (row->kind) {
     case TriggerItemKind::kType:
@@ -309,8 +309,10 @@ int32_t TaskForTrigger::TriggerTypeSelect(KeyArg key)
     } else if (typeValue == type::kDuration) {
         for (const int ch : {source_id::kCh1, source_id::kCh2})
             services_.state.SetTrigPatternCode(ch, static_cast<int32_t>(durationPattern_ >> (3 * ch) & 7u));
+    } else if (typeValue == type::kPattern) {
+        RefreshPatternCodes();
     }
-    // The Pattern refresh, and the "When" and decode item refreshes, come with their units.
+    // The decode item refreshes come with their units.
     services_.prompts.Clear();
     if (typeValue == type::kRs232 || typeValue == type::kI2c || typeValue == type::kSpi)
         Menu().SetItemValue(item::kDecodeType, static_cast<MenuValue>(typeValue - type::kRs232));

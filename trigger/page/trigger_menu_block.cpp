@@ -204,13 +204,22 @@ void OnDispatchPage(KeyArg key)
         page->TriggerDispatch(key);
 }
 
-// "Common Set" and the file-name pages get their own handlers with their units.
+void OnCommonSetPage(KeyArg key)
+{
+    if (TaskForTrigger* page = BoundTriggerPage())
+        page->CommonSetPage(key);
+}
+
+// The file-name pages get their own handlers with their units.
 void PageHook(KeyArg) {}
 
-bool HasOwnPageHandler(int page)
+MenuHandler PageHandlerOf(int page)
 {
-    return page == menu_page::kCommonSet || page == menu_page::kDecodeBus || page == menu_page::kStorageInput ||
-           page == menu_page::kStorageSave;
+    if (page == menu_page::kCommonSet)
+        return &OnCommonSetPage;
+    const bool ownHandler =
+        page == menu_page::kDecodeBus || page == menu_page::kStorageInput || page == menu_page::kStorageSave;
+    return ownHandler ? &PageHook : &OnDispatchPage;
 }
 
 }  // namespace
@@ -232,7 +241,7 @@ std::unique_ptr<MenuBlock> MakeTriggerMenuBlock()
     block->lastPage = menu_page::kLast;
     std::copy_n("Trigger", 8, block->name);
     for (int page = 0; page <= menu_page::kLast; ++page)
-        block->pages[static_cast<size_t>(page)].pageHandler = HasOwnPageHandler(page) ? &PageHook : &OnDispatchPage;
+        block->pages[static_cast<size_t>(page)].pageHandler = PageHandlerOf(page);
     for (const TriggerItemRow& row : kRows) {
         MenuItemDef& def = block->pages[static_cast<size_t>(row.itemId / kItemsPerMenuPage)]
                                .items[static_cast<size_t>(row.itemId % kItemsPerMenuPage)];

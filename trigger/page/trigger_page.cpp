@@ -290,16 +290,16 @@ int32_t TaskForTrigger::OnMessage(TaskMessage* msg)
         }
         return 0;
     case kKeyForce:
-        // The FORCE hook comes with the common settings.
+        OnForceKey();
         if (services_.tasks.GetPrevTaskId() != task_id::kTrigger)
             services_.tasks.ShowTask(services_.tasks.GetPrevTaskId(), -1);
         return 0;
     case kKeyMode:
     case kKeyModeFromScpi:
-        // The MODE hook comes with the common settings.
-        Menu().HandleKey({kKeyTrigger, 1, 0});
+        OnModeKey(msg->Key());
         return 0;
     case kKeySingle:
+        OnSingleKey();
         return 0;
     case kKeyBus:
         if (IsMultiScope()) {

@@ -17,6 +17,7 @@
 #include "framework/menu/sys_tools.h"
 #include "framework/tasks/no_op_page.h"
 #include "trigger/page/trigger_items.h"
+#include "trigger/page/trigger_time_limits.h"
 #include "trigger/program/bus_pattern_states.h"
 
 struct MenuBlock;
@@ -65,6 +66,41 @@ public:
     int32_t EndKnobEditing();
     void CloseNumberKeyboard();
     void ShowTypeMainPage();
+
+    // "Common Set", "When" and the keys that act through them.
+    int32_t CommonSetPage(KeyArg key);
+    void OnMode(KeyArg key);
+    void OnCoupling(KeyArg key);
+    void OnWhenSel(KeyArg key);
+    // The limit items' shown and selected flags for a "When" value.
+    void SetWhenLimitFlags(int whenSel);
+    void SetWhenDisplayFlags();
+    // After a change of "LowLimit" or "UppLimit": the upper stays a gap above the lower.
+    void KeepWhenLimitsApart(int32_t changedItem);
+    // Steps a time item by the key, keeps it in the type's range; prompt 6 at a limit.
+    void StoreTimeValue(KeyArg key, int32_t itemId);
+    bool IsHoldSelected() const;
+    // The number keyboard and knob stepping of the time items and the edge count.
+    static bool IsTimeItem(int32_t itemId);
+    void OnTimeItem(int32_t itemId, KeyArg key);
+    void OpenNumberKeyboard(int32_t itemId);
+    // A select-knob key to the open keyboard; the key's code, or -1 for the bus types and the
+    // edge count. Max, Min and Default set the value to the item's limits.
+    int32_t NumberKeyboardKey(KeyArg key);
+    double NumberKeyboardValue() const { return numKeyboard_.value; }
+    const ItemStep& TimeStepRecord() const { return timeStep_; }
+    TimeLimits ItemTimeLimits(int32_t itemId) const;
+    void OnModeKey(KeyArg key);
+    void OnSingleKey();
+    void OnForceKey();
+
+    // The classic types' own item handlers; false for an item without one.
+    bool OnClassicItem(int32_t itemId, KeyArg key);
+    // The source selector of the Delay (type 6) or Setup/Hold (type 9) menu: 0 first, 2 second.
+    uint16_t SourceSelector(int type) const;
+    void SetSourceSelector(int type, uint16_t selector);
+    // The edit target of the SCPI time-limit rows: 0 lower, 1 upper, 255 none.
+    uint8_t& LimitSelect() { return limitSelect_; }
     // The sweep and coupling of "Mode" and "Coupling" into the state and the trigger control.
     void ApplyModeAndCoupling();
     // The trigger record from the menu, then the registers; the trigger control's result.
@@ -84,6 +120,10 @@ public:
     int GetLevelRow(int level) const;
 
     int ItemValue(int32_t itemId) const;
+    const AcquisitionServices& Services() const { return services_; }
+    bool IsMultiScope() const;
+    // The Delay or Setup/Hold trigger source from the menu's source selector or knob position.
+    void OnSourceParaSet(int type, KeyArg key);
     uint32_t DurationPattern() const { return durationPattern_; }
     const TriggerExtraTexts& ExtraTexts() const { return extraTexts_; }
     const KnobList& TypeKnobList(int type) const { return knobLists_[static_cast<size_t>(type)]; }
@@ -115,9 +155,22 @@ private:
     void OnMultiScopeTriggerKey();
     void TurnDecodeDisplayOff(bool multiScope);
     void ShowItemPage(int32_t itemId);
+    double KeyboardMinimum(int32_t itemId) const;
+    void StoreEnteredValue(int32_t itemId, double value);
+    void StepEdgeCount(KeyArg key);
+    void StepTimeItem(int32_t itemId, KeyArg key);
+    void OnEdgeOrPulseSource(int32_t itemId, KeyArg key);
+    void OnVideoStandard(KeyArg key);
+    void OnVideoLine(KeyArg key);
+    void OnTwoSource(int32_t itemId, int32_t first, int32_t second, KeyArg key);
+    void OnDurationSource(KeyArg key);
+    void OnDurationCode(KeyArg key);
+    void OnPatternSource(KeyArg key);
+    void OnPatternCode(KeyArg key);
+    void RefreshPatternCodes();
+    bool IsChannelOn(int channel) const;
     void SaveAndShow(int32_t itemId);
     int32_t ParaSetItemOf(int type) const;
-    bool IsMultiScope() const;
     bool IsStopped() const;
     bool IsHelpMode() const;
     void EchoToHelp(uint16_t code);
@@ -131,6 +184,12 @@ private:
     ItemStep timeStep_{};
     uint8_t timeStepActive_ = 0;
     uint32_t durationPattern_ = 0;
+    bool sweepChanged_ = false;
+    int whenFlagsType_ = -1;
+    uint16_t delaySelector_ = 0;
+    uint16_t setupHoldSelector_ = 0;
+    uint8_t limitSelect_ = 255;
+    std::array<int32_t, 2> patternCodes_{2, 2};
     std::vector<uint8_t> decodeBuffer_;
     uint32_t decodeBytes_ = 0;
     uint32_t copiedDeepReads_ = 0;
