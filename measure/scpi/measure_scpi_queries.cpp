@@ -205,7 +205,8 @@ void DataQuery(const char*)
     UpdateQueryResults(*binding, spec);
     for (const int itemId : MeasureDataOrder) {
         float value = 0.0f;
-        if ((!spec.secondOn && IsTwoSourceItem(itemId)) || GetMeasureValue(page.Engine(), master, itemId, &value) != 0) {
+        const bool pairWithoutSlave = !spec.secondOn && IsTwoSourceItem(itemId);
+        if (pairWithoutSlave || GetMeasureValue(page.Engine(), master, itemId, &value) != 0) {
             reply += "*,";
             continue;
         }
