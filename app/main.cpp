@@ -164,7 +164,7 @@ const TaskTableRow TaskTable[] = {
     {task_id::kCursor, "Cursor", &taskForCursor, nullptr},
     {task_id::kHorizontal, "Horizontal", &taskForHori, TaskForHori::ScpiTable()},
     {task_id::kStorage, "Storage", &taskForStorage, nullptr},
-    {task_id::kMeasure, "Measure", &taskForMeasure, nullptr},
+    {task_id::kMeasure, "Measure", &taskForMeasure, TaskForMeasure::ScpiTable()},
     {task_id::kMath, "Math", &taskForMath, TaskForMath::ScpiTable()},
     {task_id::kHelp, "Help", &taskForHelp, nullptr},
     {task_id::kNavigate, "Navigate", &taskForNavigate, nullptr},

@@ -111,3 +111,10 @@ int GetDvmValue(const MeasureEngine& engine, int channel, int mode, ScaledValue*
     *out = slot.scaled;
     return 0;
 }
+
+double DvmPrefixFactor(uint16_t code)
+{
+    constexpr std::array<double, 5> kFactors{1e-6, 1e-3, 1.0, 1e3, 1e6};
+    const size_t prefix = code & 0xFFu;
+    return prefix < kFactors.size() ? kFactors[prefix] : 1.0;
+}

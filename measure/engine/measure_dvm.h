@@ -32,6 +32,8 @@ void ResetDvm(MeasureEngine& engine);
 // samples (all six invalid then); a channel whose registers cannot be read is invalid alone.
 int RunDvm(MeasureEngine& engine, bool dvmOn, const std::array<DvmChannelScale, 2>& scales,
            const DvmRegisterRead& read);
+// The factor of a reading's prefix code (micro, milli, none, kilo, mega); 1 for another code.
+double DvmPrefixFactor(uint16_t code);
 // 0 with the slot's split copied; -1 for an invalid slot, a channel above 1, a mode outside
 // 0..2 or a null out.
 int GetDvmValue(const MeasureEngine& engine, int channel, int mode, ScaledValue* out);

@@ -26,7 +26,6 @@ constexpr KeyArg kApplyKey{menu_key::kApply, 1, 0};
 constexpr int64_t kBeeperMs = 100;
 constexpr int64_t kStepMs = 500;
 constexpr int16_t kAlarmOutputSelection = 2;
-constexpr std::array<double, 5> kPrefixFactors{1e-6, 1e-3, 1.0, 1e3, 1e6};
 
 bool Stopped(int16_t status) { return status == run_status::kReady || status == run_status::kStop; }
 
@@ -62,8 +61,7 @@ void TaskForMeasure::RunAlarm(int64_t now)
     // An invalid reading skips only this limit test; the measurements go on.
     if (GetDvmValue(parts_.engine, dvmSource_, dvmMode_, &reading) != 0)
         return;
-    const size_t prefix = reading.code & 0xFF;
-    const float value = static_cast<float>(reading.value * (prefix < kPrefixFactors.size() ? kPrefixFactors[prefix] : 1.0));
+    const float value = static_cast<float>(reading.value * DvmPrefixFactor(reading.code));
     bool holds = false;
     switch (ItemValue(mi::kWhen)) {
     case 0:

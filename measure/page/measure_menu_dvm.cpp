@@ -258,6 +258,13 @@ std::optional<double> TaskForMeasure::NumberEntryKey(KeyArg key)
     return value;
 }
 
+void TaskForMeasure::SetLimits(double lower, double upper)
+{
+    lowerLimit_ = lower;
+    upperLimit_ = upper;
+    UpdateLimitTexts();
+}
+
 void TaskForMeasure::UpdateLimitTexts()
 {
     const int unitKind = services_.vertical.GetChUnit(dvmSource_);

@@ -352,6 +352,13 @@ void TaskForMeasure::OnThresholdValue(KeyArg key)
     ShowThresholds(channel);
 }
 
+void TaskForMeasure::SetThresholdLevel(ThresholdLevel level, int value)
+{
+    const int channel = kSourceChannels[std::min<uint32_t>(ItemValue(mi::kThresholdSource), 2)];
+    thresholds_[static_cast<size_t>(channel)] = PlaceThreshold(thresholds_[static_cast<size_t>(channel)], level, value);
+    ShowThresholds(channel);
+}
+
 // The page handler and the start values.
 
 void TaskForMeasure::PageKeyHook(KeyArg key)

@@ -26,9 +26,12 @@
 #include "measure/page/measure_histogram.h"
 #include "measure/page/measure_items.h"
 #include "measure/page/measure_texts.h"
+#include "measure/page/threshold_steps.h"
 #include "measure/page/user_slots.h"
+#include "measure/scpi/measure_scpi_binding.h"
 
 struct MenuBlock;
+struct ScpiCommandRow;
 
 // The page's static menu block as the page builds it before a file is read.
 std::unique_ptr<MenuBlock> MakeMeasureMenuBlock();
@@ -44,6 +47,9 @@ class TaskForMeasure final : public task, public MeasureSettingsSource {
 public:
     TaskForMeasure(const AcquisitionServices& services, const MeasureParts& parts);
     ~TaskForMeasure() override;
+
+    // The MEASure and DVM commands.
+    static const ScpiCommandRow* ScpiTable();
 
     void SetDefault() override;
     void Init() override;
@@ -80,6 +86,10 @@ public:
     void RefreshXyMode();
     double LowerLimit() const { return lowerLimit_; }
     double UpperLimit() const { return upperLimit_; }
+    // Both DVM limits at once, with their menu texts.
+    void SetLimits(double lower, double upper);
+    const AcquisitionServices& Services() const { return services_; }
+    MeasureEngine& Engine() { return parts_.engine; }
     HistogramState& Histogram() { return histogram_; }
     // The hit raster and bar palette of the histogram; none is bound in the instrument.
     void BindHistogramData(const uint8_t* raster, const uint32_t* palette);
@@ -124,6 +134,8 @@ public:
     void OnThresholds(KeyArg key);
     void OnThresholdSource(KeyArg key);
     void OnThresholdValue(KeyArg key);
+    // One threshold of the source that "Source" names, as a number given whole.
+    void SetThresholdLevel(ThresholdLevel level, int value);
     void PageKeyHook(KeyArg key);
 
     // The whole pass of the histogram; public so that tests drive it with their own data.
@@ -219,6 +231,8 @@ private:
     HistogramState histogram_;
     const uint8_t* hitRaster_ = nullptr;
     const uint32_t* barPalette_ = nullptr;
+    // Last, so that no command reaches a page that is not whole.
+    MeasureScpiBinding scpiBinding_{*this};
 };
 
 // The page the menu handlers act on; null while none is built.

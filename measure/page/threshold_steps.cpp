@@ -13,22 +13,28 @@ using namespace threshold_range;
 MeasureThresholds StepThreshold(MeasureThresholds t, ThresholdLevel level, int delta)
 {
     delta = std::clamp(delta, -kMostThresholdStep, kMostThresholdStep);
+    const int current = level == ThresholdLevel::kLower ? t.lower : level == ThresholdLevel::kMiddle ? t.middle : t.upper;
+    return PlaceThreshold(t, level, current + delta);
+}
+
+MeasureThresholds PlaceThreshold(MeasureThresholds t, ThresholdLevel level, int value)
+{
     int lower = t.lower;
     int middle = t.middle;
     int upper = t.upper;
     switch (level) {
     case ThresholdLevel::kLower:
-        lower = std::clamp(lower + delta, kLowerMin, kLowerMax);
+        lower = std::clamp(value, kLowerMin, kLowerMax);
         middle = std::max(middle, lower + 1);
         upper = std::max(upper, middle + 1);
         break;
     case ThresholdLevel::kMiddle:
-        middle = std::clamp(middle + delta, kMiddleMin, kMiddleMax);
+        middle = std::clamp(value, kMiddleMin, kMiddleMax);
         upper = std::max(upper, middle + 1);
         lower = std::min(lower, middle - 1);
         break;
     case ThresholdLevel::kUpper:
-        upper = std::clamp(upper + delta, kUpperMin, kUpperMax);
+        upper = std::clamp(value, kUpperMin, kUpperMax);
         middle = std::min(middle, upper - 1);
         lower = std::min(lower, middle - 1);
         break;

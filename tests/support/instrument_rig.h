@@ -175,7 +175,7 @@ public:
         {task_id::kCh1, "CH1", &ch1, nullptr},
         {task_id::kCh2, "CH2", &ch2, nullptr},
         {task_id::kTrigger, "Trigger", &trigPage, TriggerCommandTable()},
-        {task_id::kMeasure, "Measure", &measure, nullptr},
+        {task_id::kMeasure, "Measure", &measure, TaskForMeasure::ScpiTable()},
         {kTaskTableEnd, "KnowTask", nullptr, nullptr},
     }};
 
