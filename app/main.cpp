@@ -141,7 +141,7 @@ ImageCache mathPictureCache;
 _math_draw mathDraw(mathPictureCache, fontStore, programClock);
 TaskForMath taskForMath(acquisitionServices, mathDraw);
 FftRequest fftRequest;
-SpectrumRing spectrumRing;
+MagnitudeRing spectrumRing;
 FftWorker fftWorker(fftRequest, spectrumRing);
 TaskForHori taskForHori(acquisitionServices, taskForSystem, sysTools, programBoard.Get().Runner());
 PlaceholderPage taskForHelp;

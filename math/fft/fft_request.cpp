@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "math/fft/spectrum_ring.h"
+#include "math/fft/magnitude_ring.h"
 
 namespace {
 

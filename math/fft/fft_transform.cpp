@@ -50,7 +50,7 @@ FftTransform::Plan* FftTransform::PlanFor(int32_t points)
     return kept.get();
 }
 
-bool FftTransform::Run(const FftJob& job, SpectrumRing& ring)
+bool FftTransform::Run(const FftJob& job, MagnitudeRing& ring)
 {
     if (!IsFftPointCount(job.points))
         return false;

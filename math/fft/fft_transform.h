@@ -1,5 +1,5 @@
 #pragma once
-// One FFT job into the spectrum ring: scaled, windowed input, a real-to-complex transform of
+// One FFT job into the magnitude ring: scaled, windowed input, a real-to-complex transform of
 // FFTW single precision and N/2 magnitudes. Plans and their aligned buffers are made with
 // FFTW_ESTIMATE on the first job of each point count and kept; no wisdom is stored.
 
@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "math/fft/fft_request.h"
-#include "math/fft/spectrum_ring.h"
+#include "math/fft/magnitude_ring.h"
 
 // fftwf_malloc, or a test's stand-in that fails.
 using FftAllocate = void* (*)(size_t bytes);
@@ -22,7 +22,7 @@ public:
 
     // False, the ring untouched, for a point count that is not 8192 x 2^k up to 1048576, a
     // slot whose magnitudes would leave the ring, or a plan or buffer that could not be made.
-    bool Run(const FftJob& job, SpectrumRing& ring);
+    bool Run(const FftJob& job, MagnitudeRing& ring);
 
 private:
     struct Plan;

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "math/fft/spectrum_ring.h"
+#include "math/fft/magnitude_ring.h"
 
 namespace {
 

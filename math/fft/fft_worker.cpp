@@ -2,12 +2,12 @@
 
 #include <fftw3.h>
 
-FftWorker::FftWorker(FftRequest& request, SpectrumRing& ring, FftAllocate allocate)
+FftWorker::FftWorker(FftRequest& request, MagnitudeRing& ring, FftAllocate allocate)
     : request_(request), ring_(ring), transform_(allocate)
 {
 }
 
-FftWorker::FftWorker(FftRequest& request, SpectrumRing& ring) : FftWorker(request, ring, &fftwf_malloc) {}
+FftWorker::FftWorker(FftRequest& request, MagnitudeRing& ring) : FftWorker(request, ring, &fftwf_malloc) {}
 
 void FftWorker::Step()
 {

@@ -64,7 +64,7 @@ TEST(StartupSteps, TheEndOfTheSettingsStartsTheFftWorker)
 {
     // The worker runs for the life of the process, and so do its objects.
     static FftRequest request;
-    static SpectrumRing ring;
+    static MagnitudeRing ring;
     static FftWorker worker(request, ring);
     InstrumentRig rig;
     rig.parts.fftWorker = &worker;

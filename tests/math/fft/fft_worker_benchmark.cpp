@@ -28,7 +28,7 @@ void WorkerCompute(benchmark::State& state)
     const auto points = static_cast<int32_t>(state.range(0));
     FftJob job;
     FillJob(job, points);
-    SpectrumRing ring;
+    MagnitudeRing ring;
     FftTransform transform(&fftwf_malloc);
     transform.Run(job, ring);
     for (auto _ : state) {

@@ -48,7 +48,7 @@ protected:
     }
 
     FftRequest request;
-    SpectrumRing ring;
+    MagnitudeRing ring;
     FftWorker worker{request, ring};
     PageBuffers page;
 };
@@ -89,13 +89,13 @@ TEST_F(FftWorkerTest, WritesTheSlotOfTheRequest)
 {
     page.Fill(kPosition + 10);
     EXPECT_NEAR(Transform(page.Post(65536, 1.0F, 199))[0], 27.0F, 1e-3F);
-    EXPECT_NEAR(Transform(page.Post(131072, 1.0F, SpectrumSlotFor(131072, 150)))[0], 27.0F, 1e-3F);
+    EXPECT_NEAR(Transform(page.Post(131072, 1.0F, MagnitudeSlotFor(131072, 150)))[0], 27.0F, 1e-3F);
 }
 
 TEST(FftWorkerRefusalTest, FailedAllocationDropsTheRequestAndKeepsTheSlot)
 {
     FftRequest request;
-    SpectrumRing ring;
+    MagnitudeRing ring;
     FftWorker worker(request, ring, [](size_t) -> void* { return nullptr; });
     std::ranges::fill(ring.Values(0, kPoints / 2), kUntouched);
     PageBuffers page;
@@ -114,7 +114,7 @@ TEST(FftWorkerRefusalTest, JobsOutsideTheRingOrTheCountsAreDropped)
     };
     const Case cases[] = {{1'048'576, 190}, {12000, 0}, {4096, 0}, {65536, -1}, {65536, 200}};
     FftRequest request;
-    SpectrumRing ring;
+    MagnitudeRing ring;
     FftWorker worker(request, ring);
     PageBuffers page;
     for (const auto& c : cases) {
@@ -159,7 +159,7 @@ TEST_F(FftWorkerTest, PointsChangedMidTransformUsesOnlyTheNewCount)
 TEST(FftHandOverTest, PostingWhileTheWorkerRuns)
 {
     FftRequest request;
-    SpectrumRing ring;
+    MagnitudeRing ring;
     FftWorker worker(request, ring);
     std::atomic<bool> stop{false};
     std::thread thread([&] {
