@@ -31,10 +31,12 @@ class MeasureScpiE2eTest : public SharedScopeAppTest<MeasureScpiE2eTest> {
 public:
     static void Prepare(ScopeAppInstance& scope)
     {
+        // Both edges half a nanosecond after the whole one the trigger fires on: no sample falls on
+        // an edge, where a rounding of the signal's phase would decide its side from frame to frame.
         scope.WriteBoardJson(R"("fpga": {"acquisition": {"noise_codes": 0}}, "signals": {"ch1": {"shape": "square",)"
-                             R"( "frequency": 500000, "amplitude": 3.0, "offset": 1.5, "edge_ns": 0},)"
-                             R"( "ch2": {"shape": "square", "frequency": 500000, "amplitude": 3.0, "offset": 1.5,)"
-                             R"( "edge_ns": 0, "phase_deg": -36}})");
+                             R"( "frequency": 500000, "amplitude": 3.0, "offset": 1.5, "edge_ns": 0,)"
+                             R"( "phase_deg": -0.09}, "ch2": {"shape": "square", "frequency": 500000, "amplitude": 3.0,)"
+                             R"( "offset": 1.5, "edge_ns": 0, "phase_deg": -36.09}})");
     }
 
     static void SetUpTestSuite()
