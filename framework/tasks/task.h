@@ -46,6 +46,10 @@ public:
 protected:
     task() = default;
 
+    // Runs the slots every page answers alike (factory defaults, start-up, the settings block);
+    // true when `msg` was one of them.
+    bool RunLifecycleSlot(TaskMessage* msg);
+
 private:
     friend class TaskManager;
 

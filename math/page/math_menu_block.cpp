@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "framework/menu/menu_block.h"
+#include "framework/menu/menu_item_rows.h"
 #include "math/page/math_page.h"
 
 namespace {
@@ -31,16 +32,6 @@ void Call(KeyArg key)
         (page->*Handler)(key);
 }
 
-struct ItemRow {
-    int32_t itemId;
-    std::string_view label;
-    uint64_t flags;
-    uint32_t storage;
-    uint32_t options;
-    uint16_t param;
-    MenuHandler handler;
-};
-
 constexpr uint32_t kU8 = menu_storage::kU8;
 constexpr uint32_t kI16 = menu_storage::kI16;
 constexpr uint32_t kU32 = menu_storage::kU32;
@@ -51,7 +42,7 @@ constexpr MenuHandler kLink = &Call<&TaskForMath::OnLink>;
 constexpr MenuHandler kFft = &Call<&TaskForMath::OnFftItem>;
 constexpr MenuHandler kFormula = &Call<&TaskForMath::OnFormulaItem>;
 
-constexpr ItemRow kItems[] = {
+constexpr MenuItemRow kItems[] = {
     {item::kType, "Type", kList, kU8, math_mode::kCount, kTypeParam, kType},
     {item::kSource1, "Source1", kList, kU8, 2, kNone, &Call<&TaskForMath::OnMathSource>},
     {item::kOperator, "Operator", kList, kU8, 4, kNone, &Call<&TaskForMath::OnOperator>},
@@ -190,16 +181,6 @@ std::unique_ptr<MenuBlock> MakeMathMenuBlock()
         block->pages[static_cast<size_t>(page)].pageHandler =
             manual ? &Call<&TaskForMath::OnManualMarkerPage> : &Call<&TaskForMath::OnPage>;
     }
-    for (const ItemRow& row : kItems) {
-        MenuItemDef& def = block->pages[static_cast<size_t>(row.itemId / kItemsPerMenuPage)]
-                               .items[static_cast<size_t>(row.itemId % kItemsPerMenuPage)];
-        def = MenuItemDef{};
-        std::copy(row.label.begin(), row.label.end(), def.label);
-        def.flags = row.flags;
-        def.storageType = row.storage;
-        def.optionCount = row.options;
-        def.paramId = row.param;
-        def.handler = row.handler;
-    }
+    FillMenuItems(*block, kItems);
     return block;
 }

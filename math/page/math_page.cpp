@@ -174,16 +174,9 @@ int32_t TaskForMath::OnMessage(TaskMessage* msg)
         services_.tasks.SwitchTo(task_id::kUtility);
         return 0;
     }
+    if (RunLifecycleSlot(msg))
+        return 0;
     switch (msg->code) {
-    case task_code::kWriteDefaults:
-        SetDefault();
-        return 0;
-    case task_code::kInitialise:
-        Init();
-        return 0;
-    case task_code::kSaveLoadSetup:
-        SaveLoadSetup(msg);
-        return 0;
     case task_code::kReloadTexts: {
         const std::string path = MenuPath();
         Menu().ReloadMenuText(path.c_str(), block_.get());

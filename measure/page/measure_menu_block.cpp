@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "framework/menu/menu_block.h"
+#include "framework/menu/menu_item_rows.h"
 #include "measure/page/measure_page.h"
 
 namespace {
@@ -41,16 +42,6 @@ void Call(KeyArg key)
         (page->*Handler)(key);
 }
 
-struct ItemRow {
-    int32_t itemId;
-    std::string_view label;
-    uint64_t flags;
-    uint32_t storage;
-    uint32_t options;
-    uint16_t param;
-    MenuHandler handler;
-};
-
 constexpr MenuHandler kLink = &Call<&TaskForMeasure::OnPageLink>;
 constexpr MenuHandler kWindowLimitKey = &Call<&TaskForMeasure::OnWindowLimit>;
 constexpr MenuHandler kThresholdKey = &Call<&TaskForMeasure::OnThresholdValue>;
@@ -59,7 +50,7 @@ constexpr uint32_t kU8 = menu_storage::kU8;
 constexpr uint32_t kU32 = menu_storage::kU32;
 constexpr uint16_t kNone = kItemNotStored;
 
-constexpr ItemRow kItems[] = {
+constexpr MenuItemRow kItems[] = {
     {mi::kMasterSrc, "MasterSrc", kList, kU8, opt::kSource, kMasterParam, &Call<&TaskForMeasure::OnMasterSrc>},
     {mi::kSlaveSrc, "SlaveSrc", kList, kU8, opt::kSource, kSlaveParam, &Call<&TaskForMeasure::OnSlaveSrc>},
     {mi::kAllPara, "All Para", kList, kU8, opt::kOnOff, kNone, &Call<&TaskForMeasure::OnAllPara>},
@@ -133,15 +124,6 @@ std::unique_ptr<MenuBlock> MakeMeasureMenuBlock()
         if (page != measure_page::kMeasure1)
             def.pageHandler = &Call<&TaskForMeasure::PageKeyHook>;
     }
-    for (const ItemRow& row : kItems) {
-        MenuItemDef& def = block->pages[static_cast<size_t>(row.itemId / kItemsPerMenuPage)]
-                               .items[static_cast<size_t>(row.itemId % kItemsPerMenuPage)];
-        CopyText(row.label, def.label);
-        def.flags = row.flags;
-        def.storageType = row.storage;
-        def.optionCount = row.options;
-        def.paramId = row.param;
-        def.handler = row.handler;
-    }
+    FillMenuItems(*block, kItems);
     return block;
 }

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "acquisition/vertical/vertical_tables.h"
+#include "framework/menu/menu_item_rows.h"
 #include "pages/channel/channel_page.h"
 
 namespace {
@@ -27,17 +28,6 @@ void Call(KeyArg key)
         (page->*Handler)(key);
 }
 
-struct ItemRow {
-    int32_t itemId;
-    std::string_view label;
-    uint64_t flags;
-    uint32_t storage;
-    uint32_t options;
-    uint16_t param;
-    MenuHandler handler;
-    MenuValue value = 0;
-};
-
 template <int Channel>
 std::unique_ptr<MenuBlock> Build(const ChannelLayout& l)
 {
@@ -47,7 +37,7 @@ std::unique_ptr<MenuBlock> Build(const ChannelLayout& l)
     namespace co = channel_options;
     constexpr uint32_t kU8 = menu_storage::kU8;
     constexpr uint32_t kF64 = menu_storage::kF64;
-    const ItemRow rows[] = {
+    const MenuItemRow rows[] = {
         {ci::kCoupling, "Coupling", kList, kU8, co::kCoupling, p.coupling, Call<Channel, &T::OnCoupling>},
         {ci::kBwLimit, "BWLimit", kList, kU8, co::kBwLimit, p.bwLimit, Call<Channel, &T::OnBwLimit>},
         {ci::kVernier, "VoltsDiv", kList, kU8, co::kVernier, p.vernier, Call<Channel, &T::OnVernier>},
@@ -91,18 +81,7 @@ std::unique_ptr<MenuBlock> Build(const ChannelLayout& l)
         block->pages[static_cast<size_t>(page)].pageHandler =
             keyboardHandler ? Call<Channel, &T::OnKeyboardPageKey> : Call<Channel, &T::OnPageKey>;
     }
-    for (const ItemRow& row : rows) {
-        MenuItemDef& item = block->pages[static_cast<size_t>(row.itemId / kItemsPerMenuPage)]
-                                .items[static_cast<size_t>(row.itemId % kItemsPerMenuPage)];
-        item = MenuItemDef{};
-        std::copy(row.label.begin(), row.label.end(), item.label);
-        item.flags = row.flags;
-        item.storageType = row.storage;
-        item.optionCount = row.options;
-        item.paramId = row.param;
-        item.handler = row.handler;
-        item.value = row.value;
-    }
+    FillMenuItems(*block, rows);
     return block;
 }
 

@@ -204,16 +204,9 @@ int32_t TaskForChannel::OnMessage(TaskMessage* msg)
         Prompt(channel_prompt::kDuringRecording);
         return 0;
     }
+    if (RunLifecycleSlot(msg))
+        return 0;
     switch (msg->code) {
-    case task_code::kWriteDefaults:
-        SetDefault();
-        return 0;
-    case task_code::kInitialise:
-        Init();
-        return 0;
-    case task_code::kSaveLoadSetup:
-        SaveLoadSetup(msg);
-        return 0;
     case task_code::kReloadTexts:
         ReloadMenu(false);
         return 0;

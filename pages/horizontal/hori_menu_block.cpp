@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "framework/menu/menu_item_rows.h"
 #include "pages/horizontal/hori_page.h"
 
 namespace {
@@ -41,16 +42,6 @@ void CallFor(KeyArg key)
         (page->*Handler)(Item, key);
 }
 
-struct ItemRow {
-    int32_t itemId;
-    std::string_view label;
-    uint64_t flags;
-    uint32_t storage;
-    uint32_t options;
-    uint16_t param;
-    MenuHandler handler;
-};
-
 constexpr MenuHandler kLink = &Call<&TaskForHori::OnLink>;
 constexpr MenuHandler kStore = &Call<&TaskForHori::OnStoredList>;
 constexpr MenuHandler kNoAction = nullptr;
@@ -61,7 +52,7 @@ constexpr uint32_t kAdcPhaseCodes = 8;
 constexpr uint32_t kDriveCodes = 8;
 
 // Items 5, 6 and 19 open the MultiScope page, the service pages and the guidance page.
-constexpr ItemRow kItems[] = {
+constexpr MenuItemRow kItems[] = {
     {item::kTimeBase, "TimeBase", kList, kU8, 2, kTimeBaseParam, &Call<&TaskForHori::OnTimeBaseMode>},
     {item::kType, "Type", kList, kU8, 2, kZoomParam, &Call<&TaskForHori::OnZoom>},
     {item::kMultiScope, "MultiScope", kList, kU8, 2, kNone, &Call<&TaskForHori::OnMultiScope>},
@@ -184,16 +175,6 @@ std::unique_ptr<MenuBlock> MakeHoriMenuBlock()
     std::copy_n("Hori", 5, block->name);
     for (int page = 0; page <= kLastMenuPage; ++page)
         block->pages[static_cast<size_t>(page)].pageHandler = &Call<&TaskForHori::OnPageEntry>;
-    for (const ItemRow& row : kItems) {
-        MenuItemDef& def = block->pages[static_cast<size_t>(row.itemId / kItemsPerMenuPage)]
-                               .items[static_cast<size_t>(row.itemId % kItemsPerMenuPage)];
-        def = MenuItemDef{};
-        std::copy(row.label.begin(), row.label.end(), def.label);
-        def.flags = row.flags;
-        def.storageType = row.storage;
-        def.optionCount = row.options;
-        def.paramId = row.param;
-        def.handler = row.handler;
-    }
+    FillMenuItems(*block, kItems);
     return block;
 }
