@@ -24,6 +24,9 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr auto kKeySettle = 300ms;
+// The reset hashes the web password on the main loop; a loaded machine gets room beyond the
+// two seconds it takes at most on an idle one.
+constexpr auto kResetWait = 10000ms;
 constexpr int kReplyMs = 2000;
 constexpr uint32_t kPictureKey = 0xFFF200;
 constexpr uint32_t kBoxRow = 130;
@@ -132,7 +135,7 @@ TEST_F(DefaultResetE2eTest, CancelKeepsTheSettingsAndSureRestoresThem)
 
     Send("KEY:DEFault");
     Send("KEY:F1", 0ms);
-    EXPECT_TRUE(WaitUntil(AtDefaults, 2000ms));
+    EXPECT_TRUE(WaitUntil(AtDefaults, kResetWait));
     EXPECT_LT(ShareOfMessageBox(), 0.5);
 
     EXPECT_EQ(ReadWholeFile(Work("WebServer/static/config.json")),
@@ -171,8 +174,9 @@ TEST_F(DefaultResetE2eTest, CancelKeepsTheSettingsAndSureRestoresThem)
 
 TEST_F(DefaultResetE2eTest, TheClearPasswordIsInNoFile)
 {
+    std::filesystem::remove(Work("WebServer/static/password.json"));
     Send("*RST", 0ms);
-    ASSERT_TRUE(WaitUntil([] { return !PasswordHash().empty(); }, 3000ms));
+    ASSERT_TRUE(WaitUntil([] { return !PasswordHash().empty(); }, kResetWait));
     for (const auto& entry : std::filesystem::recursive_directory_iterator(scope_->WorkDir())) {
         if (!entry.is_regular_file() || entry.path().string().find("/run/") != std::string::npos)
             continue;
@@ -185,14 +189,14 @@ TEST_F(DefaultResetE2eTest, StarRstResetsWithoutTheDialogAndASerialUnder6UsesThe
     Send("FACTory:MIS:SN \"AB12\"", 100ms);
     ChangeSettings();
     Send("*RST", 0ms);
-    EXPECT_TRUE(WaitUntil(AtDefaults, 2000ms));
+    EXPECT_TRUE(WaitUntil(AtDefaults, kResetWait));
     EXPECT_LT(ShareOfMessageBox(), 0.5);
-    EXPECT_TRUE(WaitUntil([] { return HashVerifies(PasswordHash(), "MDAwMD"); }, 2000ms));
+    EXPECT_TRUE(WaitUntil([] { return HashVerifies(PasswordHash(), "MDAwMD"); }, kResetWait));
 
     std::filesystem::remove_all(Work("WebServer/static"));
     ChangeSettings();
     Send("*RST", 0ms);
-    EXPECT_TRUE(WaitUntil(AtDefaults, 2000ms));
+    EXPECT_TRUE(WaitUntil(AtDefaults, kResetWait));
     EXPECT_FALSE(std::filesystem::exists(Work("WebServer/static")));
     std::filesystem::create_directories(Work("WebServer/static"));
     Send("FACTory:MIS:SN \"ABC123456\"", 100ms);

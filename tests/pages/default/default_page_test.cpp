@@ -7,7 +7,7 @@
 #include "core/state/function_flags.h"
 #include "core/state/sys_run_state.h"
 #include "framework/menu/menu_keys.h"
-#include "framework/tasks/placeholder_page.h"
+#include "framework/tasks/no_op_page.h"
 #include "framework/tasks/task_manager.h"
 #include "pages/default/default_dialog_texts.h"
 #include "pages/display/display_default_fixture.h"
@@ -18,6 +18,17 @@ constexpr uint16_t kDefaultKey = 62;
 constexpr uint16_t kResetKey = 271;
 constexpr uint16_t kSure = menu_key::kSoftKey1;
 constexpr uint16_t kCancel = menu_key::kSoftKey1 + 1;
+
+// Stands in for the Help page: keeps the last event it was sent.
+class HelpStandIn final : public NoOpPage {
+public:
+    void HandleEvent(TaskEvent* ev, uint32_t) override
+    {
+        if (ev != nullptr)
+            last = *ev;
+    }
+    TaskEvent last{};
+};
 
 class DefaultPageTest : public DisplayDefaultTest {
 protected:
@@ -30,7 +41,7 @@ protected:
         Key(default_, kDefaultKey);
     }
     int32_t Current() { return rig_.tasks.GetCurTaskId(); }
-    PlaceholderPage help_;
+    HelpStandIn help_;
 
     bool Shown() { return Locked([&] { return rig_.tasks.InDisplayList(task_id::kDefault) == task_result::kListed; }); }
 };
@@ -80,6 +91,9 @@ TEST_F(DefaultPageTest, WithHelpActiveTheKeyAsksForHelpInstead)
 {
     Locked([&] { rig_.state.SetFuncActive(function_flag::kHelp); });
     PressDefault();
+    EXPECT_EQ(help_.last.kind, 3);
+    EXPECT_EQ(help_.last.code, kDefaultKey);
+    EXPECT_EQ(help_.last.count, 1);
     EXPECT_FALSE(default_.IsConfirmOpen());
     EXPECT_FALSE(Shown());
     Locked([&] { rig_.state.ClearFuncActive(function_flag::kHelp); });
