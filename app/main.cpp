@@ -51,8 +51,9 @@
 #include "pages/acquire/acquire_page.h"
 #include "pages/channel/channel_page.h"
 #include "pages/channel/channel_scpi.h"
+#include "pages/default/default_page.h"
+#include "pages/display/display_page.h"
 #include "pages/horizontal/hori_page.h"
-#include "pages/placeholders/display_page_placeholder.h"
 #include "pages/placeholders/utility_page_placeholder.h"
 #include "pages/system/factory_info.h"
 #include "pages/system/system_page.h"
@@ -145,8 +146,8 @@ MagnitudeRing spectrumRing;
 FftWorker fftWorker(fftRequest, spectrumRing);
 TaskForHori taskForHori(acquisitionServices, taskForSystem, sysTools, programBoard.Get().Runner());
 PlaceholderPage taskForHelp;
-DisplayPagePlaceholder taskForDisplay(keoDraw);
-PlaceholderPage taskForDefault;
+TaskForDisplay taskForDisplay(acquisitionServices);
+TaskForDefault taskForDefault(acquisitionServices, factoryInfo, ".");
 PlaceholderPage taskForCursor;
 TaskForChannel taskForCh2(kCh2Layout, acquisitionServices, taskForSystem);
 TaskForChannel taskForCh1(kCh1Layout, acquisitionServices, taskForSystem);
@@ -159,8 +160,8 @@ const TaskTableRow TaskTable[] = {
     {task_id::kCh2, "CH2", &taskForCh2, ChannelScpiTable(kCh2Layout)},
     {task_id::kTrigger, "Trigger", &taskForTrigger, TriggerCommandTable()},
     {task_id::kAcquire, "Acquire", &taskForAcquire, TaskForAcquire::ScpiTable()},
-    {task_id::kDisplay, "Display", &taskForDisplay, nullptr},
-    {task_id::kDefault, "Default", &taskForDefault, nullptr},
+    {task_id::kDisplay, "Display", &taskForDisplay, TaskForDisplay::ScpiTable()},
+    {task_id::kDefault, "Default", &taskForDefault, TaskForDefault::ScpiTable()},
     {task_id::kCursor, "Cursor", &taskForCursor, nullptr},
     {task_id::kHorizontal, "Horizontal", &taskForHori, TaskForHori::ScpiTable()},
     {task_id::kStorage, "Storage", &taskForStorage, nullptr},

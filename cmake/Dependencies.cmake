@@ -10,3 +10,5 @@ pkg_check_modules(FFTW3F REQUIRED IMPORTED_TARGET fftw3f)
 # The ONC RPC service and XDR routines of the VXI-11 transport.
 pkg_check_modules(TIRPC REQUIRED IMPORTED_TARGET libtirpc)
 find_program(RPCGEN rpcgen REQUIRED)
+# The Argon2id hash of the web login password.
+pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET libsodium)

@@ -8,6 +8,7 @@
 #include "acquisition/capture/dso_core.h"
 #include "acquisition/capture/dso_settings.h"
 #include "core/fpga/fpga_bus.h"
+#include "core/state/persistence_codes.h"
 #include "platform/fpga_registers.h"
 
 namespace {
@@ -17,8 +18,6 @@ constexpr int kFrameWaitPolls = 5000;
 constexpr int kIdleWaitPolls = 5001;
 constexpr uint16_t kSingleFrameBit = 2;
 constexpr uint16_t kAverageOn = 4;
-// The persistence option that keeps every frame ("DSO") also takes single frames.
-constexpr int16_t kPersistenceKeepAll = 11;
 constexpr uint16_t kSingleSweepValue = 3;
 
 constexpr int kMinMaxWaitPolls = 2000;
@@ -33,11 +32,11 @@ constexpr int kClipLow = 10;
 constexpr int kClipHigh = 250;
 
 // Register 72 as the trigger control writes it for the stored sweep.
-uint16_t SweepRegisterValue(int16_t sweep, int16_t persistence)
+uint16_t SweepRegisterValue(int16_t sweep, int16_t persistenceSetting)
 {
     if (sweep == kSweepSingle)
         return kSingleSweepValue;
-    return static_cast<uint16_t>((sweep & 1) | (persistence == kPersistenceKeepAll ? kSingleFrameBit : 0));
+    return static_cast<uint16_t>((sweep & 1) | persistence::SweepBits(persistenceSetting));
 }
 
 bool Clips(int code) { return code < kClipLow || code > kClipHigh; }

@@ -10,6 +10,7 @@
 #include "acquisition/horizontal/xsystem_detail.h"
 #include "acquisition/vertical/vertical_refresh.h"
 #include "core/fpga/fpga_bus.h"
+#include "core/state/persistence_codes.h"
 #include "core/state/sys_run_state.h"
 #include "core/state/time_base_table.h"
 #include "core/store/param_store.h"
@@ -119,7 +120,7 @@ int Xsystem::StepTimebase(int source, int step)
     bus.WriteReg(fpga_reg::kDisplayFormat, static_cast<uint16_t>(state.GetDisplayFormat()));
     if (state.GetZoomMode() == 0)
         bus.WriteReg(fpga_reg::kXyMode, state.GetTimeBaseMode() != 0 ? 1 : 0);
-    bus.WriteReg(fpga_reg::kPersistence, static_cast<uint16_t>(Load(Bytes(), sf::kDisplayItem5)));
+    bus.WriteReg(fpga_reg::kPersistence, persistence::RegisterValue(Load(Bytes(), sf::kDisplayItem5)));
     RollDecision(source, index);
     ApplySampleRate(source);
     ApplyMemDepth(source);

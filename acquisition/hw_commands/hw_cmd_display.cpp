@@ -6,6 +6,7 @@
 #include "acquisition/vertical/vertical_tables.h"
 #include "acquisition/vertical/ysystem.h"
 #include "core/fpga/fpga_bus.h"
+#include "core/state/persistence_codes.h"
 #include "core/state/sys_run_info_layout.h"
 #include "core/state/sys_run_state.h"
 #include "framework/draw/keo_draw.h"
@@ -13,9 +14,6 @@
 
 namespace {
 
-// The persistence code of the "DSO" setting, which the FPGA takes as 0 plus sweep bit 1.
-constexpr int kPersistenceDso = 11;
-constexpr uint16_t kSweepDsoBit = 2;
 // Sources that XY mode switches off: the two references and the math trace.
 constexpr int kXyHiddenSources[] = {6, 7, 3};
 
@@ -79,13 +77,14 @@ int HwCmdQueue::OnXyMode(const HwCmdContext& ctx, const HwCommand& command)
 int HwCmdQueue::OnRefreshMode(const HwCmdContext& ctx, const HwCommand& command)
 {
     const int mode = command.A();
-    if (mode < 0 || mode > kPersistenceDso)
+    if (mode < persistence::kMinimum || mode > persistence::kLast)
         return -1;
     const HwCmdResources& r = *ctx.resources;
-    const auto value = static_cast<int16_t>(mode == kPersistenceDso ? 0 : mode);
-    Store(std::span<uint8_t>(ctx.runInfo->bytes), state_field::kDisplayItem5, value);
-    r.bus->WriteReg(fpga_reg::kPersistence, static_cast<uint16_t>(value));
-    const auto sweep = static_cast<uint16_t>((r.state->GetTrigSweep() & 1) + (mode == kPersistenceDso ? kSweepDsoBit : 0));
+    const auto setting = static_cast<int16_t>(mode);
+    // The setting itself, not the register value: the sweep writers test it for "DSO".
+    Store(std::span<uint8_t>(ctx.runInfo->bytes), state_field::kDisplayItem5, setting);
+    r.bus->WriteReg(fpga_reg::kPersistence, persistence::RegisterValue(setting));
+    const auto sweep = static_cast<uint16_t>((r.state->GetTrigSweep() & 1) | persistence::SweepBits(setting));
     r.bus->WriteReg(fpga_reg::kSweep, sweep);
     return 0;
 }

@@ -8,6 +8,7 @@
 #include "acquisition/vertical/vertical_scale_readout.h"
 #include "acquisition/vertical/vertical_tables.h"
 #include "core/fpga/fpga_bus.h"
+#include "core/state/persistence_codes.h"
 #include "core/state/source_ids.h"
 #include "core/state/sys_run_state.h"
 #include "core/state/volts_codes.h"
@@ -23,7 +24,6 @@ namespace {
 constexpr int kSetupHoldType = 9;
 constexpr std::array<uint16_t, 5> kFpgaCoupling{0, 1, 4, 2, 0};
 constexpr uint16_t kPatternBits = 0x480;
-constexpr uint16_t kPersistenceDso = 11;
 constexpr int kSettleMs = 5;
 constexpr uint16_t kNormalSensitivity = 0x0808;
 constexpr uint16_t kFirstFrameSensitivity = 0x1010;
@@ -433,8 +433,7 @@ int TriggerCtrl::SetSweep(int sweep)
         res_.bus->StartAcquire();
         Write(fpga_reg::kSweep, 3);
     } else {
-        const bool dsoPersistence = ReadField(*info_, sf::kDisplayItem5) == kPersistenceDso;
-        const auto value = static_cast<uint16_t>(sweep | (dsoPersistence ? 2 : 0));
+        const auto value = static_cast<uint16_t>(sweep | persistence::SweepBits(ReadField(*info_, sf::kDisplayItem5)));
         if (stopped || !res_.bus) {
             Write(fpga_reg::kSweep, value);
             return 0;

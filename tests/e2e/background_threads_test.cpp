@@ -113,6 +113,9 @@ TEST(BackgroundThreads, AFreshBoardRunsItsThreads)
     EXPECT_NE(ReadText(scope.Root() / "sim" / "commands.log").find("echo 0 4 0 7 > /proc/sys/kernel/printk "),
               std::string::npos);
 
+    // The soft-key column, which by default never hides by itself, covers the status marks at
+    // the bottom right; the menu key hides it.
+    ASSERT_EQ(scope.Simctl({"panel", "press", "KEY_MENU"}).exitCode, 0);
     ASSERT_EQ(scope.Simctl({"usb", "insert"}).exitCode, 0);
     EXPECT_TRUE(PictureShownWithin(scope, kUsbPicture, 456, 715, true, 1000));
     ASSERT_EQ(scope.Simctl({"usb", "remove"}).exitCode, 0);

@@ -133,6 +133,9 @@ protected:
 
 TEST_F(MeasureE2eTest, PanelsUserSlotSettingsDvmAndRestart)
 {
+    // Under the factory setting the menu is transparent and the panels blend with what lies
+    // beneath them; opaque, they show their pictures' own pixels, which the checks compare.
+    ASSERT_TRUE(client_->Send("DISPlay:TRANsparent OFF\n"));
     Press("MEASURE");
     RgbImage screen = Screen();
     ASSERT_EQ(screen.error, "");

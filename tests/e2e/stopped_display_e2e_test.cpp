@@ -247,6 +247,9 @@ protected:
 
 TEST_F(StoppedDisplayE2eTest, StoppingHoldsThePictureAndATimeBaseChangeReScalesIt)
 {
+    // The soft-key column, which by default never hides by itself, covers the right of the
+    // graticule; the menu key hides it, so the traces are read across the whole width.
+    Simctl({"panel", "press", "KEY_MENU"});
     Simctl({"panel", "press", "AUTOSET"});
     std::string wrong;
     const Case autoSet{kAutoSetIndex, kSquareHz, Via::Panel};

@@ -134,7 +134,36 @@ TEST(HwCmdQueue, RefreshModeWritesPersistenceAndTheSweepRegister)
         const RegWrites writes = r.Run(HwCommand::Make(hw_cmd::kRefreshMode, c.mode), &result);
         EXPECT_EQ(result, 0);
         EXPECT_EQ(writes, (RegWrites{{126, c.persistence}, {72, c.sweepRegister}})) << c.mode << " " << c.sweep;
-        EXPECT_EQ(r.rig.GetState(sf::kDisplayItem5), c.persistence);
+        EXPECT_EQ(r.rig.GetState(sf::kDisplayItem5), c.mode) << "the state keeps the setting itself";
+    }
+}
+
+// After command 15 every later writer of registers 126 and 72 maps the stored setting the same
+// way: "DSO" stays persistence 0 with the single-frame sweep bit.
+TEST(HwCmdQueue, EveryWriterReadsThePersistenceSettingAlike)
+{
+    struct Case {
+        int setting;
+        int persistenceRegister;
+        int dsoBit;
+    };
+    for (const Case c : {Case{0, 0, 0}, Case{10, 10, 0}, Case{11, 0, 2}}) {
+        HwCmdRig r;
+        r.rig.state.SetRunStatus(0, run_status::kAuto);
+        ASSERT_EQ(r.queue.Execute(HwCommand::Make(hw_cmd::kRefreshMode, c.setting)), 0);
+        for (const int sweep : {0, 1}) {
+            const size_t first = r.rig.board.WriteCount();
+            ASSERT_EQ(r.rig.trigger.SetSweep(sweep), 0);
+            const RegWrites writes = Only(r.rig.board.WritesSince(first), {72});
+            ASSERT_FALSE(writes.empty());
+            EXPECT_EQ(writes.back().second, sweep | c.dsoBit) << c.setting << " sweep " << sweep;
+        }
+        const size_t first = r.rig.board.WriteCount();
+        r.xsystem.StepTimebase(0, 0);
+        const RegWrites persistence = Only(r.rig.board.WritesSince(first), {126});
+        ASSERT_FALSE(persistence.empty()) << c.setting;
+        EXPECT_EQ(persistence.back().second, c.persistenceRegister) << c.setting;
+        EXPECT_EQ(r.rig.GetState(sf::kDisplayItem5), c.setting);
     }
 }
 

@@ -34,12 +34,12 @@ protected:
         return std::forward<Action>(action)();
     }
 
-    // `page` takes the place of page `id`; the current page stays current.
-    void Register(int32_t id, task& page)
+    // `page` takes the place of page `id` under `name`; the current page stays current.
+    void Register(int32_t id, task& page, const char* name = "Page")
     {
         const int32_t current = rig_.tasks.GetCurTaskId();
         TaskTableRow row{id, {}, &page, nullptr};
-        std::strncpy(row.name, "Page", sizeof(row.name) - 1);
+        std::strncpy(row.name, name, sizeof(row.name) - 1);
         TaskMessage start{};
         start.code = task_code::kInitialise;
         Locked([&] { rig_.tasks.Register(row, start); });
