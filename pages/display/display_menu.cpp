@@ -8,6 +8,7 @@
 #include "core/state/sys_run_state.h"
 #include "framework/draw/keo_draw.h"
 #include "framework/menu/menu_block.h"
+#include "framework/menu/menu_item_rows.h"
 #include "framework/menu/menu_keys.h"
 #include "framework/tasks/task_manager.h"
 #include "framework/tasks/task_table.h"
@@ -45,28 +46,22 @@ void Call(KeyArg key)
         (page->*Handler)(key);
 }
 
-struct ItemRow {
-    int32_t itemId;
-    std::string_view label;
-    uint64_t flags;
-    uint32_t options;
-    uint16_t param;
-    MenuHandler handler;
-};
-
-constexpr ItemRow kItems[] = {
-    {item::kType, "Type", kList, 2, param::kType, &Call<&TaskForDisplay::OnType>},
-    {item::kGraticule, "Graticule", kList, 4, param::kGraticule, &Call<&TaskForDisplay::OnGraticule>},
-    {item::kGridBright, "GridBright", kNumber, 0, param::kGridBright, &Call<&TaskForDisplay::OnGridBright>},
-    {item::kWaveBright, "WaveBright", kNumberUnfocused, 0, param::kWaveBright, &Call<&TaskForDisplay::OnWaveBright>},
-    {item::kBackLight, "BackLight", kNumberUnfocused, 0, param::kBackLight, &Call<&TaskForDisplay::OnBackLight>},
-    {item::kPersist, "Persist", kList, 12, param::kPersist, &Call<&TaskForDisplay::OnPersist>},
-    {item::kNext, "Next", kNext, 0, kNone, &Call<&TaskForDisplay::OnNext>},
-    {item::kColor, "Color", kList, 2, param::kColor, &Call<&TaskForDisplay::OnColor>},
-    {item::kColorInvert, "ColorInvert", kList, 2, param::kColorInvert, &Call<&TaskForDisplay::OnColorInvert>},
-    {item::kMenuTims, "MenuTims", kList, 4, param::kMenuTims, &Call<&TaskForDisplay::OnMenuTims>},
-    {item::kTransparent, "Transparent", kList, 2, param::kTransparent, &Call<&TaskForDisplay::OnTransparent>},
-    {item::kBack, "Back", kBack, 0, kNone, &Call<&TaskForDisplay::OnBack>},
+constexpr MenuItemRow kItems[] = {
+    {item::kType, "Type", kList, kU8, 2, param::kType, &Call<&TaskForDisplay::OnType>},
+    {item::kGraticule, "Graticule", kList, kU8, 4, param::kGraticule, &Call<&TaskForDisplay::OnGraticule>},
+    {item::kGridBright, "GridBright", kNumber, kU8, 0, param::kGridBright, &Call<&TaskForDisplay::OnGridBright>},
+    {item::kWaveBright, "WaveBright", kNumberUnfocused, kU8, 0, param::kWaveBright,
+     &Call<&TaskForDisplay::OnWaveBright>},
+    {item::kBackLight, "BackLight", kNumberUnfocused, kU8, 0, param::kBackLight,
+     &Call<&TaskForDisplay::OnBackLight>},
+    {item::kPersist, "Persist", kList, kU8, 12, param::kPersist, &Call<&TaskForDisplay::OnPersist>},
+    {item::kNext, "Next", kNext, kU8, 0, kNone, &Call<&TaskForDisplay::OnNext>},
+    {item::kColor, "Color", kList, kU8, 2, param::kColor, &Call<&TaskForDisplay::OnColor>},
+    {item::kColorInvert, "ColorInvert", kList, kU8, 2, param::kColorInvert,
+     &Call<&TaskForDisplay::OnColorInvert>},
+    {item::kMenuTims, "MenuTims", kList, kU8, 4, param::kMenuTims, &Call<&TaskForDisplay::OnMenuTims>},
+    {item::kTransparent, "Transparent", kList, kU8, 2, param::kTransparent, &Call<&TaskForDisplay::OnTransparent>},
+    {item::kBack, "Back", kBack, kU8, 0, kNone, &Call<&TaskForDisplay::OnBack>},
 };
 
 }  // namespace
@@ -80,16 +75,7 @@ std::unique_ptr<MenuBlock> MakeDisplayMenuBlock()
         page.pageHandler = &Call<&TaskForDisplay::OnPage>;
     std::copy_n("DISPLAY-1", 10, block->pages[0].title);
     std::copy_n("DISPLAY-2", 10, block->pages[1].title);
-    for (const ItemRow& row : kItems) {
-        MenuItemDef& def = block->pages[static_cast<size_t>(row.itemId / kItemsPerMenuPage)]
-                               .items[static_cast<size_t>(row.itemId % kItemsPerMenuPage)];
-        std::copy(row.label.begin(), row.label.end(), def.label);
-        def.flags = row.flags;
-        def.storageType = kU8;
-        def.optionCount = row.options;
-        def.paramId = row.param;
-        def.handler = row.handler;
-    }
+    FillMenuItems(*block, kItems);
     return block;
 }
 

@@ -116,16 +116,9 @@ int32_t TaskForDisplay::OnMessage(TaskMessage* msg)
         services_.prompts.Show(kRecordingPrompt);
         return 0;
     }
+    if (RunLifecycleSlot(msg))
+        return 0;
     switch (msg->code) {
-    case task_code::kWriteDefaults:
-        SetDefault();
-        return 0;
-    case task_code::kInitialise:
-        Init();
-        return 0;
-    case task_code::kSaveLoadSetup:
-        SaveLoadSetup(msg);
-        return 0;
     case task_code::kReloadTexts:
         Menu().ReloadMenuText(PageMenuPath(services_.state, kMenuName).c_str(), block_.get());
         return 0;
