@@ -51,6 +51,7 @@
 #include "pages/acquire/acquire_page.h"
 #include "pages/channel/channel_page.h"
 #include "pages/channel/channel_scpi.h"
+#include "pages/help/help_page.h"
 #include "pages/horizontal/hori_page.h"
 #include "pages/placeholders/display_page_placeholder.h"
 #include "pages/placeholders/utility_page_placeholder.h"
@@ -144,7 +145,7 @@ FftRequest fftRequest;
 MagnitudeRing spectrumRing;
 FftWorker fftWorker(fftRequest, spectrumRing);
 TaskForHori taskForHori(acquisitionServices, taskForSystem, sysTools, programBoard.Get().Runner());
-PlaceholderPage taskForHelp;
+TaskForHelp taskForHelp(acquisitionServices);
 DisplayPagePlaceholder taskForDisplay(keoDraw);
 PlaceholderPage taskForDefault;
 PlaceholderPage taskForCursor;
@@ -166,7 +167,7 @@ const TaskTableRow TaskTable[] = {
     {task_id::kStorage, "Storage", &taskForStorage, nullptr},
     {task_id::kMeasure, "Measure", &taskForMeasure, TaskForMeasure::ScpiTable()},
     {task_id::kMath, "Math", &taskForMath, TaskForMath::ScpiTable()},
-    {task_id::kHelp, "Help", &taskForHelp, nullptr},
+    {task_id::kHelp, "Help", &taskForHelp, TaskForHelp::ScpiTable()},
     {task_id::kNavigate, "Navigate", &taskForNavigate, nullptr},
     {kTaskTableEnd, "KnowTask", nullptr, nullptr},
 };
