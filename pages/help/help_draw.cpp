@@ -66,7 +66,8 @@ void TaskForHelp::DrawOverlay()
     const HelpEntry* reading = browser_.Reading() ? browser_.CurrentEntry() : nullptr;
     if (reading != nullptr && reading->scrollable) {
         drawer.DrawPicture(kFrameRow, kFrameColumn, kReadingFramePicture, kLayer);
-        const int row = kTextScrollRow + reading->firstLine * kTextScrollTravel / (reading->lineCount - kHelpVisibleLines);
+        const int travelLines = reading->lineCount - kHelpVisibleLines;
+        const int row = kTextScrollRow + reading->firstLine * kTextScrollTravel / travelLines;
         drawer.DrawPicture(row, kTextScrollColumn, kTextScrollPicture, kLayer);
     } else {
         drawer.DrawPicture(kFrameRow, kFrameColumn, kFramePicture, kLayer);
@@ -83,8 +84,8 @@ void TaskForHelp::DrawList()
     keo_draw& drawer = services_.drawer;
     const int total = browser_.TotalLines();
     const int cursor = browser_.CursorLine() - 1;
-    const int markRow = total <= kHelpVisibleLines ? kListRow + cursor * kListScrollTravel / (kHelpVisibleLines - 1)
-                                                   : kListRow + cursor * kListScrollTravel / (total - 1);
+    const int steps = total <= kHelpVisibleLines ? kHelpVisibleLines - 1 : total - 1;
+    const int markRow = kListRow + cursor * kListScrollTravel / steps;
     drawer.DrawPicture(markRow, kListScrollColumn, kListScrollPicture, kLayer);
     for (int line = browser_.FirstLine(); line < browser_.WindowEnd() && line <= total; ++line) {
         const int row = kListRow + (line - browser_.FirstLine()) * kLineHeight;

@@ -13,7 +13,8 @@ namespace {
 
 const std::vector<Language> kLanguages{{"English", "Western"}, {"German", "Western"}};
 const std::string kHeader = "kind\tEnglish\tGerman\n";
-const std::string kGoodTopic = "topic\tCH1\ntitle\tChannel one\tKanal eins\nentry\tProbe\tTastkopf\ntext\tSet it.\tStellen.\n";
+const std::string kGoodTopic =
+    "topic\tCH1\ntitle\tChannel one\tKanal eins\nentry\tProbe\tTastkopf\ntext\tSet it.\tStellen.\n";
 
 class HelpTableTest : public ::testing::Test {
 protected:

@@ -7,6 +7,7 @@
 
 #include "core/state/function_flags.h"
 #include "framework/menu/menu_keys.h"
+#include "pages/channel/channel_page.h"
 #include "pages/help/help_page.h"
 #include "support/instrument_rig.h"
 #include "support/scratch_working_directory.h"
@@ -15,9 +16,24 @@ namespace {
 
 constexpr int32_t kRecordingPrompt = 23;
 
+// A fresh working directory, with the generated language list and help files when asked, so
+// that the instrument built after it reads them.
+struct WorkingDirectory {
+    explicit WorkingDirectory(bool withHelpFiles)
+    {
+        if (!withHelpFiles)
+            return;
+        const std::filesystem::path data = SCOPE_DATA_DIR;
+        std::filesystem::create_directories(dir.Path() / "Data/Menu");
+        std::filesystem::copy(data / "Menu/Language.txt", dir.Path() / "Data/Menu/Language.txt");
+        std::filesystem::copy(data / "Help", dir.Path() / "Data/Help");
+    }
+    ScratchWorkingDirectory dir;
+};
+
 class HelpPageTest : public ::testing::Test {
 protected:
-    HelpPageTest()
+    explicit HelpPageTest(bool withHelpFiles = false) : workdir_(withHelpFiles)
     {
         EXPECT_EQ(rig_.startError, "");
         rig_.StartUp();
@@ -60,8 +76,7 @@ protected:
     bool Listed() { return Locked([&] { return rig_.tasks.InDisplayList(task_id::kHelp); }) == task_result::kListed; }
     int32_t Current() { return rig_.tasks.GetCurTaskId(); }
 
-    // No Data/Help here: the browser stays empty.
-    ScratchWorkingDirectory workdir_;
+    WorkingDirectory workdir_;
     InstrumentRig rig_;
     TaskForHelp help_{rig_.services};
 };
@@ -136,6 +151,7 @@ TEST_F(HelpPageTest, AnOpenEventOnAnOpenBrowserKeepsItsReturnPage)
     EXPECT_EQ(Current(), task_id::kCh2);
 }
 
+// No Data/Help in the working directory: the browser stays empty.
 TEST_F(HelpPageTest, HelpOnAKeyWithoutAHelpFileChangesNothing)
 {
     PressHelp();
@@ -144,6 +160,52 @@ TEST_F(HelpPageTest, HelpOnAKeyWithoutAHelpFileChangesNothing)
     EXPECT_EQ(help_.Browser().TopicCount(), 0u);
     EXPECT_EQ(Current(), task_id::kCh2);
     EXPECT_TRUE(help_.IsShown());
+}
+
+class HelpPageWithFilesTest : public HelpPageTest {
+protected:
+    HelpPageWithFilesTest() : HelpPageTest(true)
+    {
+        TaskTableRow row{task_id::kCh2, "CH2", &ch2_, nullptr};
+        TaskMessage start{};
+        start.code = task_code::kInitialise;
+        SysMutexLock lock(_SysMutex());
+        rig_.tasks.Register(row, start);
+        rig_.tasks.SwitchTo(task_id::kCh1);
+    }
+
+    // The name of the topic under the cursor.
+    std::u16string Topic() { return help_.Browser().CurrentTopic()->name; }
+
+    TaskForChannel ch2_{kCh2Layout, rig_.services, rig_.system};
+};
+
+TEST_F(HelpPageWithFilesTest, PagesHandTheirKeysToTheHelpWhileItIsOpen)
+{
+    ASSERT_EQ(help_.Browser().TopicCount(), 22u);
+    PressHelp();
+    struct Case {
+        task* page;
+        uint16_t key;
+        const char16_t* topic;
+    };
+    const Case cases[] = {
+        {&rig_.system, 91, u"RUNSTOP"},
+        {&ch2_, 41, u"CH2"},
+        {&rig_.trigPage, 48, u"TRIGGER"},
+        {&rig_.system, 66, u"AUTOSET"},
+    };
+    for (const Case& c : cases) {
+        Locked([&] {
+            rig_.tasks.SwitchTo(c.page->Id());
+            TaskMessage msg{};
+            msg.code = c.key;
+            c.page->OnMessage(&msg);
+        });
+        EXPECT_EQ(Topic(), c.topic) << c.key;
+        EXPECT_EQ(Current(), task_id::kHelp) << c.key;
+    }
+    EXPECT_EQ(rig_.state.GetSourceOnMask() & 2u, 0u) << "CH2 stayed off";
 }
 
 }  // namespace
