@@ -113,6 +113,10 @@ void TaskForHelp::Open()
         return;
     shown_ = true;
     returnPage_ = services_.tasks.GetPrevTaskId();
+    // Help over help (the browser was closed while its page stayed current) would close into
+    // a page without a menu.
+    if (returnPage_ == task_id::kHelp)
+        returnPage_ = task_id::kCh1;
     services_.tasks.AddDisplay(task_id::kHelp, 0, 0);
     services_.state.SetFuncActive(function_flag::kHelp);
 }

@@ -9,6 +9,7 @@
 
 #include "acquisition/services/acquisition_services.h"
 #include "framework/tasks/no_op_page.h"
+#include "framework/tasks/task_table.h"
 #include "pages/help/help_browser.h"
 
 struct ScpiCommandRow;
@@ -55,7 +56,7 @@ private:
     std::vector<char16_t> text_;  // the browser's texts point into it
     HelpBrowser browser_;
     bool shown_ = false;
-    int32_t returnPage_ = 16;
+    int32_t returnPage_ = task_id::kUtility;  // until the browser first opens
 };
 
 // The page the SCPI commands act on; null while none is built.

@@ -133,6 +133,17 @@ TEST_F(HelpPageTest, EveryWayOfClosingClearsTheHelpBit)
     EXPECT_EQ(Locked([&] { return help_.PreFilter(&menuKey, 0); }), 0) << "closed: the menu key is not taken";
 }
 
+TEST_F(HelpPageTest, HelpOpenedOverItsOwnPageClosesToChannelOne)
+{
+    PressHelp();
+    Locked([&] { help_.Deactivate(0); });
+    ASSERT_EQ(Current(), task_id::kHelp);
+    PressHelp();
+    EXPECT_EQ(help_.ReturnPage(), task_id::kCh1);
+    PressHelp();
+    EXPECT_EQ(Current(), task_id::kCh1);
+}
+
 TEST_F(HelpPageTest, AnOpenEventOnAnOpenBrowserKeepsItsReturnPage)
 {
     Locked([&] {
