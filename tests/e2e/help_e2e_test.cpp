@@ -151,7 +151,8 @@ TEST_F(HelpE2eTest, HelpShowsTheTopicOfEachKeyAndTheKnobWalksTheList)
 // which they do while the menu hides after a time-out.
 TEST_F(HelpE2eTest, AChannelKeyShowsItsTopicInsteadOfSwitchingTheChannel)
 {
-    const std::string timeout = client_->Ask("SYSTem:MNUDisplay?\n", 5, kReplyMs);
+    std::string timeout = client_->Ask("SYSTem:MNUDisplay?\n", 1, kReplyMs);
+    timeout += client_->ReadFor(200);
     if (timeout.rfind("INF", 0) != 0)
         GTEST_SKIP() << "the menu time-out is not infinite here ('" << timeout << "'): a page key closes the help";
     Send("KEY:HELP");
