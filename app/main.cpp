@@ -53,6 +53,7 @@
 #include "pages/channel/channel_scpi.h"
 #include "pages/default/default_page.h"
 #include "pages/display/display_page.h"
+#include "pages/help/help_page.h"
 #include "pages/horizontal/hori_page.h"
 #include "pages/placeholders/utility_page_placeholder.h"
 #include "pages/system/factory_info.h"
@@ -145,7 +146,7 @@ FftRequest fftRequest;
 MagnitudeRing spectrumRing;
 FftWorker fftWorker(fftRequest, spectrumRing);
 TaskForHori taskForHori(acquisitionServices, taskForSystem, sysTools, programBoard.Get().Runner());
-PlaceholderPage taskForHelp;
+TaskForHelp taskForHelp(acquisitionServices);
 TaskForDisplay taskForDisplay(acquisitionServices);
 TaskForDefault taskForDefault(acquisitionServices, factoryInfo, ".");
 PlaceholderPage taskForCursor;
@@ -167,7 +168,7 @@ const TaskTableRow TaskTable[] = {
     {task_id::kStorage, "Storage", &taskForStorage, nullptr},
     {task_id::kMeasure, "Measure", &taskForMeasure, TaskForMeasure::ScpiTable()},
     {task_id::kMath, "Math", &taskForMath, TaskForMath::ScpiTable()},
-    {task_id::kHelp, "Help", &taskForHelp, nullptr},
+    {task_id::kHelp, "Help", &taskForHelp, TaskForHelp::ScpiTable()},
     {task_id::kNavigate, "Navigate", &taskForNavigate, nullptr},
     {kTaskTableEnd, "KnowTask", nullptr, nullptr},
 };

@@ -19,6 +19,7 @@ std::span<const PictureArt> WidgetArt();
 std::span<const PictureArt> MarkerArt();
 std::span<const PictureArt> PaletteArt();
 std::span<const PictureArt> SelfTestArt();
+std::span<const PictureArt> HelpArt();
 // The Measure overlay's pictures, by the ids of MeasurePicCatalog.
 std::vector<PictureArt> MeasureArt();
 // The Math overlay's pictures, by the ids of kMathPictures.

@@ -102,7 +102,7 @@ int main(int argc, char** argv)
         SetFontDirectory(argv[3]);
     const std::vector<PictureArt> measureArt = MeasureArt();
     const ArtById screenArt =
-        CollectArt({StatusBarArt(), MenuArt(), WidgetArt(), MarkerArt(), PaletteArt(), SelfTestArt()});
+        CollectArt({StatusBarArt(), MenuArt(), WidgetArt(), MarkerArt(), PaletteArt(), SelfTestArt(), HelpArt()});
     if (!GenerateCatalog(argv[1], kScreenPictureCatalog, screenArt) ||
         !GenerateCatalog(argv[1], MeasurePicCatalog, CollectArt({measureArt})) ||
         !GenerateCatalog(argv[1], kMathPictures, CollectArt({MathArt()})) || !GenerateShutdownScreen(argv[2]))

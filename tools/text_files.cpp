@@ -1,5 +1,6 @@
 #include "tools/text_files.h"
 
+#include "tools/help_table.h"
 #include "tools/language_table.h"
 #include "tools/menu_table.h"
 #include "tools/message_table.h"
@@ -19,5 +20,8 @@ bool BuildTextFiles(const TextSources& sources, std::vector<GeneratedFile>& file
         if (!ReadLanguageTable(menu, kMenuTableKey, languages, table, error) ||
             !BuildMenuFiles(table, languages, files, error))
             return false;
+    if (!sources.help.empty() && (!ReadLanguageTable(sources.help, kHelpTableKey, languages, table, error) ||
+                                  !BuildHelpFiles(table, languages, files, error)))
+        return false;
     return true;
 }

@@ -11,8 +11,10 @@ struct TextSources {
     std::filesystem::path languages;
     std::filesystem::path messages;
     std::vector<std::filesystem::path> menus;  // one <Page>.tsv per page
+    std::filesystem::path help;                // empty: no help files
 };
 
-// Menu/Language.txt, the message file and every page's menu file of each language; false
+// Menu/Language.txt, the message file, every page's menu file and the help file of each
+// language; false
 // with `error` ("file:row: reason") for the first table that is refused.
 bool BuildTextFiles(const TextSources& sources, std::vector<GeneratedFile>& files, std::string& error);

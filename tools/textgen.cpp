@@ -1,6 +1,6 @@
 // textgen: writes the text files of Data/ from the UTF-8 tables of resources/.
 //
-//   textgen --output DIR --languages FILE --messages FILE [MENU-TABLE...]
+//   textgen --output DIR --languages FILE --messages FILE [--help-table FILE] [MENU-TABLE...]
 //
 // A refused table is named with its row and the reason, and then nothing is written.
 
@@ -27,6 +27,8 @@ bool ParseOptions(int argc, char** argv, std::filesystem::path& output, TextSour
             sources.languages = argv[++i];
         else if (arg == "--messages" && hasValue)
             sources.messages = argv[++i];
+        else if (arg == "--help-table" && hasValue)
+            sources.help = argv[++i];
         else if (arg.starts_with("--"))
             return false;
         else
@@ -53,7 +55,8 @@ int main(int argc, char** argv)
     std::filesystem::path output;
     TextSources sources;
     if (!ParseOptions(argc, argv, output, sources)) {
-        std::fprintf(stderr, "usage: textgen --output DIR --languages FILE --messages FILE [MENU-TABLE...]\n");
+        std::fprintf(stderr, "usage: textgen --output DIR --languages FILE --messages FILE [--help-table FILE] "
+                             "[MENU-TABLE...]\n");
         return 2;
     }
     std::vector<GeneratedFile> files;

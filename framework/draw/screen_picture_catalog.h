@@ -116,6 +116,16 @@ inline constexpr PictureCatalogEntry kScreenPictures[] = {
     Keyed(167, "Data/PicResource/StatusBarX/counter-box.bmp", 210, 24),
     Keyed(169, "Data/PicResource/WidgetX/number-pad.bmp", 250, 250),
 
+    // Help browser: list marks (collapsed, expanded, no entries), the frame and the frame with
+    // the text's scroll track, the text's scroll thumb and the list's scroll mark.
+    Keyed(179, "Data/PicResource/HelpX/mark-collapsed.bmp", 10, 16),
+    Keyed(180, "Data/PicResource/HelpX/mark-expanded.bmp", 10, 16),
+    Keyed(181, "Data/PicResource/HelpX/mark-leaf.bmp", 10, 16),
+    Plain(182, "Data/PicResource/HelpX/frame.bmp", 610, 340),
+    Plain(183, "Data/PicResource/HelpX/frame-scroll.bmp", 610, 340),
+    Keyed(184, "Data/PicResource/HelpX/scroll-thumb.bmp", 8, 92),
+    Plain(185, "Data/PicResource/HelpX/list-mark.bmp", 4, 10),
+
     // Palette rows of the raster traces.
     Plain(170, "Data/PicResource/PaletteX/grading.bmp", 256, 1),
     Plain(171, "Data/PicResource/PaletteX/grading-invert.bmp", 256, 1),

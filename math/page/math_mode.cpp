@@ -14,6 +14,7 @@
 #include "framework/menu/menu_block.h"
 #include "framework/menu/menu_keys.h"
 #include "framework/prompts/prompt_messages.h"
+#include "framework/tasks/page_event.h"
 #include "framework/tasks/task_manager.h"
 #include "framework/tasks/task_table.h"
 #include "math/page/math_page.h"
@@ -278,11 +279,7 @@ void TaskForMath::MathKey()
 {
     const uint64_t functions = services_.state.GetFuncActive();
     if ((functions & function_flag::kHelp) != 0) {
-        scratch_ = TaskEvent{};
-        scratch_.kind = 3;
-        scratch_.code = kMathKey;
-        scratch_.count = 1;
-        services_.tasks.SendEvent(task_id::kHelp, &scratch_, 0);
+        SendHelpRequest(services_.tasks, scratch_, kMathKey);
         return;
     }
     if ((functions & function_flag::kXY) != 0) {

@@ -365,7 +365,7 @@ void TaskForMeasure::PageKeyHook(KeyArg key)
 {
     if (key.code == kMeasureKey) {
         if ((services_.state.GetFuncActive() & function_flag::kHelp) != 0) {
-            SendPageEvent(services_.tasks, task_id::kHelp, kEventSetItem, kMeasureKey, 1);
+            SendHelpRequest(services_.tasks, kMeasureKey);
         } else {
             services_.tasks.ShowTask(task_id::kMeasure, 0);
             Menu().SetPage(mi::kMasterSrc);

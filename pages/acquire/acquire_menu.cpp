@@ -221,11 +221,7 @@ void TaskForAcquire::OnPage(KeyArg key)
         return;
     if (key.code == kAcquireKey) {
         if ((services_.state.GetFuncActive() & function_flag::kHelp) != 0) {
-            TaskEvent help{};
-            help.kind = 3;
-            help.code = kAcquireKey;
-            help.count = 1;
-            services_.tasks.SendEvent(task_id::kHelp, &help, 0);
+            SendHelpRequest(services_.tasks, kAcquireKey);
         } else {
             Menu().SetPage(0);
         }

@@ -48,7 +48,7 @@ void TaskForChannel::ChannelKey()
     SysRunState& state = s.state;
     const uint64_t functions = state.GetFuncActive();
     if ((functions & function_flag::kHelp) != 0) {
-        SendPageEvent(s.tasks, scratch_, task_id::kHelp, channel_event::kRequest, layout_.key, 1);
+        SendHelpRequest(s.tasks, scratch_, layout_.key);
         return;
     }
     const bool xyMode = state.GetTimeBaseMode() == kTimeBaseModeXy;

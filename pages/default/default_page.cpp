@@ -15,6 +15,7 @@
 #include "framework/menu/page_menu_path.h"
 #include "framework/menu/utf16_text_file.h"
 #include "framework/prompts/prompt_messages.h"
+#include "framework/tasks/page_event.h"
 #include "framework/tasks/task_manager.h"
 #include "framework/tasks/task_table.h"
 #include "pages/system/factory_info.h"
@@ -32,7 +33,6 @@ constexpr uint16_t kDefaultKey = 62;
 constexpr uint16_t kResetKey = 271;
 constexpr int32_t kRecordingPrompt = 23;
 constexpr int32_t kResetDonePrompt = 15;
-constexpr int32_t kHelpEvent = 3;
 constexpr uint32_t kDisplayFlags = 1;
 constexpr int64_t kProxyRestartMs = 100;
 // The deactivation reasons that close the dialog: a plain deactivation and auto set-up.
@@ -120,11 +120,7 @@ void TaskForDefault::OnPage(KeyArg key)
     if (key.code != kDefaultKey)
         return;
     if ((services_.state.GetFuncActive() & function_flag::kHelp) != 0) {
-        TaskEvent help{};
-        help.kind = kHelpEvent;
-        help.code = kDefaultKey;
-        help.count = 1;
-        services_.tasks.SendEvent(task_id::kHelp, &help, 0);
+        SendHelpRequest(services_.tasks, kDefaultKey);
         return;
     }
     services_.tasks.ShowTask(task_id::kDefault, 0);

@@ -10,6 +10,7 @@
 #include "framework/menu/menu_block.h"
 #include "framework/menu/menu_item_rows.h"
 #include "framework/menu/menu_keys.h"
+#include "framework/tasks/page_event.h"
 #include "framework/tasks/task_manager.h"
 #include "framework/tasks/task_table.h"
 #include "pages/display/display_items.h"
@@ -26,7 +27,6 @@ constexpr uint16_t kWaveBrightKey = 36;
 constexpr uint16_t kBackLightKey = 37;
 // A fast knob turn moves a brightness by at most this much per event.
 constexpr int32_t kMaxKnobStep = 3;
-constexpr int32_t kHelpEvent = 3;
 
 constexpr uint64_t kList = 0x2000'0006;
 constexpr uint64_t kNumber = 0x2000'4032;
@@ -190,11 +190,7 @@ void TaskForDisplay::OnPage(KeyArg key)
 {
     if (key.code == kDisplayKey) {
         if ((services_.state.GetFuncActive() & function_flag::kHelp) != 0) {
-            TaskEvent help{};
-            help.kind = kHelpEvent;
-            help.code = kDisplayKey;
-            help.count = 1;
-            services_.tasks.SendEvent(task_id::kHelp, &help, 0);
+            SendHelpRequest(services_.tasks, kDisplayKey);
             return;
         }
         services_.tasks.ShowTask(task_id::kDisplay, 0);

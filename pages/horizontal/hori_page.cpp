@@ -12,6 +12,7 @@
 #include "framework/menu/menu_keys.h"
 #include "framework/menu/page_menu_path.h"
 #include "framework/prompts/prompt_messages.h"
+#include "framework/tasks/page_event.h"
 #include "framework/tasks/task_manager.h"
 #include "framework/tasks/task_table.h"
 
@@ -295,11 +296,7 @@ void TaskForHori::OnPageEntry(KeyArg key)
 {
     if (key.code == kHoriKey) {
         if ((Functions() & function_flag::kHelp) != 0) {
-            TaskEvent help{};
-            help.kind = 3;
-            help.code = kHoriKey;
-            help.count = 1;
-            services_.tasks.SendEvent(task_id::kHelp, &help, 0);
+            SendHelpRequest(services_.tasks, kHoriKey);
             return;
         }
         services_.tasks.ShowTask(task_id::kHorizontal, -1);

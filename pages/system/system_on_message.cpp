@@ -2,6 +2,7 @@
 #include "acquisition/horizontal/xsystem.h"
 #include "core/state/sys_run_state.h"
 #include "framework/prompts/prompt_messages.h"
+#include "framework/tasks/page_event.h"
 #include "framework/tasks/task_manager.h"
 #include "pages/system/system_codes.h"
 #include "pages/system/system_page.h"
@@ -60,11 +61,7 @@ int32_t TaskForSystem::OnMessage(TaskMessage* msg)
     case key::kPrintScreen:
     case key::kAuto:
         if ((functions & fn::kHelpShown) != 0) {
-            TaskEvent help{};
-            help.kind = system_event::kRequest;
-            help.code = code;
-            help.count = 1;
-            tasks.SendEvent(task_id::kHelp, &help, 0);
+            SendHelpRequest(tasks, code);
             return 0;
         }
         if (code == key::kPrintScreen)

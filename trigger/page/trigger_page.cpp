@@ -140,7 +140,7 @@ bool TaskForTrigger::IsMultiScope() const { return services_.state.IsMultiScope(
 bool TaskForTrigger::IsStopped() const { return services_.state.GetRunStatus(0) == run_status::kStop; }
 bool TaskForTrigger::IsHelpMode() const { return (services_.state.GetFuncActive() & function_flag::kHelp) != 0; }
 
-void TaskForTrigger::EchoToHelp(uint16_t code) { SendPageEvent(services_.tasks, task_id::kHelp, 3, code, 1); }
+void TaskForTrigger::EchoToHelp(uint16_t code) { SendHelpRequest(services_.tasks, code); }
 
 void TaskForTrigger::SetDefault()
 {
