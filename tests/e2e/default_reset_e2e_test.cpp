@@ -18,6 +18,7 @@
 #include "e2e/scopeapp_fixture.h"
 #include "e2e/shared_scopeapp_test.h"
 #include "support/screen_pixels.h"
+#include "support/wait_until.h"
 
 namespace {
 
@@ -26,23 +27,13 @@ using namespace std::chrono_literals;
 constexpr auto kKeySettle = 300ms;
 // The reset hashes the web password on the main loop; a loaded machine gets room beyond the
 // two seconds it takes at most on an idle one.
-constexpr auto kResetWait = 10000ms;
-constexpr int kReplyMs = 2000;
+constexpr int kResetWaitMs = 10000;
+// A reply may wait out the reset's password hashing on a loaded machine; one given up on would
+// arrive as the answer to the next query.
+constexpr int kReplyMs = 10000;
 constexpr uint32_t kPictureKey = 0xFFF200;
 constexpr uint32_t kBoxRow = 130;
 constexpr uint32_t kBoxColumn = 200;
-
-template <typename Condition>
-bool WaitUntil(Condition done, std::chrono::milliseconds limit)
-{
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(50ms);
-    }
-    return true;
-}
 
 bool HashVerifies(const std::string& hash, const std::string& password)
 {
@@ -135,7 +126,7 @@ TEST_F(DefaultResetE2eTest, CancelKeepsTheSettingsAndSureRestoresThem)
 
     Send("KEY:DEFault");
     Send("KEY:F1", 0ms);
-    EXPECT_TRUE(WaitUntil(AtDefaults, kResetWait));
+    EXPECT_TRUE(WaitUntil(AtDefaults, kResetWaitMs));
     EXPECT_LT(ShareOfMessageBox(), 0.5);
 
     EXPECT_EQ(ReadWholeFile(Work("WebServer/static/config.json")),
@@ -176,7 +167,7 @@ TEST_F(DefaultResetE2eTest, TheClearPasswordIsInNoFile)
 {
     std::filesystem::remove(Work("WebServer/static/password.json"));
     Send("*RST", 0ms);
-    ASSERT_TRUE(WaitUntil([] { return !PasswordHash().empty(); }, kResetWait));
+    ASSERT_TRUE(WaitUntil([] { return !PasswordHash().empty(); }, kResetWaitMs));
     for (const auto& entry : std::filesystem::recursive_directory_iterator(scope_->WorkDir())) {
         if (!entry.is_regular_file() || entry.path().string().find("/run/") != std::string::npos)
             continue;
@@ -189,14 +180,14 @@ TEST_F(DefaultResetE2eTest, StarRstResetsWithoutTheDialogAndASerialUnder6UsesThe
     Send("FACTory:MIS:SN \"AB12\"", 100ms);
     ChangeSettings();
     Send("*RST", 0ms);
-    EXPECT_TRUE(WaitUntil(AtDefaults, kResetWait));
+    EXPECT_TRUE(WaitUntil(AtDefaults, kResetWaitMs));
     EXPECT_LT(ShareOfMessageBox(), 0.5);
-    EXPECT_TRUE(WaitUntil([] { return HashVerifies(PasswordHash(), "MDAwMD"); }, kResetWait));
+    EXPECT_TRUE(WaitUntil([] { return HashVerifies(PasswordHash(), "MDAwMD"); }, kResetWaitMs));
 
     std::filesystem::remove_all(Work("WebServer/static"));
     ChangeSettings();
     Send("*RST", 0ms);
-    EXPECT_TRUE(WaitUntil(AtDefaults, kResetWait));
+    EXPECT_TRUE(WaitUntil(AtDefaults, kResetWaitMs));
     EXPECT_FALSE(std::filesystem::exists(Work("WebServer/static")));
     std::filesystem::create_directories(Work("WebServer/static"));
     Send("FACTory:MIS:SN \"ABC123456\"", 100ms);
