@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "core/panel/front_panel.h"
 #include "framework/menu/menu_keys.h"
 #include "trigger/page/trigger_knob_lists.h"
 #include "trigger/page/trigger_page.h"
@@ -16,6 +17,9 @@ constexpr int32_t kI2cDataBack = 251;
 constexpr int32_t kI2cSecondPage = 231;
 constexpr int32_t kTriggerSet = 256;
 constexpr int32_t kSaveItem = 260;
+constexpr int32_t kDeleteItem = 294;
+constexpr int32_t kSureItem = 295;
+constexpr int32_t kKeyboardBackItem = 300;
 constexpr int32_t kCancelItem = 301;
 constexpr int32_t kOverlayItem = 302;
 constexpr int32_t kSpiAreaSwitch = 290;
@@ -110,6 +114,19 @@ bool TaskForTrigger::OnBusItem(int32_t itemId, KeyArg key)
         return true;
     case item::kVerPos:
         OnVerPos(key);
+        return true;
+    case item::kInputName:
+        OnInputName(key);
+        return true;
+    case kDeleteItem:
+        DeleteTypedCharacter();
+        return true;
+    case kSureItem:
+        ConfirmFileName();
+        return true;
+    case kKeyboardBackItem:
+        CloseNameKeyboard();
+        Services().panel.UpdateLeds(menu_key::kApply);
         return true;
     case kSaveItem:
         SaveDecodeCsv();

@@ -51,7 +51,7 @@ DecodeTextSettings TaskForTrigger::DecodeTextSettingsNow() const
 
 std::string TaskForTrigger::DecodeCsvPath() const
 {
-    return BoardPath(std::string(kDecodeFolder) + "/" + decodeFileName_ + ".csv");
+    return BoardPath(std::string(kDecodeFolder) + "/" + nameKeyboard_.FileName() + ".csv");
 }
 
 int32_t TaskForTrigger::SaveDecodeCsv()

@@ -100,7 +100,6 @@ constexpr std::array<DependentItems, 13> kDependentItems{{
 constexpr char16_t kEmptyText[] = u"";
 constexpr std::array<int32_t, 4> kBusTextItems{item::kCanIdText, item::kCanDataText, item::kLinIdText,
                                                item::kLinDataText};
-constexpr char16_t kDefaultDecodeName[] = u"Decode";
 
 // The bus settings every start begins with.
 struct StartValue {
@@ -176,7 +175,7 @@ void TaskForTrigger::Init()
     ShowBusItems();
     for (const int32_t text : kBusTextItems)
         Menu().BindItemData(text, kEmptyText);
-    Menu().BindItemData(item::kInputName, kDefaultDecodeName);
+    BindShownName();
     LoadBusUnits();
     Menu().SetItemFlags(item::kSetupHoldDataSource, Menu().GetItemFlags(item::kSetupHoldDataSource) | menu_flag::kKnobSelected);
     Menu().SetItemFlags(item::kDelaySource1, Menu().GetItemFlags(item::kDelaySource1) | menu_flag::kKnobSelected);

@@ -20,6 +20,7 @@
 #include "trigger/bus/bus_unit_states.h"
 #include "trigger/decode/decode_export.h"
 #include "trigger/decode/decode_tables.h"
+#include "trigger/decode/file_name_keyboard.h"
 #include "trigger/page/trigger_items.h"
 #include "trigger/page/trigger_time_limits.h"
 #include "trigger/program/bus_pattern_states.h"
@@ -178,6 +179,19 @@ public:
     // The prompt that refuses the bus display in FFT, XY (and roll) mode; -1 when none does.
     int32_t DisplayRefusalPrompt(bool withRoll) const;
 
+    // The file-name keyboard: "Input Name" opens it on F1, the select knob walks and presses
+    // its keys (the page handler of "decode Bus", "Storage Input" and "Storage Save").
+    void OnInputName(KeyArg key);
+    int32_t FileNameKeyboardKey(KeyArg key);
+    void ConfirmFileName();
+    void CloseNameKeyboard();
+    void DeleteTypedCharacter() { nameKeyboard_.DeleteLast(); }
+    void BindShownName();
+    // For the web input.
+    bool IsNameKeyboardShown() const { return nameKeyboardMode_ == 0; }
+    int NameKeyboardCursor() const { return nameKeyboard_.Cursor(); }
+    const FileNameKeyboard& NameKeyboard() const { return nameKeyboard_; }
+
     // The decode CSV file: refused, asked or written; -1 unless written.
     int32_t SaveDecodeCsv();
     int32_t DecodeCsvExport();
@@ -279,8 +293,9 @@ private:
     uint32_t decodeBytes_ = 0;
     uint32_t copiedDeepReads_ = 0;
     std::unique_ptr<DecodeTables> decodeTables_;
-    std::string decodeFileName_ = "Decode";
-    int16_t nameKeyboardMode_ = 255;
+    FileNameKeyboard nameKeyboard_;
+    int16_t nameKeyboardMode_ = 255;  // 0 typing, 2 asking to overwrite, 255 closed
+    std::array<char16_t, 10> shownName_{};
 
     // The type lists, then the three decode buses.
     std::array<KnobList, trigger_type::kCount + 1 + 3> knobLists_{};
