@@ -8,6 +8,7 @@
 #include "acquisition/capture/dso_settings.h"
 #include "acquisition/vertical/code_doubling.h"
 #include "core/fpga/fpga_bus.h"
+#include "core/state/run_codes.h"
 #include "platform/fpga_registers.h"
 
 namespace {
@@ -60,7 +61,10 @@ int DsoCore::ReadDeepMemory()
     Clock& clock = bus_->BusClock();
     const DsoSettings settings = Settings();
     const VerticalSourceRecord ch1 = settings.Vertical(0);
-    const bool doubled = ch1.Get(vertical_record::kAcqIndex) == kDoubledScaleIndex;
+    // Decoder records are bytes, not codes: doubling them would break their sync.
+    const bool records = settings.State(state_field::kTrigType) >= kFirstBusTriggerType ||
+                         settings.State(state_field::kBusDisplay) != 0;
+    const bool doubled = ch1.Get(vertical_record::kAcqIndex) == kDoubledScaleIndex && !records;
     const int acqPosition = ch1.Get(vertical_record::kAcqPosition);
     const std::span<uint8_t> deep(buffers_->deepBuf);
 

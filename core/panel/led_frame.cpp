@@ -1,5 +1,6 @@
 #include "core/panel/led_frame.h"
 
+#include "core/state/function_flags.h"
 #include "core/state/run_codes.h"
 
 namespace {
@@ -27,7 +28,7 @@ constexpr uint16_t kSourceCh2 = 1u << 1;
 constexpr uint16_t kSourceMath = 1u << 3;
 constexpr uint16_t kSourceRefs = (1u << 6) | (1u << 7);
 
-constexpr uint64_t kFunctionDecode = 1ull << 23;
+constexpr uint64_t kFunctionDecode = function_flag::kDecodeDisplay;
 constexpr uint64_t kFunctionCursors = 0x1Full << 13;
 
 uint32_t When(bool condition, uint32_t bits) { return condition ? bits : 0; }

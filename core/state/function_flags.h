@@ -21,5 +21,6 @@ inline constexpr uint64_t kCursors = 0x30000;
 inline constexpr uint64_t kCursorsOrMarks = 0x3e000;
 inline constexpr uint64_t kMultiScope = 0x200000;
 inline constexpr uint64_t kLabelEntry = 0x400000;
+inline constexpr uint64_t kDecodeDisplay = 0x800000;
 inline constexpr uint64_t kStorageView = 0x1000000;
 }  // namespace function_flag

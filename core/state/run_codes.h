@@ -31,6 +31,9 @@ inline constexpr int16_t kSweepAuto = 0;
 inline constexpr int16_t kSweepNormal = 1;
 inline constexpr int16_t kSweepSingle = 2;
 
+// Trigger types from this one up are the serial buses, whose deep memory holds decoder records.
+inline constexpr int16_t kFirstBusTriggerType = 12;
+
 // Acquisition modes, 0 to 3.
 namespace acq_mode {
 inline constexpr int16_t kNormal = 0;

@@ -58,7 +58,7 @@ constexpr std::array<MultiScopeSources, 4> kMultiScopeSources{{{0, 15}, {0, 14},
 void TaskForTrigger::OnItem(int32_t itemId, KeyArg key)
 {
     const std::optional<TriggerItemRow> row = FindTriggerItem(itemId);
-    if (!row || OnClassicItem(itemId, key))
+    if (!row || OnClassicItem(itemId, key) || OnBusItem(itemId, key))
         return;
     switch (row->kind) {
     case TriggerItemKind::kType:
@@ -109,6 +109,13 @@ void TaskForTrigger::ParaSetKnob(int typeValue, KeyArg key)
     if (typeValue < 0 || typeValue >= type::kCount)
         return;
     KnobList& list = knobLists_[static_cast<size_t>(typeValue)];
+    WalkKnobList(list, ParaSetItemOf(typeValue), key);
+    if (list.toggle == 0)
+        CloseBusEditors();
+}
+
+void TaskForTrigger::WalkKnobList(KnobList& list, int32_t paraSetItem, KeyArg key)
+{
     if (key.code == menu_key::kPageDown) {
         list.position = 0;
         list.cursor = 0;
@@ -116,9 +123,7 @@ void TaskForTrigger::ParaSetKnob(int typeValue, KeyArg key)
     }
     Menu().ApplyKnobKey(&list, key);
     ShowKnobEditing(list);
-    const int32_t paraSet = ParaSetItemOf(typeValue);
-    const uint64_t flags = Menu().GetItemFlags(paraSet);
-    Menu().SetItemFlags(paraSet, list.toggle != 0 ? flags | menu_flag::kKnobActive : flags & ~menu_flag::kKnobActive);
+    SetItemFlag(paraSetItem, menu_flag::kKnobActive, list.toggle != 0);
 }
 
 void TaskForTrigger::ShowKnobEditing(const KnobList& list)
@@ -219,16 +224,6 @@ int32_t TaskForTrigger::TriggerDispatch(KeyArg key)
     return 0;
 }
 
-void TaskForTrigger::RefreshHook(int typeValue, KeyArg)
-{
-    if (typeValue < 0 || typeValue >= type::kCount)
-        return;
-    if (typeValue == type::kVideo)
-        Menu().SetOptionMask(item::kVideoSource, 48);
-    // The bus units replace the hooks of types 12..16 with their own, which end here too.
-    TriggerApply();
-}
-
 void TaskForTrigger::RefreshTail(KeyArg key)
 {
     services_.sequences.LoadFrontEndWord(&services_.runInfo);
@@ -273,6 +268,7 @@ int32_t TaskForTrigger::CurrentTypeItem() const
 int32_t TaskForTrigger::TriggerTypeSelect(KeyArg key)
 {
     CloseNumberKeyboard();
+    CloseBusEditors();
     const int32_t typeItem = CurrentTypeItem();
     const auto chosen = static_cast<int>(Menu().ApplyKeyLinked(key, typeItem, kMainTypeItems));
     // While the list is open the knob only moves through it; the type changes once chosen.

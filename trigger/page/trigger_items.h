@@ -8,6 +8,8 @@
 #include <span>
 #include <string_view>
 
+#include "core/state/run_codes.h"
+
 namespace trigger_type {
 inline constexpr int kEdge = 0;
 inline constexpr int kPulse = 1;
@@ -21,7 +23,7 @@ inline constexpr int kDuration = 8;
 inline constexpr int kSetupHold = 9;
 inline constexpr int kNthEdge = 10;
 inline constexpr int kPattern = 11;
-inline constexpr int kRs232 = 12;
+inline constexpr int kRs232 = kFirstBusTriggerType;
 inline constexpr int kI2c = 13;
 inline constexpr int kSpi = 14;
 inline constexpr int kCan = 15;

@@ -210,8 +210,11 @@ void OnCommonSetPage(KeyArg key)
         page->CommonSetPage(key);
 }
 
-// The file-name pages get their own handlers with their units.
-void PageHook(KeyArg) {}
+void OnFileNamePage(KeyArg key)
+{
+    if (TaskForTrigger* page = BoundTriggerPage())
+        page->FileNameKeyboardKey(key);
+}
 
 MenuHandler PageHandlerOf(int page)
 {
@@ -219,7 +222,7 @@ MenuHandler PageHandlerOf(int page)
         return &OnCommonSetPage;
     const bool ownHandler =
         page == menu_page::kDecodeBus || page == menu_page::kStorageInput || page == menu_page::kStorageSave;
-    return ownHandler ? &PageHook : &OnDispatchPage;
+    return ownHandler ? &OnFileNamePage : &OnDispatchPage;
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "framework/tasks/page_event.h"
 #include "framework/tasks/task_manager.h"
 #include "framework/tasks/task_table.h"
+#include "trigger/decode/decode_records.h"
 #include "trigger/page/trigger_knob_lists.h"
 
 namespace {
@@ -34,6 +35,8 @@ namespace menu_page = trigger_menu_page;
 std::atomic<TaskForTrigger*> boundPage{nullptr};
 
 constexpr uint16_t kKeyMenu = menu_key::kMenu;
+// A header and a few bytes carry no record.
+constexpr uint32_t kMinDecodeBytes = 5;
 constexpr uint16_t kKeyForce = 49;
 constexpr uint16_t kKeyMode = 50;
 constexpr uint16_t kKeySingle = 51;
@@ -46,7 +49,6 @@ constexpr uint16_t kKeyCh2 = 41;
 
 constexpr int32_t kRecordingPrompt = 23;
 constexpr int32_t kAlternatePrompt = 87;
-constexpr uint64_t kDecodeDisplayBit = 0x800000;
 constexpr uint64_t kFourBit = 0x4;
 
 constexpr KeyArg kNoKey{menu_key::kApply, 1, 0};
@@ -78,11 +80,12 @@ struct DependentItems {
     std::array<int32_t, 3> items;
     uint32_t valuesInUse;  // bit n: value n uses the items
 };
-constexpr std::array<DependentItems, 12> kDependentItems{{
+constexpr std::array<DependentItems, 13> kDependentItems{{
     {item::kRs232When, {item::kRs232Data, -1, -1}, 1u << 3},
     {item::kI2cWhen, {item::kI2cAddrMode, item::kI2cAddrHex, -1}, 1u << 4 | 1u << 6},
     {item::kI2cWhen, {item::kI2cDataBytes, item::kI2cDataHex, -1}, 1u << 5 | 1u << 6},
     {item::kSpiWhen, {item::kSpiDataLen, item::kSpiDataText, -1}, 1u << 1 | 1u << 3},
+    {item::kSpiWhen, {item::kSpiIdleTime, -1, -1}, 1u << 0 | 1u << 1},
     {item::kCanWhen, {item::kCanFormat, item::kCanIdText, item::kCanDirection}, 1u << 5 | 1u << 7},
     {item::kCanWhen, {item::kCanBytes, item::kCanDataText, -1}, 1u << 6 | 1u << 7},
     {item::kLinWhen, {item::kLinIdText, -1, -1}, 1u << 1 | 1u << 3},
@@ -95,10 +98,8 @@ constexpr std::array<DependentItems, 12> kDependentItems{{
 
 // The texts the bus editors bind until they have their own.
 constexpr char16_t kEmptyText[] = u"";
-constexpr std::array<int32_t, 7> kBusTextItems{item::kI2cAddrHex, item::kI2cDataHex, item::kSpiDataText,
-                                               item::kCanIdText,  item::kCanDataText, item::kLinIdText,
+constexpr std::array<int32_t, 4> kBusTextItems{item::kCanIdText, item::kCanDataText, item::kLinIdText,
                                                item::kLinDataText};
-constexpr char16_t kDefaultDecodeName[] = u"Decode";
 
 // The bus settings every start begins with.
 struct StartValue {
@@ -122,7 +123,8 @@ constexpr std::array<int32_t, 5> kListenedPages{task_id::kSystem, task_id::kCh1,
 TaskForTrigger* BoundTriggerPage() { return boundPage.load(); }
 
 TaskForTrigger::TaskForTrigger(const AcquisitionServices& services, SysTools& tools)
-    : services_(services), tools_(tools), block_(MakeTriggerMenuBlock()), decodeBuffer_(kDecodeBufferBytes)
+    : services_(services), tools_(tools), block_(MakeTriggerMenuBlock()), decodeBuffer_(kDecodeBufferBytes),
+      decodeTables_(MakeDecodeTables())
 {
     for (size_t list = 0; list < knobLists_.size(); ++list)
         knobLists_[list].items = KnobListItems(list).data();
@@ -153,6 +155,8 @@ void TaskForTrigger::SetDefault()
     params.PutI16(0x16c, kDefaultEdgeNum);
     Menu().BindBlock(block_.get());
     busPatterns_ = BusPatternStates{};
+    SetItemFlag(item::kRs232SpecialBps, menu_flag::kHidden, true);
+    CloseBusEditors();
     for (const int32_t masked : {item::kMode, item::kEdgeSource, item::kPulseSource, item::kType, item::kPulseTypePara})
         Menu().SetOptionMask(masked, 0);
 }
@@ -171,7 +175,8 @@ void TaskForTrigger::Init()
     ShowBusItems();
     for (const int32_t text : kBusTextItems)
         Menu().BindItemData(text, kEmptyText);
-    Menu().BindItemData(item::kInputName, kDefaultDecodeName);
+    BindShownName();
+    LoadBusUnits();
     Menu().SetItemFlags(item::kSetupHoldDataSource, Menu().GetItemFlags(item::kSetupHoldDataSource) | menu_flag::kKnobSelected);
     Menu().SetItemFlags(item::kDelaySource1, Menu().GetItemFlags(item::kDelaySource1) | menu_flag::kKnobSelected);
     if (GetTriggerType() == type::kVideo && ItemValue(item::kVideoSource) > 3)
@@ -181,7 +186,7 @@ void TaskForTrigger::Init()
     services_.trigger.StepLevel(0);
     for (const int32_t source : kListenedPages)
         services_.tasks.AddListener(source, task_id::kTrigger);
-    services_.state.ClearFuncActive(kDecodeDisplayBit);
+    services_.state.ClearFuncActive(function_flag::kDecodeDisplay);
     ClampTimeItems();
     TriggerDispatch(kNoKey);
 }
@@ -317,7 +322,14 @@ void TaskForTrigger::DataProcess()
     copiedDeepReads_ = reads;
     const int copied = services_.core.CopyDeepMemory(0, decodeBuffer_);
     decodeBytes_ = copied > 0 ? static_cast<uint32_t>(copied) : 0;
-    // The decode processing over the buffer comes with the frame lists.
+    if (decodeBytes_ > kMinDecodeBytes)
+        ParseDecodeRecords(std::span<const uint8_t>(decodeBuffer_).first(decodeBytes_), DecodedBusType(),
+                           services_.horizontal.GetSampleRate(0), *decodeTables_);
+}
+
+int TaskForTrigger::DecodedBusType() const
+{
+    return type::kFirstBus + services_.state.GetDecodeBusKind();
 }
 
 // The soft-key column of the current page is drawn by the screen composition itself.
@@ -332,12 +344,13 @@ void TaskForTrigger::DrawOverlay()
 void TaskForTrigger::Deactivate(int32_t)
 {
     CloseNumberKeyboard();
+    CloseBusEditors();
     Menu().SetPage(0);
     EndKnobEditing();
     Menu().SetOptionMask(item::kDurationCode, 0);
     ResetDurationCodes();
     Menu().SetItemValue(item::kBusState, 0);
-    services_.state.ClearFuncActive(kDecodeDisplayBit);
+    services_.state.ClearFuncActive(function_flag::kDecodeDisplay);
     services_.state.SetBusDisplay(0);
     timeStepActive_ = 0;
 }
@@ -464,7 +477,7 @@ void TaskForTrigger::TurnDecodeDisplayOff(bool multiScope)
 {
     Menu().SetItemValue(item::kBusState, 0);
     Menu().SetItemValue(item::kEventTable, 0);
-    services_.state.ClearFuncActive(kDecodeDisplayBit);
+    services_.state.ClearFuncActive(function_flag::kDecodeDisplay);
     if (multiScope)
         services_.state.SetBusDisplay(0);
 }

@@ -6,6 +6,7 @@
 // member, the knob lists and the editors.
 
 #include <array>
+#include <initializer_list>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -16,6 +17,10 @@
 #include "framework/menu/knob_list.h"
 #include "framework/menu/sys_tools.h"
 #include "framework/tasks/no_op_page.h"
+#include "trigger/bus/bus_unit_states.h"
+#include "trigger/decode/decode_export.h"
+#include "trigger/decode/decode_tables.h"
+#include "trigger/decode/file_name_keyboard.h"
 #include "trigger/page/trigger_items.h"
 #include "trigger/page/trigger_time_limits.h"
 #include "trigger/program/bus_pattern_states.h"
@@ -23,6 +28,8 @@
 struct MenuBlock;
 
 inline constexpr size_t kDecodeBufferBytes = 10'240'000;
+// The bus row's position reaches this far above and below the centre.
+inline constexpr int kBusRowLimit = 160;
 
 // The page's static menu block (pages 0..56) as the page builds it before a file is read.
 std::unique_ptr<MenuBlock> MakeTriggerMenuBlock();
@@ -62,6 +69,8 @@ public:
     int32_t TriggerTypeSelect(KeyArg key);
     // Walks the knob list of the type whose "ParaSet" item got the key.
     void ParaSetKnob(int type, KeyArg key);
+    // Knob mode over `list`, with the knob-active flag on its "ParaSet" item.
+    void WalkKnobList(KnobList& list, int32_t paraSetItem, KeyArg key);
     void ShowKnobEditing(const KnobList& list);
     int32_t EndKnobEditing();
     void CloseNumberKeyboard();
@@ -114,6 +123,88 @@ public:
     int32_t LoadTriggerExtraTexts(const char* path);
     void DrawTriggerTextPopup();
 
+    // The bus units' and decode menus' item handlers; false for an item of none of them.
+    bool OnBusItem(int32_t itemId, KeyArg key);
+    void Decode_RS232MenuOp(KeyArg key);
+    void I2cMenuOp(KeyArg key);
+    void OnRs232Baud(KeyArg key);
+    void OnRs232When(KeyArg key);
+    void OnRs232SpecialBps(KeyArg key);
+    void OnRs232Data(KeyArg key);
+    // A source item's first press selects it, later ones change it; `others` lose the mark.
+    void OnSelectThenChange(int32_t itemId, KeyArg key, std::initializer_list<int32_t> others);
+    void SelectOnly(int32_t itemId, std::initializer_list<int32_t> others);
+    void OnI2cAddrMode(KeyArg key);
+    void OnI2cAddrHex(KeyArg key);
+    void OnI2cDataBytes(KeyArg key);
+    void OnI2cDataHex(KeyArg key);
+    // The address and data texts of the I2C items from the unit's bytes.
+    void RefreshI2cTexts();
+    // The units' state from the stored items, after defaults or a loaded setup.
+    void LoadBusUnits();
+    void SetI2cAddress(uint16_t address);
+    // The data bytes "Data Bytes" selects, 1 to 5.
+    size_t I2cDataCount() const;
+    int16_t IsI2cHexEditOpen() const { return i2cUnit_.editor.open; }
+    const PopupEditor& I2cEditor() const { return i2cUnit_.editor; }
+    void CloseBusEditors();
+    void SpiMenuOp(KeyArg key);
+    void OnSpiBitWide(KeyArg key);
+    void OnSpiDataLen(KeyArg key);
+    void OnSpiData(KeyArg key);
+    void OnSpiArea(KeyArg key);
+    SpiFrame CurrentSpiFrame() const;
+    // The most words a frame of the current width holds in the 128-bit pattern.
+    int MostSpiWords() const;
+    // The digits and the "Data" text from the bit pattern, after it was replaced.
+    void TakeSpiPattern();
+    void RefreshSpiText();
+    int16_t IsSpiDataEditOpen() const { return spiUnit_.editor.open; }
+    const TwoAreaEditor& SpiEditor() const { return spiUnit_.editor; }
+
+    // The "Decode" and "decode Bus" menus.
+    void OnDecodeSet();
+    void DecodeBusSelect(KeyArg key);
+    void DecodeBusChanged();
+    void DecodeParaSet(KeyArg key);
+    void OnBusState(KeyArg key);
+    void OnDisType(KeyArg key);
+    void OnEventTable(KeyArg key);
+    void OnVerPos(KeyArg key);
+    // "VerPos" := the position kept inside the bus row's range.
+    void SetVerPos(int position);
+    int VerPos() const { return static_cast<int16_t>(Menu().GetValueLow(trigger_item::kVerPos)); }
+    // "EventTable" off; what it was.
+    int TurnEventTableOff();
+    // The prompt that refuses the bus display in FFT, XY (and roll) mode; -1 when none does.
+    int32_t DisplayRefusalPrompt(bool withRoll) const;
+
+    // The file-name keyboard: "Input Name" opens it on F1, the select knob walks and presses
+    // its keys (the page handler of "decode Bus", "Storage Input" and "Storage Save").
+    void OnInputName(KeyArg key);
+    int32_t FileNameKeyboardKey(KeyArg key);
+    void ConfirmFileName();
+    void CloseNameKeyboard();
+    void DeleteTypedCharacter() { nameKeyboard_.DeleteLast(); }
+    void BindShownName();
+    // For the web input.
+    bool IsNameKeyboardShown() const { return nameKeyboardMode_ == 0; }
+    int NameKeyboardCursor() const { return nameKeyboard_.Cursor(); }
+    const FileNameKeyboard& NameKeyboard() const { return nameKeyboard_; }
+
+    // The decode CSV file: refused, asked or written; -1 unless written.
+    int32_t SaveDecodeCsv();
+    int32_t DecodeCsvExport();
+    // "Storage Save": the file exists; the answer overwrites it or leaves it.
+    void AskOverwrite();
+    void AnswerOverwrite(bool overwrite);
+    std::string DecodeCsvPath() const;
+    // The bus, base and binary width the exports write with.
+    DecodeTextSettings DecodeTextSettingsNow() const;
+
+    void SetItemFlag(int32_t itemId, uint64_t flag, bool on);
+    bool IsItemDisabled(int32_t itemId) const;
+
     // For the web input.
     int GetTriggerType() const;
     // The screen row of a trigger level (0 or 1) of the current source.
@@ -129,6 +220,9 @@ public:
     const KnobList& TypeKnobList(int type) const { return knobLists_[static_cast<size_t>(type)]; }
     bool IsNumberKeyboardOpen() const { return numKeyboardOpen_ != 0; }
     uint32_t DecodeByteCount() const { return decodeBytes_; }
+    const DecodeTables& Decoded() const { return *decodeTables_; }
+    // The bus the records come from: the trigger type for the bus types, else the decoded bus.
+    int DecodedBusType() const;
     BusPatternStates& BusPatterns() { return busPatterns_; }
 
 private:
@@ -152,6 +246,11 @@ private:
     void RefreshTail(KeyArg key);
     void RefreshHook(int type, KeyArg key);
     void SwitchLevelSource(int type, uint64_t value);
+    void BindText(int32_t itemId, const std::string& text, std::span<char16_t> buffer);
+    void StepI2cByte(size_t index, int step);
+    void StepSpiEntry(int step);
+    // "Select" on an editor's exit position: the editor closes and knob mode moves on.
+    void LeaveBusEditor(int type);
     void OnMultiScopeTriggerKey();
     void TurnDecodeDisplayOff(bool multiScope);
     void ShowItemPage(int32_t itemId);
@@ -193,10 +292,16 @@ private:
     std::vector<uint8_t> decodeBuffer_;
     uint32_t decodeBytes_ = 0;
     uint32_t copiedDeepReads_ = 0;
+    std::unique_ptr<DecodeTables> decodeTables_;
+    FileNameKeyboard nameKeyboard_;
+    int16_t nameKeyboardMode_ = 255;  // 0 typing, 2 asking to overwrite, 255 closed
+    std::array<char16_t, 10> shownName_{};
 
     // The type lists, then the three decode buses.
     std::array<KnobList, trigger_type::kCount + 1 + 3> knobLists_{};
     BusPatternStates busPatterns_{};
+    I2cUnitState i2cUnit_{};
+    SpiUnitState spiUnit_{};
     TriggerExtraTexts extraTexts_;
 };
 

@@ -20,17 +20,17 @@
 #include "framework/scpi/page_key_commands.h"
 #include "framework/scpi/scpi.h"
 #include "framework/scpi/scpi_command_row.h"
+#include "trigger/page/sbus_scpi.h"
 #include "trigger/page/trigger_page.h"
 #include "trigger/page/trigger_scpi.h"
+#include "trigger/page/trigger_scpi_rows.h"
 #include "trigger/page/trigger_scpi_limits.h"
 
 namespace {
 
+using namespace trigger_scpi;
 namespace item = trigger_item;
 namespace type = trigger_type;
-
-constexpr KeyArg kApplyKey{menu_key::kApply, 1, 0};
-constexpr int32_t kNoItem = -1;
 
 constexpr uint16_t kKeyTrigger = 48;
 constexpr uint16_t kKeyForce = 49;
@@ -42,11 +42,6 @@ constexpr int kLastScpiType = 14;  // the CAN and LIN types are chosen from the 
 constexpr int kLastClassicType = type::kPattern;
 constexpr double kNs = 1e-9;
 constexpr double kRateToVoltsPerSecond = 1e6;
-
-constexpr bool kMs = true;  // refused while MultiScope is on
-constexpr bool kAnyMode = false;
-constexpr bool kRunHandler = true;
-constexpr bool kTailOnly = false;
 
 // Keyword lists; "GREaterthan " and "LESSthan " keep their blank.
 constexpr ScpiKeywordRow kTypeKeys[] = {
@@ -91,55 +86,6 @@ constexpr std::array<int32_t, kLastClassicType + 1> kSourceItems{1, 15, 29, 43, 
 
 // Stored source codes of the source keywords' values: CH1, CH2, -, -, AC line, EXT.
 constexpr std::array<int, 6> kStoredSource{0, 1, -1, -1, 2, 3};
-
-struct Page {
-    TaskForTrigger& page;
-    MenuModel& menu;
-    const AcquisitionServices& services;
-};
-
-// The bound page unless a MultiScope-refused row runs while MultiScope is on.
-std::optional<Page> PageFor(bool multiScopeRefused)
-{
-    TaskForTrigger* page = BoundTriggerPage();
-    if (page == nullptr || (multiScopeRefused && page->IsMultiScope()))
-        return std::nullopt;
-    return Page{*page, page->Menu(), page->Services()};
-}
-
-int Value(const Page& p, int32_t itemId) { return p.page.ItemValue(itemId); }
-int Type(const Page& p) { return Value(p, item::kType); }
-
-void ReplyWord(std::string_view word)
-{
-    while (!word.empty() && word.back() == ' ')
-        word.remove_suffix(1);
-    scpi::ReplyText(std::string(word).c_str());
-}
-
-void ReplyNumber(const char* format, double value)
-{
-    std::array<char, 48> text{};
-    std::snprintf(text.data(), text.size(), format, value);
-    ReplyWord(text.data());
-}
-
-void ReplyInteger(int value) { scpi::ReplyText(std::to_string(value).c_str()); }
-
-int KeywordCount(const ScpiKeywordRow* rows)
-{
-    int count = 0;
-    while (rows[count].text[0] != '\0')
-        ++count;
-    return count;
-}
-
-// The keyword at `position`, trailing blanks dropped; refused beyond the list.
-void ReplyKeywordAt(const ScpiKeywordRow* rows, int position)
-{
-    if (position >= 0 && position < KeywordCount(rows))
-        ReplyWord(rows[position].text);
-}
 
 double TimeValue(const Page& p, int32_t itemId) { return std::bit_cast<double>(p.menu.GetItemValue(itemId)); }
 
@@ -194,33 +140,9 @@ void OnSingleLed(const uint16_t[2], const char*)
         ReplyInteger(static_cast<int>(page->Services().panel.GetLedBits() & 1u));
 }
 
-// A list item := the matched keyword's position, then the tail.
-template <int32_t Item, const ScpiKeywordRow* Keys, bool RunHandler, bool RefusedInMultiScope>
-void OnSetList(const uint16_t[2], const char* parameter)
-{
-    const std::optional<Page> p = PageFor(RefusedInMultiScope);
-    const int position = scpi::FindKeyword(Keys, parameter);
-    if (!p || position < 0)
-        return;
-    p->menu.SetItemValue(Item, static_cast<MenuValue>(position));
-    TrigScpiApplyTail(p->page, RunHandler ? Item : kNoItem);
-}
+}  // namespace
 
-template <int32_t Item, const ScpiKeywordRow* Keys>
-void OnListQuery(const uint16_t[2], const char*)
-{
-    if (const std::optional<Page> p = PageFor(kAnyMode))
-        ReplyKeywordAt(Keys, Value(*p, Item));
-}
-
-template <int32_t Item>
-void OnIntegerQuery(const uint16_t[2], const char*)
-{
-    if (const std::optional<Page> p = PageFor(kAnyMode))
-        ReplyInteger(static_cast<uint16_t>(Value(*p, Item)));
-}
-
-void OnType(const uint16_t[2], const char* parameter)
+void TrigScpiType(const uint16_t[2], const char* parameter)
 {
     const std::optional<Page> p = PageFor(kAnyMode);
     const int typeValue = scpi::FindKeyword(kTypeKeys, parameter);
@@ -234,12 +156,14 @@ void OnType(const uint16_t[2], const char* parameter)
     TrigScpiApplyTail(p->page, kNoItem);
 }
 
-void OnTypeQuery(const uint16_t[2], const char*)
+void TrigScpiTypeQuery(const uint16_t[2], const char*)
 {
     const std::optional<Page> p = PageFor(kAnyMode);
     if (p && Type(*p) <= kLastScpiType)
         ReplyKeywordAt(kTypeKeys, Type(*p));
 }
+
+namespace {
 
 void OnForce(const uint16_t[2], const char*)
 {
@@ -247,7 +171,11 @@ void OnForce(const uint16_t[2], const char*)
         p->page.OnForceKey();
 }
 
-void OnSweep(const uint16_t[2], const char* parameter)
+}  // namespace
+
+void TrigScpiSweepQuery(const uint16_t[2], const char* parameter) { OnListQuery<item::kMode, kSweepKeys>(nullptr, parameter); }
+
+void TrigScpiSweep(const uint16_t[2], const char* parameter)
 {
     const std::optional<Page> p = PageFor(kMs);
     const std::optional<int16_t> sweep = FindKeywordValue(kSweepKeys, parameter);
@@ -262,6 +190,8 @@ void OnSweep(const uint16_t[2], const char* parameter)
     PostPageKey(p->services.panel, kKeyModeFromScpi);
     TrigScpiApplyTail(p->page, kNoItem);
 }
+
+namespace {
 
 void OnStatus(const uint16_t[2], const char*)
 {
@@ -306,7 +236,9 @@ void OnSourceQuery(const uint16_t[2], const char*)
 constexpr int kCouplingDc = 0;
 constexpr int kCouplingNoise = 4;
 
-void OnCoupling(const uint16_t[2], const char* parameter)
+}  // namespace
+
+void TrigScpiCoupling(const uint16_t[2], const char* parameter)
 {
     const std::optional<Page> p = PageFor(kMs);
     const std::optional<int16_t> coupling = FindKeywordValue(kCouplingKeys, parameter);
@@ -323,12 +255,14 @@ void OnCoupling(const uint16_t[2], const char* parameter)
     TrigScpiApplyTail(p->page, kNoItem);
 }
 
-void OnCouplingQuery(const uint16_t[2], const char*)
+void TrigScpiCouplingQuery(const uint16_t[2], const char*)
 {
     const std::optional<Page> p = PageFor(kAnyMode);
     if (p && Type(*p) != type::kVideo)
         ReplyKeywordAt(kCouplingKeys, Value(*p, item::kCoupling));
 }
+
+namespace {
 
 template <const ScpiKeywordRow* Keys, bool RefusedInMultiScope>
 void OnQualifier(const uint16_t[2], const char* parameter)
@@ -554,16 +488,16 @@ constexpr ScpiCommandRow kTriggerRows[] = {
     {0, "KEY:TMENu", &OnKey<kKeyTrigger>},
     {0, "KEY:TMENu:LOCK", &OnKeyLock<kKeyTrigger>},
     {0, "KEY:TMENu:LOCK?", &OnKeyLockQuery<kKeyTrigger>},
-    {0, "TRIGger:MODE", OnType},
-    {0, "TRIGger:MODE?", OnTypeQuery},
+    {0, "TRIGger:MODE", TrigScpiType},
+    {0, "TRIGger:MODE?", TrigScpiTypeQuery},
     {0, "TRIGger:FORCe", OnForce},
-    {0, "TRIGger:SWEep", OnSweep},
-    {0, "TRIGger:SWEep?", kQuery<item::kMode, kSweepKeys>},
+    {0, "TRIGger:SWEep", TrigScpiSweep},
+    {0, "TRIGger:SWEep?", TrigScpiSweepQuery},
     {0, "TRIGger:STATus?", OnStatus},
     {0, "TRIGger:SOURce", OnSource},
     {0, "TRIGger:SOURce?", OnSourceQuery},
-    {0, "TRIGger:COUPling", OnCoupling},
-    {0, "TRIGger:COUPling?", OnCouplingQuery},
+    {0, "TRIGger:COUPling", TrigScpiCoupling},
+    {0, "TRIGger:COUPling?", TrigScpiCouplingQuery},
     {0, "TRIGger:EDGE:SLOPe", &OnSetList<item::kEdgeSlope, kSlope3Keys, kTailOnly, kAnyMode>},
     {0, "TRIGger:EDGE:SLOPe?", kQuery<item::kEdgeSlope, kSlope3Keys>},
     {0, "TRIGger:PULSe:QUALifier", &OnQualifier<kQualifierA, kAnyMode>},
@@ -672,7 +606,8 @@ constexpr ScpiCommandRow kTriggerRows[] = {
     {0, "TRIGger:NEDGE:VALue?", &OnIntegerQuery<item::kNthEdgeCount>},
     {0, "TRIGger:PATTern:PATTern", &OnPatternCode<item::kPatternCode, item::kPatternSource, kPatternCodeKeys>},
     {0, "TRIGger:PATTern:PATTern?", kQuery<item::kPatternCode, kPatternCodeKeys>},
-    // The serial-bus rows come here.
+};
+constexpr ScpiCommandRow kKeyRows[] = {
     {0, "KEY:MODE", &OnKey<kKeyMode>},
     {0, "KEY:MODE:LOCK", &OnKeyLock<kKeyMode>},
     {0, "KEY:MODE:LOCK?", &OnKeyLockQuery<kKeyMode>},
@@ -686,6 +621,20 @@ constexpr ScpiCommandRow kTriggerRows[] = {
     {0, "", nullptr},
 };
 
+constexpr size_t kAllRows = std::size(kTriggerRows) + kSerialBusRowCount + std::size(kKeyRows);
+
 }  // namespace
 
-const ScpiCommandRow* TriggerCommandTable() { return kTriggerRows; }
+// The trigger rows, then the serial-bus rows, then the keys.
+const ScpiCommandRow* TriggerCommandTable()
+{
+    static const std::array<ScpiCommandRow, kAllRows> table = [] {
+        std::array<ScpiCommandRow, kAllRows> rows{};
+        auto next = std::copy(std::begin(kTriggerRows), std::end(kTriggerRows), rows.begin());
+        const std::span<const ScpiCommandRow> serialBus = SerialBusRows();
+        next = std::copy(serialBus.begin(), serialBus.end(), next);
+        std::copy(std::begin(kKeyRows), std::end(kKeyRows), next);
+        return rows;
+    }();
+    return table.data();
+}

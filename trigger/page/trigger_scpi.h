@@ -13,3 +13,11 @@ const ScpiCommandRow* TriggerCommandTable();
 // Runs the item's handler without a key (none for -1), asks for a redraw and dispatches the
 // trigger; a bus type is dispatched with acquisition held.
 void TrigScpiApplyTail(TaskForTrigger& page, int32_t itemId);
+
+// The trigger rows the serial-bus subtree repeats under "SBUS:TRIGger" and "SBUS:MODE".
+void TrigScpiType(const uint16_t[2], const char* parameter);
+void TrigScpiTypeQuery(const uint16_t[2], const char*);
+void TrigScpiSweep(const uint16_t[2], const char* parameter);
+void TrigScpiSweepQuery(const uint16_t[2], const char*);
+void TrigScpiCoupling(const uint16_t[2], const char* parameter);
+void TrigScpiCouplingQuery(const uint16_t[2], const char*);

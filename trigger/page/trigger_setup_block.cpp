@@ -73,7 +73,7 @@ void TaskForTrigger::ApplyLoadedValues(std::span<const uint8_t> values, uint32_t
     durationPattern_ = durationWord;
     ClampTimeItems();
     ShowBusItems();
-    // The bus items' texts come back with their units.
+    LoadBusUnits();
     TriggerTypeSelect(kNoKey);
     services_.bus.WaitStateReady();
     RefreshHook(GetTriggerType(), kNoKey);

@@ -52,6 +52,14 @@ std::array<uint16_t, 8> PackWords(const std::array<uint8_t, kSpiPatternBits>& en
 
 }  // namespace
 
+std::optional<uint32_t> Rs232RateIndex(uint32_t baud)
+{
+    const auto* found = std::find(kRs232Rates.begin(), kRs232Rates.end(), baud);
+    if (found == kRs232Rates.end())
+        return std::nullopt;
+    return static_cast<uint32_t>(found - kRs232Rates.begin());
+}
+
 uint32_t Rs232Baud(uint32_t index, uint32_t custom) { return RateOf(kRs232Rates, index, custom); }
 uint32_t CanBaud(uint32_t index, uint32_t custom) { return RateOf(kCanRates, index, custom); }
 uint32_t LinBaud(uint32_t index, uint32_t custom) { return RateOf(kLinRates, index, custom); }

@@ -4,12 +4,15 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 
 // An index inside the bus's rate list gives its rate; a larger one the custom rate.
 uint32_t Rs232Baud(uint32_t index, uint32_t custom);
 uint32_t CanBaud(uint32_t index, uint32_t custom);
 uint32_t LinBaud(uint32_t index, uint32_t custom);
+// The position of a preset RS232 rate in its list; none for another rate.
+std::optional<uint32_t> Rs232RateIndex(uint32_t baud);
 
 // The first `width` x `words` states of the 128 SPI entries placed at the end of a 128-entry
 // array and packed into eight words, entry 0 in bit 15 of the first word. Values have a 1

@@ -8,11 +8,20 @@
 
 namespace {
 
+// "When" 3 of RS232 compares the data byte.
+constexpr uint16_t kRs232WhenData = 3;
+// The I2C trigger matches up to five data bytes; the programmer's other data fields stay 0.
+constexpr size_t kI2cMatchBytes = 5;
+
 template <LeScalar T>
 T Read(std::span<const uint8_t> record, LeField<T> field)
 {
     return record.size() == bus_record::kSize ? Load(record, field) : T{};
 }
+
+uint8_t Flag(std::span<const uint8_t> record, LeField<uint16_t> field) { return Read(record, field) != 0 ? 1 : 0; }
+
+uint8_t Small(std::span<const uint8_t> record, LeField<uint16_t> field) { return static_cast<uint8_t>(Read(record, field)); }
 
 // Packed bytes, the first bit in bit 7, one bit a byte.
 template <size_t N>
@@ -49,6 +58,10 @@ Rs232TriggerSettings BusRecordSettings::Rs232() const
     s.secondTime = Read(record, f::kSamplesPerBit);
     s.widthCode = Read(record, f::kWidthCode);
     s.compareByte = static_cast<uint8_t>(Read(record, f::kData));
+    s.modeFlags = {Flag(record, f::kPolarity), Flag(record, f::kBitOrder), Flag(record, f::kStopBits)};
+    s.condition = Read(record, f::kWhen);
+    s.modeTwoBits = static_cast<uint8_t>(Read(record, f::kParity) & 3u);
+    s.modeFlag10 = s.condition == kRs232WhenData ? 1 : 0;
     return s;
 }
 
@@ -59,7 +72,12 @@ I2cTriggerSettings BusRecordSettings::I2c() const
     I2cTriggerSettings s;
     s.tenBitAddress = Read(record, f::kAddressMode) == 1;
     s.address = Read(record, f::kAddress);
-    for (size_t i = 0; i < f::kData.count; ++i)
+    s.secondAddress = Read(record, f::kReservedItem);
+    s.fiveBitFields = {Small(record, f::kClockSource), Small(record, f::kDataSource)};
+    s.condition = Read(record, f::kWhen);
+    s.threeBitField = Small(record, f::kDataBytes);
+    s.twoBitField = Small(record, f::kDirection);
+    for (size_t i = 0; i < kI2cMatchBytes; ++i)
         s.data[i] = Read(record, f::kData.At(i));
     return s;
 }
@@ -72,6 +90,10 @@ SpiTriggerSettings BusRecordSettings::Spi() const
     s.width = Read(record, f::kWidth);
     s.wordCount = static_cast<int>(Read(record, f::kWords));
     s.idleTime = Read(record, f::kIdleTicks);
+    s.modeFlags = {Flag(record, f::kBitOrder), Flag(record, f::kMisoPolarity), Flag(record, f::kReservedItem)};
+    s.frameMode = Read(record, f::kWhen);
+    s.countFlags = {Flag(record, f::kClockEdge), Flag(record, f::kDataPolarity)};
+    s.smallFields = {Small(record, f::kClockSource), Small(record, f::kDataSource), 0, 0};
     for (size_t i = 0; i < s.dataWords.size(); ++i) {
         s.dataWords[i] = Read(record, f::kValueWords.At(i));
         s.maskWords[i] = Read(record, f::kMaskWords.At(i));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "platform/fpga_registers.h"
 #include "trigger/page/trigger_page_fixture.h"
@@ -53,6 +54,56 @@ TEST_F(TriggerPageTest, CanIdentifierBitsKeepTheirDontCares)
     EXPECT_EQ(record[24 + 28], 1);  // don't care kept as 1
     EXPECT_EQ(record[117], 0x80);   // value bits
     EXPECT_EQ(record[121 + 3], 0x08);  // mask bit of entry 28
+}
+
+struct ItemSetting {
+    int32_t item;
+    uint64_t value;
+};
+
+struct BusSettingsCase {
+    const char* name;
+    int type;
+    std::vector<ItemSetting> items;
+    std::vector<RegisterWrite> writes;
+};
+
+TEST_F(TriggerPageTest, BusMenuItemsLandInTheirRegisterFields)
+{
+    const std::vector<BusSettingsCase> cases{
+        {"rs232 compare on a parity bit",
+         type::kRs232,
+         {{item::kRs232Polarity, 1}, {item::kRs232BitSeq, 1}, {item::kRs232StopBit, 1}, {item::kRs232Parity, 2},
+          {item::kRs232When, 2}, {item::kRs232Data, 0xAB}, {item::kRs232DataWide, 3}, {item::kRs232Source, 1}},
+         {{fpga_reg::kBusMode, 0x217}, {fpga_reg::kRs232Data, 0xAB08}, {fpga_reg::kTriggerSource, 1}}},
+        {"rs232 compare on the data byte",
+         type::kRs232,
+         {{item::kRs232When, 3}, {item::kRs232Parity, 1}, {item::kRs232DataWide, 0}, {item::kRs232Data, 0x5A},
+          {item::kRs232Polarity, 0}, {item::kRs232BitSeq, 0}, {item::kRs232StopBit, 0}},
+         {{fpga_reg::kBusMode, 0x500}, {fpga_reg::kRs232Data, 0x5A05}}},
+        {"i2c address and five data bytes",
+         type::kI2c,
+         {{item::kI2cScl, 1}, {item::kI2cSda, 0}, {item::kI2cDirection, 2}, {item::kI2cWhen, 6},
+          {item::kI2cDataBytes, 4}},
+         {{fpga_reg::kI2cFields, 1}, {fpga_reg::kI2cCondition, 0x426}, {fpga_reg::kI2cAddress, 0x280},
+          {316, 0x0102}, {318, 0x0304}, {324, 0x0500}, {326, 0}, {320, 0}, {328, 0}, {fpga_reg::kI2cSecondAddress, 0}}},
+        {"spi msb first, rising edge, framed by idle time",
+         type::kSpi,
+         {{item::kSpiSclk, 1}, {item::kSpiData, 1}, {item::kSpiClockEdge, 1}, {item::kSpiDataPolarity, 1},
+          {item::kSpiBitSeq, 1}, {item::kSpiMisoPolarity, 1}, {item::kSpiBitWide, 8}, {item::kSpiWhen, 1},
+          {item::kSpiDataLen, 1}},
+         {{fpga_reg::kSpiMode, 0xC211}, {fpga_reg::kSpiCount, 0x0807}, {fpga_reg::kSpiFields, 5}}},
+    };
+    Page().BusPatterns().i2cAddress = 0x50;
+    Page().BusPatterns().i2cData = {1, 2, 3, 4, 5, 6, 7, 8};
+    for (const BusSettingsCase& c : cases) {
+        for (const ItemSetting& setting : c.items)
+            Set(setting.item, setting.value);
+        Choose(c.type);
+        const BusRegisterShadow& shadow = rig_.trigger.GetBusShadow(c.type - type::kFirstBus);
+        for (const RegisterWrite& write : c.writes)
+            EXPECT_TRUE(Sends(shadow, write.reg, write.value)) << c.name << ": register " << write.reg;
+    }
 }
 
 }  // namespace
