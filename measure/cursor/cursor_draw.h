@@ -67,6 +67,8 @@ public:
     // The trace copy of a source number (0, 1, 3, 6, 7) or of an XY copy index; -1 for none.
     static int TraceCopyOf(int source);
     std::span<uint16_t, kTracePoints> TraceCopy(int copy) { return traces_[static_cast<size_t>(copy)]; }
+    // Clears, in both halves of a roll's copy, the points the roll index has not reached.
+    static void BlankUnrolled(std::span<uint16_t, kTracePoints> copy, uint32_t rollIndex);
 
     // Trace copies of the YT display for the sources of `sourceMask`, of the multi-scope
     // display's source, and of the XY display's two channels.

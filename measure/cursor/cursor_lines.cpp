@@ -73,15 +73,20 @@ void _cursor_draw::CopyYtTraces(const CursorTraceInputs& in, uint32_t sourceMask
         in.core.CopyTraceWords(channel, copy);
         if (in.state.GetIndependentMode() != 1 || status == run_status::kStop || in.core.GetRollWrapped() == 1)
             continue;
-        // Blanks what the roll has not reached yet; an index past the record blanks nothing.
-        const float reached = static_cast<float>(in.core.GetRollIndex()) / kRollPoints * static_cast<float>(kHalf);
-        const auto n = static_cast<size_t>(std::clamp(static_cast<int>(reached), 0, static_cast<int>(kHalf)));
-        std::fill_n(copy.begin(), kHalf - n, 0);
-        std::fill_n(copy.begin() + kHalf, kHalf - n, 0);
+        BlankUnrolled(copy, in.core.GetRollIndex());
     }
     for (const int source : {source_id::kMath, source_id::kRefA, source_id::kRefB})
         if (HasBit(sourceMask, source))
             in.core.CopyTraceWords(source, traces_[static_cast<size_t>(TraceCopyOf(source))]);
+}
+
+void _cursor_draw::BlankUnrolled(std::span<uint16_t, kTracePoints> copy, uint32_t rollIndex)
+{
+    // An index past the record blanks nothing.
+    const float reached = static_cast<float>(rollIndex) / kRollPoints * static_cast<float>(kHalf);
+    const auto n = static_cast<size_t>(std::clamp(static_cast<int>(reached), 0, static_cast<int>(kHalf)));
+    std::fill_n(copy.begin(), kHalf - n, 0);
+    std::fill_n(copy.begin() + kHalf, kHalf - n, 0);
 }
 
 void _cursor_draw::CopyMultiScopeTrace(const CursorTraceInputs& in)
