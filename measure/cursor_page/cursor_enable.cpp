@@ -15,7 +15,6 @@ namespace {
 namespace ci = cursor_item;
 namespace ff = function_flag;
 
-constexpr int32_t kFftPrompt = 100;
 constexpr uint64_t kHiddenGreyed = menu_flag::kHidden | menu_flag::kGreyed;
 constexpr uint64_t kYtTypeBits = ff::kCursorTime | ff::kCursorVoltage | ff::kCursorScreen;
 constexpr std::array<uint64_t, 3> kTypeBits{ff::kCursorTime, ff::kCursorVoltage, ff::kCursorScreen};
@@ -71,7 +70,7 @@ void TaskForCursor::ApplyEnable(KeyArg key)
     const bool fromKey = key.code != menu_key::kApply;
     const bool fft = (services_.state.GetFuncActive() & ff::kFft) != 0;
     if (fft && fromKey) {
-        services_.prompts.Show(kFftPrompt);
+        services_.prompts.Show(cursor_prompt::kFft);
         return;
     }
     ReadDisplayKind();
@@ -82,7 +81,7 @@ void TaskForCursor::ApplyEnable(KeyArg key)
     Menu().SetPage(ci::kEnable);
     if (fft && MathShown() && ytState_ == kOn) {
         ytState_ = kOff;
-        services_.prompts.Show(kFftPrompt);
+        services_.prompts.Show(cursor_prompt::kFft);
     } else {
         const uint32_t v = static_cast<uint32_t>(Menu().ApplyKey(key, ci::kEnable) & 0xFFFF);
         ytSwallow_ = fromKey;
@@ -164,7 +163,7 @@ void TaskForCursor::OnCursorKey(KeyArg)
         Menu().SetPage(ci::kEnable);
         if ((services_.state.GetFuncActive() & ff::kFft) != 0 && MathShown()) {
             ytState_ = kOff;
-            services_.prompts.Show(kFftPrompt);
+            services_.prompts.Show(cursor_prompt::kFft);
             SetItem(ci::kEnable, 0);
         } else {
             const uint64_t e = CursorKeyValue(ItemValue(ci::kEnable), entered);

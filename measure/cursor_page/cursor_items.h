@@ -50,6 +50,19 @@ inline constexpr uint32_t kMsSource = 2;
 inline constexpr uint32_t kAllSources = (1u << kSource) - 1;
 }  // namespace cursor_options
 
+// Keys the page's items take: the type buttons' soft keys in type order, and "Source"'s.
+namespace cursor_key {
+inline constexpr uint16_t kFirstType = 35;
+inline constexpr uint16_t kLastType = 37;
+inline constexpr uint16_t kSource = 34;
+}  // namespace cursor_key
+
+namespace cursor_prompt {
+inline constexpr int32_t kFft = 100;
+inline constexpr int32_t kFftSplit = 102;
+inline constexpr int32_t kScopeSource = 169;
+}  // namespace cursor_prompt
+
 namespace cursor_param {
 inline constexpr uint16_t kEnable = 0x140;
 inline constexpr uint16_t kSourceSelection = 0x141;

@@ -17,7 +17,6 @@ namespace {
 namespace ci = cursor_item;
 
 constexpr uint16_t kCursorKey = 53;
-constexpr uint16_t kSourceSoftKey = 34;
 constexpr int32_t kEventSetItem = 3;
 constexpr uint16_t kMeasureCursorsWereOn = 10;
 constexpr CursorRange kXyColumns{50, 329};
@@ -29,7 +28,7 @@ constexpr CursorRange kXyCodeColumns{50, 330};
 constexpr CursorRange kXyCodeRows{165, 445};
 
 bool IsKnob(uint16_t code) { return code == menu_key::kSelectLeft || code == menu_key::kSelectRight; }
-bool ClosesPopup(uint16_t code) { return code == menu_key::kSelect || code == kSourceSoftKey; }
+bool ClosesPopup(uint16_t code) { return code == menu_key::kSelect || code == cursor_key::kSource; }
 
 // The Select key's walk over the lines of the YT and multi-scope displays.
 uint8_t NextSelectedLine(int type, uint8_t line, bool track)

@@ -21,10 +21,6 @@ namespace {
 namespace ci = cursor_item;
 namespace ff = function_flag;
 
-constexpr int32_t kFftSplitPrompt = 102;
-constexpr int32_t kScopeSourcePrompt = 169;
-constexpr uint16_t kFirstTypeKey = 35;
-constexpr uint16_t kSourceSoftKey = 34;
 constexpr int kTypeCounter = 0;
 constexpr int kSourceCounter = 1;
 // Presses of each kind, while the cursors are off, that open the service entry.
@@ -88,7 +84,7 @@ void TaskForCursor::OnTypeKey(KeyArg key)
             CountHiddenEntry(kTypeCounter);
             return;
         }
-        const int t = key.code - kFirstTypeKey;
+        const int t = key.code - cursor_key::kFirstType;
         if (t < 0 || t >= cursor_type::kCount)
             return;
         ApplyYtType(t);
@@ -103,7 +99,7 @@ void TaskForCursor::OnScopeTypeKey(KeyArg key)
     if (key.code == menu_key::kApply) {
         ApplyScopeType(StoredCursorType(services_.params.GetU8(cursor_param::kMsType)));
     } else {
-        const int t = key.code - kFirstTypeKey;
+        const int t = key.code - cursor_key::kFirstType;
         if (t < 0 || t >= cursor_type::kCount)
             return;
         ApplyScopeType(t);
@@ -204,11 +200,11 @@ void TaskForCursor::OnSourceKey(KeyArg key)
         return;
     if (FftSplitWithMath(kFftSplit)) {
         SetItem(ci::kSource, 2);
-        services_.prompts.Show(kFftSplitPrompt);
+        services_.prompts.Show(cursor_prompt::kFftSplit);
         return;
     }
     Menu().ApplyKey(key, ci::kSource);
-    if (key.code == menu_key::kSelect || key.code == kSourceSoftKey) {
+    if (key.code == menu_key::kSelect || key.code == cursor_key::kSource) {
         EnsureSourceShown(Menu().GetPopupCursor());
         NormalizeSourceItem();
     }
@@ -282,7 +278,7 @@ void TaskForCursor::OnScopeMode(KeyArg key)
     Params().msTrackMode = static_cast<int16_t>(Menu().ApplyKey(key, ci::kMsMode) & 0xFFFF);
 }
 
-void TaskForCursor::OnScopeSource(KeyArg) { services_.prompts.Show(kScopeSourcePrompt); }
+void TaskForCursor::OnScopeSource(KeyArg) { services_.prompts.Show(cursor_prompt::kScopeSource); }
 
 void TaskForCursor::OnNext(KeyArg) { Menu().SetPage(ci::kMode); }
 

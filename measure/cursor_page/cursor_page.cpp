@@ -25,15 +25,12 @@ std::atomic<TaskForCursor*> boundPage{nullptr};
 
 constexpr std::string_view kMenuName = "Cursor";
 constexpr int32_t kRecordingPrompt = 23;
-constexpr int32_t kScopeSourcePrompt = 169;
 constexpr int32_t kEventStep = 2;
 constexpr int32_t kEventSetItem = 3;
 constexpr int32_t kEventResetXy = 4;
 constexpr uint16_t kTimebaseKnobPush = 78;
 constexpr int64_t kRefreshMs = 500;
 constexpr int32_t kAutoSetupReason = 2;
-constexpr uint16_t kFirstTypeKey = 35;
-constexpr uint16_t kLastTypeKey = 37;
 
 constexpr std::array<int32_t, 4> kListenedPages{task_id::kMath, task_id::kDisplay, task_id::kTrigger,
                                                 task_id::kSystem};
@@ -199,7 +196,7 @@ void TaskForCursor::ApplyStoredState()
     }
     ApplyScopeType(StoredCursorType(services_.params.GetU8(cursor_param::kMsType)));
     UpdateTypeFunctionBit(ci::kMsEnable);
-    services_.prompts.Show(kScopeSourcePrompt);
+    services_.prompts.Show(cursor_prompt::kScopeSource);
 }
 
 void TaskForCursor::UpdateLayoutCode()
@@ -339,7 +336,7 @@ void TaskForCursor::HandleEvent(TaskEvent* ev, uint32_t)
             OnPageKey(kApplyKey);
             break;
         case ci::kTime:
-            if (value < kFirstTypeKey || value > kLastTypeKey)
+            if (value < cursor_key::kFirstType || value > cursor_key::kLastType)
                 return;
             ClearCursorBits();
             OnTypeKey({static_cast<uint16_t>(value), 1, 0});
