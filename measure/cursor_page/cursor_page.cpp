@@ -273,7 +273,8 @@ void TaskForCursor::DataProcess()
         }
         lastRefreshMs_ = now;
     }
-    if (Params().timeBaseMode != 0 && activeChannel)
+    // Written only on a change: the item is stored in the EEPROM.
+    if (Params().timeBaseMode != 0 && activeChannel && ItemValue(ci::kSourceXy) != static_cast<uint32_t>(active))
         SetItem(ci::kSourceXy, static_cast<uint64_t>(active));
 }
 

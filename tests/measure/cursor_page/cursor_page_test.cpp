@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "core/state/function_flags.h"
+#include "core/state/run_codes.h"
 #include "core/state/sys_run_info_layout.h"
 #include "framework/menu/menu_keys.h"
 #include "framework/tasks/settings_block.h"
@@ -313,6 +314,32 @@ TEST_F(CursorPageTest, XyLinesByCodeKeepTheirDistanceInTrackMode)
     rig.cursor.SetXyLineByCode(0, 68);  // A to 106: B follows to 306
     EXPECT_EQ(Params().xyAmpXA, 106);
     EXPECT_EQ(Params().xyAmpXB, 306);
+}
+
+TEST_F(CursorPageTest, TheMultiScopeAndXySourcesFollowTheActiveChannel)
+{
+    rig.state.SetActiveCh(1);
+    rig.state.SetMultiScopeOn();
+    // Stopped, every pass refreshes.
+    rig.state.SetRunStatus(0, run_status::kStop);
+    {
+        SysMutexLock lock(_SysMutex());
+        rig.cursor.DataProcess();
+    }
+    EXPECT_EQ(Params().msSource, 1);
+    EXPECT_EQ(Item(ci::kMsSource), 1u);
+
+    rig.state.SetMultiScopeOff();
+    rig.state.SetTimeBaseMode(1);
+    Event(3, ci::kEnableXy, 1);
+    rig.state.SetActiveCh(0);
+    {
+        SysMutexLock lock(_SysMutex());
+        rig.cursor.Menu().SetItemValue(ci::kSourceXy, 1);
+        rig.cursor.DataProcess();
+    }
+    EXPECT_EQ(Item(ci::kSourceXy), 0u);
+    EXPECT_EQ(rig.params.GetU8(cursor_param::kSourceXy), 0);
 }
 
 class CursorSetupBlockTest : public CursorPageTest {
