@@ -15,7 +15,9 @@
 #include "framework/scpi/scpi.h"
 #include "framework/tasks/sys_mutex_wait.h"
 #include "framework/tasks/task_manager.h"
+#include "measure/cursor/cursor_draw.h"
 #include "measure/engine/measure_engine.h"
+#include "measure/page/measure_page.h"
 #include "pages/placeholders/utility_page_placeholder.h"
 #include "pages/system/system_scpi.h"
 #include "platform/board.h"
@@ -67,10 +69,11 @@ void InstrumentWiring::Wire(const ScpiTransportSettings& transports, const Tempe
     parts_.engine.SetHandedOnWait([this] { progress_.WaitForKeysHandled(parts_.panel, parts_.clock); });
 }
 
-void InstrumentWiring::WireMeasurement(MeasureEngine& engine, MeasureAcquisition& acquisition,
-                                       const MeasureSettingsSource& settings, const CursorParamsSource& cursor)
+void InstrumentWiring::WireMeasurement(MeasureEngine& engine, MeasureAcquisition& acquisition, TaskForMeasure& measure,
+                                       const _cursor_draw& cursor)
 {
-    BindMeasureInputs(engine, {&acquisition, &settings, &cursor});
+    BindMeasureInputs(engine, {&acquisition, &measure, &cursor});
+    measure.BindCursorReadoutRows(&cursor);
 }
 
 void InstrumentWiring::WireSysRunState()

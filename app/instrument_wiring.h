@@ -10,9 +10,9 @@
 #include "app/main_loop_progress.h"
 #include "trigger/program/bus_record_settings.h"
 
-class CursorParamsSource;
 class MeasureAcquisition;
-class MeasureSettingsSource;
+class TaskForMeasure;
+class _cursor_draw;
 class TemperatureDiagnosticsSource;
 struct MeasureEngine;
 
@@ -33,9 +33,9 @@ public:
     void Wire(const ScpiTransportSettings& transports, const TemperatureDiagnosticsSource* temperatures = nullptr);
 
     // What the measurement engine reads: the acquisition side, the Measure page's settings and
-    // the cursor record.
-    static void WireMeasurement(MeasureEngine& engine, MeasureAcquisition& acquisition,
-                                const MeasureSettingsSource& settings, const CursorParamsSource& cursor);
+    // the cursor layer's record; and the cursor readout rows the Measure page's DVM sits below.
+    static void WireMeasurement(MeasureEngine& engine, MeasureAcquisition& acquisition, TaskForMeasure& measure,
+                                const _cursor_draw& cursor);
 
     // The main loop tells it of every pass; "*OPC?" waits on it.
     MainLoopProgress& Progress() { return progress_; }

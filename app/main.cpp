@@ -39,8 +39,8 @@
 #include "framework/tasks/placeholder_page.h"
 #include "framework/tasks/task_manager.h"
 #include "framework/tasks/task_table.h"
-#include "measure/cursor/cursor_params_source.h"
-#include "measure/cursor/cursor_readout_rows.h"
+#include "measure/cursor/cursor_draw.h"
+#include "measure/cursor_page/cursor_page.h"
 #include "measure/draw/measure_draw.h"
 #include "math/fft/fft_worker.h"
 #include "math/overlay/math_draw.h"
@@ -135,10 +135,7 @@ PlaceholderPage taskForStorage;
 PlaceholderPage taskForNavigate;
 MeasureEngine measureEngine;
 LiveMeasureAcquisition measureAcquisition(sysRunState, ysystem, xsystem, dsoCore);
-// The cursor layer binds its own record and readout rows; until then the defaults stand in.
-const DefaultCursorParams cursorParams;
-const NoCursorReadoutRows cursorReadoutRows;
-TaskForMeasure taskForMeasure(acquisitionServices, {measureEngine, measureDraw, cursorReadoutRows});
+TaskForMeasure taskForMeasure(acquisitionServices, {measureEngine, measureDraw});
 ImageCache mathPictureCache;
 _math_draw mathDraw(mathPictureCache, fontStore, programClock);
 TaskForMath taskForMath(acquisitionServices, mathDraw);
@@ -149,7 +146,9 @@ TaskForHori taskForHori(acquisitionServices, taskForSystem, sysTools, programBoa
 TaskForHelp taskForHelp(acquisitionServices);
 TaskForDisplay taskForDisplay(acquisitionServices);
 TaskForDefault taskForDefault(acquisitionServices, factoryInfo, ".");
-PlaceholderPage taskForCursor;
+ImageCache cursorPictureCache;
+_cursor_draw cursorDraw(cursorPictureCache, &fontStore);
+TaskForCursor taskForCursor(acquisitionServices, cursorDraw);
 TaskForChannel taskForCh2(kCh2Layout, acquisitionServices, taskForSystem);
 TaskForChannel taskForCh1(kCh1Layout, acquisitionServices, taskForSystem);
 TaskForAcquire taskForAcquire(acquisitionServices);
@@ -200,7 +199,7 @@ int main()
                                   pictureCache,       taskForUtility, caliData,     TaskTable,      &resourcePlaceholder,
                                   taskForSystem,      factoryInfo,    &fftWorker};
     static InstrumentWiring wiring(parts);
-    InstrumentWiring::WireMeasurement(measureEngine, measureAcquisition, taskForMeasure, cursorParams);
+    InstrumentWiring::WireMeasurement(measureEngine, measureAcquisition, taskForMeasure, cursorDraw);
     static BackgroundThreads background(parts);
     wiring.Wire({programBoard.ScpiTcpPort(), programBoard.Vxi11Enabled()}, &background.Temperatures());
     static PeriodicJobs jobs({&sysRunState, &fpgaBus, &fpgaSequences, &frontPanel, &scpiEngine, &programClock,

@@ -24,6 +24,8 @@ std::span<const PictureArt> HelpArt();
 std::vector<PictureArt> MeasureArt();
 // The Math overlay's pictures, by the ids of kMathPictures.
 std::span<const PictureArt> MathArt();
+// The cursor layer's pictures, by the ids of CursorPicCatalog.
+std::span<const PictureArt> CursorArt();
 
 // The 800 x 480 shutdown screen; the firmware writes its prompt text at row 387.
 void DrawShutdownScreen(Canvas& canvas);

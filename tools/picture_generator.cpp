@@ -14,6 +14,7 @@
 #include "framework/draw/bmp_layout.h"
 #include "framework/draw/screen_picture_catalog.h"
 #include "math/overlay/math_picture_catalog.h"
+#include "measure/cursor/cursor_pic_catalog.h"
 #include "measure/draw/measure_pic_catalog.h"
 #include "tools/bmp_writer.h"
 #include "tools/picture_art.h"
@@ -105,7 +106,8 @@ int main(int argc, char** argv)
         CollectArt({StatusBarArt(), MenuArt(), WidgetArt(), MarkerArt(), PaletteArt(), SelfTestArt(), HelpArt()});
     if (!GenerateCatalog(argv[1], kScreenPictureCatalog, screenArt) ||
         !GenerateCatalog(argv[1], MeasurePicCatalog, CollectArt({measureArt})) ||
-        !GenerateCatalog(argv[1], kMathPictures, CollectArt({MathArt()})) || !GenerateShutdownScreen(argv[2]))
+        !GenerateCatalog(argv[1], kMathPictures, CollectArt({MathArt()})) ||
+        !GenerateCatalog(argv[1], CursorPicCatalog, CollectArt({CursorArt()})) || !GenerateShutdownScreen(argv[2]))
         return 1;
     return 0;
 }

@@ -17,6 +17,12 @@ inline constexpr uint64_t kRecordOrReplay = 0x700;
 inline constexpr uint64_t kPassFailRunning = 0x800;
 inline constexpr uint64_t kPassFail = 0x1000;
 inline constexpr uint64_t kPassFailAny = kPassFailRunning | kPassFail;
+// The cursor types; exactly one is set while the cursors are on.
+inline constexpr uint64_t kCursorTime = 0x2000;
+inline constexpr uint64_t kCursorVoltage = 0x4000;
+inline constexpr uint64_t kCursorScreen = 0x8000;
+inline constexpr uint64_t kCursorXyTime = 0x10000;
+inline constexpr uint64_t kCursorXyAmplitude = 0x20000;
 inline constexpr uint64_t kCursors = 0x30000;
 inline constexpr uint64_t kCursorsOrMarks = 0x3e000;
 inline constexpr uint64_t kMultiScope = 0x200000;

@@ -14,6 +14,9 @@ inline constexpr uint32_t kGrey = 0x555555;
 inline constexpr uint32_t kValueColour = 0x3399FF;
 inline constexpr uint32_t kCh1Colour = 0xFFCC00;
 inline constexpr uint32_t kCh2Colour = 0x00CCCC;
+inline constexpr uint32_t kMathColour = 0xFF0000;
+inline constexpr uint32_t kRefAColour = 0xB0B000;
+inline constexpr uint32_t kRefBColour = 0x00A4A4;
 
 // The colour of acquisition 0 or 1 in MultiScope, and of trigger sources 0 and 1 (others
 // get the text colour).

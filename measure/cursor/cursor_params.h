@@ -6,12 +6,20 @@
 #include <array>
 #include <cstdint>
 
+// The waveform grid on screen: 700 x 400 pixels, 50 a division.
+namespace cursor_grid {
+inline constexpr uint16_t kLeft = 50;
+inline constexpr uint16_t kRight = 750;
+inline constexpr uint16_t kTop = 33;
+inline constexpr uint16_t kBottom = 433;
+}  // namespace cursor_grid
+
 // The pixel rectangle of a cursor set and its screen pixels per grid pixel.
 struct CursorWindow {
-    uint16_t left = 50;
-    uint16_t right = 750;
-    uint16_t top = 33;
-    uint16_t bottom = 433;
+    uint16_t left = cursor_grid::kLeft;
+    uint16_t right = cursor_grid::kRight;
+    uint16_t top = cursor_grid::kTop;
+    uint16_t bottom = cursor_grid::kBottom;
     double xScale = 1.0;
     double yScale = 1.0;
 };

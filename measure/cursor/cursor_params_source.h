@@ -9,9 +9,3 @@ public:
     virtual ~CursorParamsSource() = default;
     virtual void CopyCursorParams(CursorParams& out) const = 0;
 };
-
-// The cursor record as the cursor page starts it, for as long as no cursor layer is bound.
-class DefaultCursorParams final : public CursorParamsSource {
-public:
-    void CopyCursorParams(CursorParams& out) const override { out = CursorParams{}; }
-};

@@ -1,6 +1,6 @@
 #pragma once
 // How many readout rows the cursor layer shows, which the DVM readout sits below. The cursor
-// layer implements it; until it is bound, NoCursorReadoutRows answers 0.
+// layer implements it; NoCursorReadoutRows answers 0 where none is bound.
 
 class CursorReadoutRows {
 public:

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "core/state/function_flags.h"
+
 namespace measure_item {
 // "MEASURE-1"
 inline constexpr int32_t kMasterSrc = 0x00;
@@ -96,11 +98,11 @@ namespace measure_function {
 inline constexpr uint64_t kDvm = 0x80000;
 inline constexpr uint64_t kAllPara = 0x40000;
 inline constexpr uint64_t kPassFailBoth = 0x1800;
-inline constexpr uint64_t kCursorsOn = 0xE000;
-inline constexpr uint64_t kCursorModes = 0x1A000;
-inline constexpr uint64_t kCursorTime = 0x2000;
-inline constexpr uint64_t kCursorScreen = 0x8000;
-inline constexpr uint64_t kCursorXyTime = 0x10000;
+// The YT cursor types; the types whose window the measurements can use.
+inline constexpr uint64_t kCursorsOn =
+    function_flag::kCursorTime | function_flag::kCursorVoltage | function_flag::kCursorScreen;
+inline constexpr uint64_t kCursorModes =
+    function_flag::kCursorTime | function_flag::kCursorScreen | function_flag::kCursorXyTime;
 }  // namespace measure_function
 
 // Percentages of the three thresholds.

@@ -270,9 +270,9 @@ void TaskForMeasure::ForwardWindowKnob(KeyArg key)
     record.code = key.code;
     record.count = key.count;
     record.keyFlags = key.flags;
-    if ((active & measure_function::kCursorXyTime) != 0)
+    if ((active & function_flag::kCursorXyTime) != 0)
         record.eventCode = kCursorKnobXy;
-    else if ((active & (measure_function::kCursorTime | measure_function::kCursorScreen)) != 0)
+    else if ((active & (function_flag::kCursorTime | function_flag::kCursorScreen)) != 0)
         record.eventCode = kCursorKnobYt;
     else
         return;

@@ -49,7 +49,7 @@ int TaskForMeasure::DvmRow() const
         !split || Menu().GetOtherItemValue(task_id::kCursor, kCursorSourceItem) == static_cast<uint64_t>(dvmSource_);
     if (!cursorsOn || !sameSource)
         return base;
-    return base + (parts_.cursorRows.GetReadoutRowCount() + 1) * kCursorRowHeight;
+    return base + (cursorRows_->GetReadoutRowCount() + 1) * kCursorRowHeight;
 }
 
 MeasureScene TaskForMeasure::Scene()

@@ -49,6 +49,8 @@ constexpr std::array<int32_t, 7> kListenedPages{task_id::kCh1,    task_id::kCh2,
 
 constexpr KeyArg kApplyKey{menu_key::kApply, 1, 0};
 
+const NoCursorReadoutRows noCursorRows;
+
 uint16_t UserParam(int slot) { return static_cast<uint16_t>(kFirstUserParam + 2 * slot); }
 
 }  // namespace
@@ -56,7 +58,7 @@ uint16_t UserParam(int slot) { return static_cast<uint16_t>(kFirstUserParam + 2 
 TaskForMeasure* BoundMeasurePage() { return boundPage.load(); }
 
 TaskForMeasure::TaskForMeasure(const AcquisitionServices& services, const MeasureParts& parts)
-    : services_(services), parts_(parts), block_(MakeMeasureMenuBlock())
+    : services_(services), parts_(parts), block_(MakeMeasureMenuBlock()), cursorRows_(&noCursorRows)
 {
     const MeasureThresholds defaults{threshold_range::kDefaultLower, threshold_range::kDefaultMiddle,
                                      threshold_range::kDefaultUpper};
@@ -153,6 +155,11 @@ int TaskForMeasure::SetDvmSource(int source)
 }
 
 void TaskForMeasure::RefreshXyMode() { xyMode_ = static_cast<uint16_t>(services_.state.GetTimeBaseMode()); }
+
+void TaskForMeasure::BindCursorReadoutRows(const CursorReadoutRows* rows)
+{
+    cursorRows_ = rows != nullptr ? rows : &noCursorRows;
+}
 
 void TaskForMeasure::BindHistogramData(const uint8_t* raster, const uint32_t* palette)
 {

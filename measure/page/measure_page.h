@@ -40,7 +40,6 @@ std::unique_ptr<MenuBlock> MakeMeasureMenuBlock();
 struct MeasureParts {
     MeasureEngine& engine;
     _measure_draw& overlay;
-    const CursorReadoutRows& cursorRows;
 };
 
 class TaskForMeasure final : public task, public MeasureSettingsSource {
@@ -94,6 +93,8 @@ public:
     // The hit raster and bar palette of the histogram; none is bound in the instrument.
     void BindHistogramData(const uint8_t* raster, const uint32_t* palette);
     const MeasureTexts& Texts() const { return texts_; }
+    // Where the DVM readout learns how many rows the cursor readout takes; null: none.
+    void BindCursorReadoutRows(const CursorReadoutRows* rows);
 
     void ClearUserItems();
     void RemoveUser(int slot);
@@ -231,6 +232,7 @@ private:
     HistogramState histogram_;
     const uint8_t* hitRaster_ = nullptr;
     const uint32_t* barPalette_ = nullptr;
+    const CursorReadoutRows* cursorRows_;
     // Last, so that no command reaches a page that is not whole.
     MeasureScpiBinding scpiBinding_{*this};
 };

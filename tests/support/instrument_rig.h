@@ -40,8 +40,8 @@
 #include "framework/scpi/scpi.h"
 #include "framework/tasks/task_manager.h"
 #include "framework/tasks/task_table.h"
-#include "measure/cursor/cursor_params_source.h"
-#include "measure/cursor/cursor_readout_rows.h"
+#include "measure/cursor/cursor_draw.h"
+#include "measure/cursor_page/cursor_page.h"
 #include "measure/draw/measure_draw.h"
 #include "measure/engine/live_measure_acquisition.h"
 #include "measure/engine/measure_engine.h"
@@ -82,7 +82,7 @@ public:
     explicit InstrumentRig(const std::string& boardJson) : boardJsonWritten(WriteRigBoardJson(root.Path(), boardJson))
     {
         wiring.Wire({.tcpPort = 0, .vxi11Enabled = false});
-        InstrumentWiring::WireMeasurement(*measureEngine, measureAcquisition, measure, cursorParams);
+        InstrumentWiring::WireMeasurement(*measureEngine, measureAcquisition, measure, cursorDraw);
         loopServices.passEnded = [this] { wiring.Progress().PassEnded(); };
         // The wiring names the file under the process's one board root; each rig has its own.
         state.BindCaliData(cali.get(), BoardPathFor(BoardKind::Simulated, root.Path(), kCaliDataFile));
@@ -166,16 +166,18 @@ public:
     std::unique_ptr<MeasureEngine> measureEngine = std::make_unique<MeasureEngine>();
     LiveMeasureAcquisition measureAcquisition{state, vertical, horizontal, core};
     _measure_draw measureDraw{&fonts};
-    const DefaultCursorParams cursorParams;
-    const NoCursorReadoutRows cursorRows;
-    TaskForMeasure measure{services, {*measureEngine, measureDraw, cursorRows}};
-    std::array<TaskTableRow, 7> table{{
+    TaskForMeasure measure{services, {*measureEngine, measureDraw}};
+    ImageCache cursorPictures;
+    _cursor_draw cursorDraw{cursorPictures, &fonts};
+    TaskForCursor cursor{services, cursorDraw};
+    std::array<TaskTableRow, 8> table{{
         {task_id::kSystem, "SYSTEM", &system, TaskForSystem::ScpiTable()},
         {task_id::kUtility, "Utility", &utility, UtilityPagePlaceholder::ScpiTable()},
         {task_id::kCh1, "CH1", &ch1, nullptr},
         {task_id::kCh2, "CH2", &ch2, nullptr},
         {task_id::kTrigger, "Trigger", &trigPage, TriggerCommandTable()},
         {task_id::kMeasure, "Measure", &measure, TaskForMeasure::ScpiTable()},
+        {task_id::kCursor, "Cursor", &cursor, nullptr},
         {kTaskTableEnd, "KnowTask", nullptr, nullptr},
     }};
 

@@ -13,6 +13,7 @@
 #include <iterator>
 #include <memory>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "framework/draw/number_pad_layout.h"
 #include "framework/draw/screen_picture_catalog.h"
 #include "math/overlay/math_picture_catalog.h"
+#include "measure/cursor/cursor_pic_catalog.h"
 #include "measure/draw/measure_pic_catalog.h"
 #include "support/build_picture_catalog.h"
 #include "support/temp_dir.h"
@@ -86,9 +88,12 @@ TEST(GeneratedPictures, CatalogAndFilesAgreeBothWays)
     for (const PictureCatalogEntry& entry : MeasurePicCatalog)
         if (entry.id != kPictureCatalogEnd)
             catalogued.insert(kBuildRoot / entry.path);
-    for (const PictureCatalogEntry& entry : kMathPictures) {
-        if (entry.id != kPictureCatalogEnd) {
-            EXPECT_TRUE(catalogued.insert(kBuildRoot / entry.path).second) << entry.path << " twice";
+    for (const auto catalog : {std::span<const PictureCatalogEntry>(kMathPictures),
+                               std::span<const PictureCatalogEntry>(CursorPicCatalog)}) {
+        for (const PictureCatalogEntry& entry : catalog) {
+            if (entry.id != kPictureCatalogEnd) {
+                EXPECT_TRUE(catalogued.insert(kBuildRoot / entry.path).second) << entry.path << " twice";
+            }
         }
     }
     std::set<std::filesystem::path> generated;
