@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "framework/menu/menu_block.h"
+#include "framework/menu/menu_item_rows.h"
 #include "measure/cursor_page/cursor_items.h"
 #include "measure/cursor_page/cursor_page.h"
 
@@ -29,16 +30,8 @@ void Call(KeyArg key)
         (page->*Handler)(key);
 }
 
-struct ItemRow {
-    int32_t itemId;
-    std::string_view label;
-    uint64_t flags;
-    uint32_t options;
-    uint16_t param;
-    MenuHandler handler;
-};
-
 constexpr uint16_t kNone = kItemNotStored;
+constexpr uint32_t kU8 = menu_storage::kU8;
 constexpr MenuHandler kEnableKey = &Call<&TaskForCursor::ApplyEnable>;
 constexpr MenuHandler kTypeKey = &Call<&TaskForCursor::OnTypeKey>;
 constexpr MenuHandler kScopeTypeKey = &Call<&TaskForCursor::OnScopeTypeKey>;
@@ -46,30 +39,30 @@ constexpr MenuHandler kModeKey = &Call<&TaskForCursor::OnModeKey>;
 
 // The type buttons hold 1 in their low word while selected; "Source" keeps its selection in
 // the high word and its current option in the low word.
-constexpr ItemRow kItems[] = {
-    {ci::kEnable, "Enable", kList, opt::kOnOff, param::kEnable, kEnableKey},
-    {ci::kSource, "Source", kSourceList, opt::kSource, kNone, &Call<&TaskForCursor::OnSourceKey>},
-    {ci::kTime, "Time", kRadio, 0, kNone, kTypeKey},
-    {ci::kVoltage, "Voltage", kRadio, 0, kNone, kTypeKey},
-    {ci::kScreen, "Screen", kRadio, 0, kNone, kTypeKey},
-    {ci::kHoriUnit, "Hori-Unit", kList, opt::kUnit, kNone, &Call<&TaskForCursor::OnHoriUnit>},
-    {ci::kNext, "Next", kNext, 0, kNone, &Call<&TaskForCursor::OnNext>},
-    {ci::kMode, "Mode", kModeList, opt::kMode, kNone, kModeKey},
-    {ci::kBack, "Back", kReturn, 0, kNone, &Call<&TaskForCursor::OnBack>},
-    {ci::kEnableXy, "Enable-XY", kList, opt::kOnOff, param::kEnableXy, kEnableKey},
-    {ci::kTypeXy, "Type-XY", kList, opt::kTypeXy, param::kTypeXy, &Call<&TaskForCursor::OnTypeXy>},
-    {ci::kModeXy, "Mode-XY", kModeList, opt::kMode, param::kModeXy, kModeKey},
-    {ci::kSourceXy, "Source-XY", kList, opt::kSourceXy, param::kSourceXy, &Call<&TaskForCursor::OnSourceXy>},
-    {ci::kHoriUnitXy, "HoriUnit-XY", kHiddenList, opt::kUnit, param::kHoriUnitXy,
+constexpr MenuItemRow kItems[] = {
+    {ci::kEnable, "Enable", kList, kU8, opt::kOnOff, param::kEnable, kEnableKey},
+    {ci::kSource, "Source", kSourceList, kU8, opt::kSource, kNone, &Call<&TaskForCursor::OnSourceKey>},
+    {ci::kTime, "Time", kRadio, kU8, 0, kNone, kTypeKey},
+    {ci::kVoltage, "Voltage", kRadio, kU8, 0, kNone, kTypeKey},
+    {ci::kScreen, "Screen", kRadio, kU8, 0, kNone, kTypeKey},
+    {ci::kHoriUnit, "Hori-Unit", kList, kU8, opt::kUnit, kNone, &Call<&TaskForCursor::OnHoriUnit>},
+    {ci::kNext, "Next", kNext, kU8, 0, kNone, &Call<&TaskForCursor::OnNext>},
+    {ci::kMode, "Mode", kModeList, kU8, opt::kMode, kNone, kModeKey},
+    {ci::kBack, "Back", kReturn, kU8, 0, kNone, &Call<&TaskForCursor::OnBack>},
+    {ci::kEnableXy, "Enable-XY", kList, kU8, opt::kOnOff, param::kEnableXy, kEnableKey},
+    {ci::kTypeXy, "Type-XY", kList, kU8, opt::kTypeXy, param::kTypeXy, &Call<&TaskForCursor::OnTypeXy>},
+    {ci::kModeXy, "Mode-XY", kModeList, kU8, opt::kMode, param::kModeXy, kModeKey},
+    {ci::kSourceXy, "Source-XY", kList, kU8, opt::kSourceXy, param::kSourceXy, &Call<&TaskForCursor::OnSourceXy>},
+    {ci::kHoriUnitXy, "HoriUnit-XY", kHiddenList, kU8, opt::kUnit, param::kHoriUnitXy,
      &Call<&TaskForCursor::OnHoriUnitXy>},
-    {ci::kXySpare, "", kSpareSlot, 0, kNone, nullptr},
-    {ci::kMsEnable, "Enable", kList, opt::kOnOff, param::kEnable, kEnableKey},
-    {ci::kMsSource, "Source", kSourceList, opt::kMsSource, kNone, &Call<&TaskForCursor::OnScopeSource>},
-    {ci::kMsTime, "Voltage", kRadio, 0, kNone, kScopeTypeKey},
-    {ci::kMsVoltage, "Time", kRadio, 0, kNone, kScopeTypeKey},
-    {ci::kMsScreen, "Screen", kRadio, 0, kNone, kScopeTypeKey},
-    {ci::kMsMode, "Mode", kModeList, opt::kMode, kNone, &Call<&TaskForCursor::OnScopeMode>},
-    {ci::kMsSpare, "", kSpareSlot, 0, kNone, nullptr},
+    {ci::kXySpare, "", kSpareSlot, kU8, 0, kNone, nullptr},
+    {ci::kMsEnable, "Enable", kList, kU8, opt::kOnOff, param::kEnable, kEnableKey},
+    {ci::kMsSource, "Source", kSourceList, kU8, opt::kMsSource, kNone, &Call<&TaskForCursor::OnScopeSource>},
+    {ci::kMsTime, "Voltage", kRadio, kU8, 0, kNone, kScopeTypeKey},
+    {ci::kMsVoltage, "Time", kRadio, kU8, 0, kNone, kScopeTypeKey},
+    {ci::kMsScreen, "Screen", kRadio, kU8, 0, kNone, kScopeTypeKey},
+    {ci::kMsMode, "Mode", kModeList, kU8, opt::kMode, kNone, &Call<&TaskForCursor::OnScopeMode>},
+    {ci::kMsSpare, "", kSpareSlot, kU8, 0, kNone, nullptr},
 };
 
 struct PageRow {
@@ -99,15 +92,6 @@ std::unique_ptr<MenuBlock> MakeCursorMenuBlock()
         def.pageWord = kPages[page].pageWord;
         def.pageHandler = &Call<&TaskForCursor::OnPageKey>;
     }
-    for (const ItemRow& row : kItems) {
-        MenuItemDef& def = block->pages[static_cast<size_t>(row.itemId / kItemsPerMenuPage)]
-                               .items[static_cast<size_t>(row.itemId % kItemsPerMenuPage)];
-        CopyText(row.label, def.label);
-        def.flags = row.flags;
-        def.storageType = menu_storage::kU8;
-        def.optionCount = row.options;
-        def.paramId = row.param;
-        def.handler = row.handler;
-    }
+    FillMenuItems(*block, kItems);
     return block;
 }

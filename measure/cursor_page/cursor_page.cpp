@@ -153,16 +153,9 @@ int32_t TaskForCursor::OnMessage(TaskMessage* msg)
 {
     if (msg == nullptr)
         return 0;
+    if (RunLifecycleSlot(msg))
+        return 0;
     switch (msg->code) {
-    case task_code::kWriteDefaults:
-        SetDefault();
-        return 0;
-    case task_code::kInitialise:
-        Init();
-        return 0;
-    case task_code::kSaveLoadSetup:
-        SaveLoadSetup(msg);
-        return 0;
     case task_code::kReloadTexts:
         Menu().ReloadMenuText(MenuPath().c_str(), block_.get());
         return 0;
