@@ -60,8 +60,9 @@ void BackgroundThreads::StartLinkMonitor()
     StartDetachedThread("link-monitor", [this] { linkMonitor_.Run(BoardPath(kInterfaceList), parts_.clock); });
 }
 
-void BackgroundThreads::StartBacklightFollower()
+void BackgroundThreads::StartBacklightFollower(int16_t shownLevel)
 {
+    backlightFollower_.NoteShown(shownLevel);
     StartDetachedThread("backlight", [this] { backlightFollower_.Run(parts_.clock); });
 }
 

@@ -23,7 +23,8 @@ public:
     // `lock` is main's hold of _SysMutex: the adjustment takes the mutex itself.
     void RunStartupTemperature(SysMutexLock& lock);
     void StartLinkMonitor();
-    void StartBacklightFollower();
+    // From the level the start-up left the backlight at.
+    void StartBacklightFollower(int16_t shownLevel);
     // Main-loop pass, under _SysMutex.
     void CheckUDiskNotice();
     // The font loader's thread, after its wait.

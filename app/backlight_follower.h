@@ -15,6 +15,8 @@ public:
     {
     }
 
+    // The level the backlight already shows, written by someone else before the thread starts.
+    void NoteShown(int16_t level) { lastWritten_ = level; }
     // Writes the state's level when it differs from the last one written.
     void Step();
     // The thread body: a step every 600 ms, for ever.

@@ -12,6 +12,7 @@
 #include "acquisition/trigger/trigger_ctrl.h"
 #include "acquisition/vertical/ysystem.h"
 #include "app/background_threads.h"
+#include "app/backlight_level.h"
 #include "app/detached_thread.h"
 #include "app/font_loader.h"
 #include "app/instrument.h"
@@ -236,7 +237,7 @@ int main()
     background.StartLinkMonitor();
     FinishSettings(parts, selectedChannel);
     HandshakeAndShow(parts, lock, StartScpiLoop);
-    background.StartBacklightFollower();
+    background.StartBacklightFollower(kBacklightStartLevel);
     lock.unlock();
     RunMainLoop(parts, services);
 }

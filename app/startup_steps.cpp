@@ -42,7 +42,6 @@ constexpr int kStartupAdcPhase = 4;
 constexpr uint16_t kChannelBits = 0xF;
 constexpr int kRecord1 = 1;
 constexpr int kBacklightOff = 0;
-constexpr int kBacklightStart = 50;
 // The calibration row whose ADC gain pair the chips start with; every row holds the same pair.
 constexpr int kGainCodeRow = 8;
 constexpr uint16_t kCoarseGainCodes = 16;
@@ -219,7 +218,7 @@ void HandshakeAndShow(const Instrument& parts, SysMutexLock& lock, const std::fu
     startScpiLoop();
     SetBacklightLevel(parts.board, kBacklightOff);
     parts.drawer.OpenFrameBuffer(&parts.board.Display());
-    SetBacklightLevel(parts.board, kBacklightStart);
+    SetBacklightLevel(parts.board, kBacklightStartLevel);
     parts.system.InitSystemKeyEvents();
     parts.drawer.SetWaveDirty();
 }

@@ -188,6 +188,19 @@ TEST_F(BackgroundThreadTest, BacklightFollowerWritesChanges)
     EXPECT_EQ(backlight.levels, (std::vector<int>{70, 50}));
 }
 
+TEST_F(BackgroundThreadTest, BacklightFollowerDoesNotRewriteTheLevelAlreadyShown)
+{
+    RecordingBacklight backlight;
+    BacklightFollower follower(backlight, state_, mutex_);
+    follower.NoteShown(50);
+    state_.SetBacklight(50);
+    follower.Step();
+    EXPECT_TRUE(backlight.levels.empty());
+    state_.SetBacklight(80);
+    follower.Step();
+    EXPECT_EQ(backlight.levels, std::vector<int>{80});
+}
+
 TEST_F(BackgroundThreadTest, WebSideStartsOnlyForTheMakerBrand)
 {
     for (uint8_t brand : {0, 1}) {
