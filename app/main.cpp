@@ -190,6 +190,7 @@ int main()
 {
     programBoard.StartStopWatcher([] { scpiEngine.RemoveQueues(); });
     taskForMath.BindSourceRequestCounter(&SourceRequestCounter);
+    taskForMath.BindFft(fftRequest, spectrumRing);
 
     static const Instrument parts{programBoard.Get(), programClock,   frontPanel,   sysRunInfo,     hwCmdQueue,
                                   ysystem,            xsystem,        triggerCtrl,  sysRunState,    dsoCore,

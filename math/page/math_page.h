@@ -1,8 +1,7 @@
 #pragma once
 // The Math page (id 12, "Math"): the math channel, source 3, computed every pass from the
 // channels' screen traces in one of five modes (MATH, FFT, LOGic, FILTer, ADVance), its menu
-// of 22 pages, its scale, its settings block "TASK-MATH" and its commands. The FFT members are
-// the places that mode plugs into; they do nothing yet. Slots and menu handlers
+// of 22 pages, its scale, its settings block "TASK-MATH" and its commands. Slots and menu handlers
 // run on the main loop, the SCPI handlers on the job worker; both hold _SysMutex, which guards
 // every member.
 
@@ -17,6 +16,7 @@
 #include "acquisition/services/acquisition_services.h"
 #include "framework/menu/sys_tools.h"
 #include "framework/tasks/task.h"
+#include "math/fft/fft_peak_csv.h"
 #include "math/formula/formula_engine.h"
 #include "math/formula/formula_record.h"
 #include "math/page/math_page_binding.h"
@@ -24,6 +24,9 @@
 #include "math/waveform/math_trace.h"
 
 class _math_draw;
+class FftRequest;
+class MagnitudeRing;
+struct MathFftState;
 class MenuModel;
 class Ysystem;
 struct MenuBlock;
@@ -37,13 +40,29 @@ inline constexpr int32_t kSource2 = 3;
 inline constexpr int32_t kParaSet = 8;
 inline constexpr int32_t kFftType = 14;
 inline constexpr int32_t kFftSource = 15;
+inline constexpr int32_t kWindow = 16;
+inline constexpr int32_t kVertical = 17;
+inline constexpr int32_t kPoints = 18;
+inline constexpr int32_t kRealTime = 28;
+inline constexpr int32_t kAverageDetector = 29;
 inline constexpr int32_t kAverageCount = 30;
-inline constexpr int32_t kMarkType = 35;
+inline constexpr int32_t kMaxHold = 31;
+inline constexpr int32_t kMinHold = 32;
+inline constexpr int32_t kMarkType = 35;  // also 42, 49 and 56
+inline constexpr int32_t kAutoMarkSource = 43;
+inline constexpr int32_t kMarkPoints = 44;
+inline constexpr int32_t kAutoMarkList = 45;
+inline constexpr int32_t kThresholdMarkSource = 50;
+inline constexpr int32_t kMarkThreshold = 51;
+inline constexpr int32_t kThresholdMarkList = 52;
+inline constexpr int32_t kManualMarkSource = 57;
 inline constexpr int32_t kModeSel = 77;
 inline constexpr int32_t kSliceSel = 78;
 inline constexpr int32_t kFreqSel = 84;
 inline constexpr int32_t kStartFreq = 85;
 inline constexpr int32_t kEndFreq = 86;
+inline constexpr int32_t kTracking = 87;
+inline constexpr int32_t kSpectrumAverage = 98;
 inline constexpr int32_t kManualSelect = 120;
 inline constexpr int32_t kLogicType = 126;
 inline constexpr int32_t kLogicOperator = 127;
@@ -119,6 +138,8 @@ public:
 
     // The counter the Horizontal page keeps; the page reads and resets it every pass.
     void BindSourceRequestCounter(std::atomic<int32_t>* counter) { sourceRequests_ = counter; }
+    // The hand-over with the FFT worker and the ring it fills; unbound, FFT shows nothing.
+    void BindFft(FftRequest& request, const MagnitudeRing& ring);
 
     // Item and page handlers; code 255 applies the current value without a key.
     void OnType(KeyArg key);
@@ -138,6 +159,24 @@ public:
     void OnManualMarkerPage(KeyArg key);
     // Handlers of the FFT and formula items.
     void OnFftItem(KeyArg key);
+    void OnFftWindow(KeyArg key);
+    void OnFftVertical(KeyArg key);
+    // -1, nothing applied, while stopped (prompt 79) or with the math trace off.
+    int32_t OnFftPoints(KeyArg key);
+    void OnFftDetector(KeyArg key, int32_t itemId);
+    void OnSpectrumAverage(KeyArg key);
+    void OnMarkType(KeyArg key);
+    // The span's knob steps and its labels; code 255 rebuilds the labels only.
+    void ApplyFftSpan(KeyArg key, int32_t value);
+    // Sets the span to bins `start`..`end` (kept within the spectrum) and rebuilds its labels.
+    void SetFftSpan(int32_t start, int32_t end);
+    void ResetFftTraces();
+    void SetMarkThresholdLevel(float level);
+    const MathFftState& Fft() const { return *fft_; }
+    // N/2: the bins of the spectrum.
+    int32_t FftHalfPoints() const;
+    FftReadoutScale FftReadout(bool volts) const;
+    std::string BuildPeakCsv() const;
     void OnFormulaItem(KeyArg key);
 
     // The Math key: the refusals, then the math trace on or off.
@@ -223,15 +262,21 @@ private:
     std::string MenuPath() const;
     void ReadExtraTexts(const std::string& path);
 
-    // Where the FFT and formula work plugs in; nothing yet.
+    // The FFT and formula work.
     void SetUpFft();
     void CheckMemoryDepth();
-    void ApplyFftSpan(KeyArg key, int32_t value);
-    void ResetFftTraces();
     void ResetWaterfall();
     void UserPreset(KeyArg key);
     void ApplyFftSettings();
     void FftPass();
+    bool FftPassDue();
+    bool TakeFftResult(const FftLevelScale& scale);
+    FftLevelScale FftScale() const;
+    void ProcessSpectrum(std::span<const float> bins, const FftLevelScale& scale);
+    void AverageAndHold();
+    void SearchPeaks();
+    void RebuildFftWindow();
+    void UpdateFftLevelLabels();
     void FftLabel();
     void FormulaPass();
     void FormulaLabel();
@@ -277,6 +322,7 @@ private:
     std::array<std::array<char16_t, 24>, 2> thresholdTexts_{};
     std::array<std::array<char16_t, 24>, 2> limitTexts_{};
     TaskEvent scratch_{};
+    std::unique_ptr<MathFftState> fft_;
     // Last, so the commands lose the page before any other member goes.
     MathPageBinding binding_{*this};
 };

@@ -1,0 +1,66 @@
+#pragma once
+// The Math page's FFT state: its side of the hand-over with the worker (the window, the input
+// block and what it posted last), the span, the detector and display traces, the rasters and
+// the peaks. One heap object of the page; every member is touched under _SysMutex only.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "math/fft/fft_columns.h"
+#include "math/fft/fft_peaks.h"
+#include "math/fft/fft_raster.h"
+#include "math/fft/magnitude_ring.h"
+
+class FftRequest;
+
+struct MathFftState {
+    MathFftState() : window(kMaxFftPoints, 0.0F), input(kMaxFftPoints, 0) {}
+
+    // Bound by the composition root; without them the FFT shows nothing.
+    FftRequest* request = nullptr;
+    const MagnitudeRing* ring = nullptr;
+
+    // The page's side of the hand-over.
+    std::vector<float> window;
+    std::vector<uint8_t> input;
+    double inputRate = 0.0;
+    int32_t points = kMinFftPoints;
+    int16_t position = 127;
+    bool fetchInput = true;
+    int32_t waterfallIndex = 0;
+    // What the last post carried; its result is read back by these.
+    int32_t postedPoints = 0;
+    int32_t postedSlot = 0;
+    bool hiddenReset = false;
+
+    // Span and its derived values.
+    int32_t width = kFftColumns;
+    double hzPerBin = 0.0;
+    double hzPerColumn = 0.0;
+    int32_t startColumn = 0;
+    int32_t endColumn = 0;
+    bool labelRebuild = false;
+
+    // Detection.
+    FftDetectorTraces detectors;
+    FftTrace realTime{};
+    FftTrace averaged{};
+    FftTrace averageWork{};
+    FftTrace maxHold{};
+    FftTrace minHold{};
+    int32_t framesSoFar = 0;
+    FftRaster raster{};
+
+    // Markers.
+    FftPeaks peaks;
+    float thresholdLevel = 0.0F;
+
+    // Texts of the FFT view.
+    std::string scaleLabel;
+    std::string spanLabel;
+    std::string startText;
+    std::string centreText;
+    std::string endText;
+    bool updated = false;
+};
