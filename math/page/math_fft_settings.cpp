@@ -231,6 +231,7 @@ void TaskForMath::ResetWaterfall()
 void TaskForMath::SetUpFft()
 {
     services_.state.SetFuncActive(function_flag::kFft);
+    services_.state.SetMathSourceBits(kFftOwnedSources);
     overlayFlags_ |= math_overlay::kFft;
     services_.tasks.AddProcess(task_id::kMath, 0, 0);
     services_.tasks.AddDisplay(task_id::kMath, 0, 0);

@@ -101,6 +101,9 @@ inline constexpr uint32_t kFormulaEditor = 16;
 inline constexpr uint32_t kValuePopup = 32;
 }  // namespace math_overlay
 
+// The sources the FFT draws itself: the math trace and the two hold traces.
+inline constexpr uint16_t kFftOwnedSources = 0x38;
+
 inline constexpr int kMathMenuPages = 22;
 inline constexpr int32_t kMathKey = 44;
 // Logic thresholds are codes + 100, within +-100 codes (4 divisions).
