@@ -197,7 +197,8 @@ int main()
                                   fpgaBus,            fpgaSequences,  paramStore,   keoDraw,        promptMessages,
                                   scpiEngine,         sysTools,       rtcClock,     taskManager,    fontStore,
                                   pictureCache,       taskForUtility, caliData,     TaskTable,      &resourcePlaceholder,
-                                  taskForSystem,      factoryInfo,    &fftWorker};
+                                  taskForSystem,      factoryInfo,    &fftWorker,
+                                  &taskForMath.FftTexts()};
     static InstrumentWiring wiring(parts);
     InstrumentWiring::WireMeasurement(measureEngine, measureAcquisition, taskForMeasure, cursorParams);
     static BackgroundThreads background(parts);

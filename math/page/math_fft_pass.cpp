@@ -123,7 +123,7 @@ void TaskForMath::ProcessSpectrum(std::span<const float> bins, const FftLevelSca
     look.increment = fft.postedPoints <= kSmallRasterPoints ? kSmallIncrement : kLargeIncrement;
     look.zoom = services_.state.GetZoomMode() == 1;
     PaintFftRaster(fft.realTime, look, fft.raster);
-    fft.updated = true;
+    fft.record.updated = true;
     if (fft.labelRebuild) {
         fft.labelRebuild = false;
         ApplyFftSpan(KeyArg{menu_key::kApply, 1, 0}, 0);

@@ -155,7 +155,7 @@ int32_t TaskForMath::OnFftPoints(KeyArg key)
     if (fft_->request != nullptr)
         fft_->request->Invalidate();
     services_.core.ClearTrace(ItemValue(item::kFftSource));
-    fft_->updated = true;
+    fft_->record.updated = true;
     fft_->fetchInput = true;
     services_.state.RequestFftInput();
     services_.core.ResetDoneMask();

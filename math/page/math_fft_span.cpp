@@ -36,6 +36,7 @@ constexpr uint64_t kKnobTarget = 0x20;
 constexpr int32_t kCentreItem = 92;
 constexpr int32_t kWidthItem = 93;
 constexpr int kDecibelUnit = 4;
+constexpr int kTopLevel = 227;
 
 std::string FrequencyText(double hertz)
 {
@@ -143,31 +144,51 @@ void TaskForMath::ApplyFftSpan(KeyArg key, int32_t)
         decibels ? FormatWithSiPrefix(DecibelsPerDivAt(mathIndex)) + "dB" : MathScaleLabel(voltsPerDiv, 0);
     ScaledValue split;
     ScaleFreqUnit(split, rate * 0.5 / kOverviewColumns * kGridDivisions);
-    fft_->spanLabel = readout_text::Format("%.2lf%sHz/div  %s %d Points", split.value,
+    fft_->record.spanLabel = readout_text::Format("%.2lf%sHz/div  %s %d Points", split.value,
                                            std::string(readout_text::PointPrefix(split.code)).c_str(),
                                            scaleText.c_str(), half);
     ScaleFreqUnit(split, rate);
     ScaledValue perDiv;
     ScaleFreqUnit(perDiv, fft_->hzPerColumn * kGridDivisions);
-    fft_->scaleLabel = readout_text::Format("%s  %.2lf%sSa/s  %.2lf%sHz/div", scaleText.c_str(), split.value,
+    fft_->record.scaleLabel = readout_text::Format("%s  %.2lf%sSa/s  %.2lf%sHz/div", scaleText.c_str(), split.value,
                                             std::string(readout_text::PointPrefix(split.code)).c_str(),
                                             perDiv.value, std::string(readout_text::PointPrefix(perDiv.code)).c_str());
     services_.state.SetMathScaleText(scaleText.c_str());
-    fft_->startText = FrequencyText(span.start * fft_->hzPerBin);
-    fft_->endText = FrequencyText(span.end * fft_->hzPerBin);
-    fft_->centreText = FrequencyText((span.start + width / 2) * fft_->hzPerBin);
+    fft_->record.start = FrequencyText(span.start * fft_->hzPerBin);
+    fft_->record.end = FrequencyText(span.end * fft_->hzPerBin);
+    fft_->record.centre = FrequencyText((span.start + width / 2) * fft_->hzPerBin);
     fft_->startColumn = static_cast<int32_t>(static_cast<int64_t>(span.start) * kOverviewColumns / half);
     fft_->endColumn = static_cast<int32_t>(static_cast<int64_t>(span.end) * kOverviewColumns / half);
-    fft_->updated = true;
+    UpdateFftLevelLabels();
     if (span.start != oldStart || span.end != oldEnd)
         ResetFftTraces();
 }
 
-void TaskForMath::UpdateFftLevelLabels() { fft_->updated = true; }
+const FftDisplayRecordProvider& TaskForMath::FftTexts() const { return fft_->record; }
+
+void TaskForMath::UpdateFftLevelLabels()
+{
+    const Ysystem& vertical = services_.vertical;
+    const int position = vertical.GetChPos(source_id::kMath);
+    const int mathIndex = vertical.GetChScaleIndex(source_id::kMath);
+    const bool decibels = ItemValue(item::kVertical) == 1;
+    const double perCode = (decibels ? DecibelsPerDivAt(mathIndex) : VoltsPerDivAt(mathIndex)) / kCodesPerDiv;
+    FftDisplayRecord& record = fft_->record;
+    for (int k = 1; k <= FftDisplayRecordProvider::kLevelCount; ++k) {
+        const double value = (kTopLevel - position - kCodesPerDiv * k) * perCode;
+        ScaledValue split;
+        ScaleMicroToMega(split, value);
+        const auto level = static_cast<size_t>(k - 1);
+        record.levelValues[level] = readout_text::Format("%.2lf", split.value);
+        const char* unit = SysTools::UnitText(decibels ? kDecibelUnit : 0, split.code);
+        record.levelUnits[level] = value != 0.0 && unit != nullptr ? unit : "";
+    }
+    record.updated = true;
+}
 
 void TaskForMath::FftLabel()
 {
     const bool decibels = ItemValue(item::kVertical) == 1;
     services_.vertical.SetChUnit(source_id::kMath, decibels ? kDecibelUnit : 0);
-    services_.state.SetMathLabel(fft_->scaleLabel.c_str());
+    services_.state.SetMathLabel(fft_->record.scaleLabel.c_str());
 }

@@ -4,10 +4,10 @@
 // the peaks. One heap object of the page; every member is touched under _SysMutex only.
 
 #include <cstdint>
-#include <string>
 #include <vector>
 
 #include "math/fft/fft_columns.h"
+#include "math/fft/fft_display_record.h"
 #include "math/fft/fft_peaks.h"
 #include "math/fft/fft_raster.h"
 #include "math/fft/magnitude_ring.h"
@@ -56,11 +56,5 @@ struct MathFftState {
     FftPeaks peaks;
     float thresholdLevel = 0.0F;
 
-    // Texts of the FFT view.
-    std::string scaleLabel;
-    std::string spanLabel;
-    std::string startText;
-    std::string centreText;
-    std::string endText;
-    bool updated = false;
+    FftDisplayRecord record;
 };

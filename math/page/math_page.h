@@ -24,6 +24,7 @@
 #include "math/waveform/math_trace.h"
 
 class _math_draw;
+class FftDisplayRecordProvider;
 class FftRequest;
 class MagnitudeRing;
 struct MathFftState;
@@ -176,6 +177,7 @@ public:
     void ResetFftTraces();
     void SetMarkThresholdLevel(float level);
     const MathFftState& Fft() const { return *fft_; }
+    const FftDisplayRecordProvider& FftTexts() const;
     // N/2: the bins of the spectrum.
     int32_t FftHalfPoints() const;
     FftReadoutScale FftReadout(bool volts) const;
