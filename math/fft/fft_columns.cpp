@@ -32,8 +32,9 @@ void BuildFftColumns(const FftSpan& span, uint16_t mask, const FftLevelScale& sc
     const auto last = static_cast<int32_t>(span.bins.size()) - 1;
     const auto bin = [last](int32_t i) { return std::clamp(i, 0, last); };
     std::span<const float> bins = span.bins;
+    // The span may end at N/2 itself; only the reads stop at the last bin.
     int32_t b0 = bin(span.start);
-    int32_t n = std::max(bin(span.end) - b0, 1);
+    int32_t n = std::max(std::clamp(span.end, b0, last + 1) - b0, 1);
     UpSampled upSampled{};
     if (n < span.width) {
         const int32_t p = span.width / n + 1;

@@ -19,8 +19,9 @@ bool MoveFftSpan(FftSpanEdges& span, int32_t halfPoints, int32_t startMove, int3
                 moved = {halfPoints - kMinFftSpanBins, halfPoints};
             else if (moved.start <= 0)
                 moved = {0, kMinFftSpanBins};
-            else
-                moved.end = moved.start + kMinFftSpanBins;
+            else  // a width shrunk below the least keeps its centre
+                moved = {(moved.start + moved.end) / 2 - kMinFftSpanBins / 2,
+                         (moved.start + moved.end) / 2 + kMinFftSpanBins / 2};
         }
     } else if (startMove != 0) {
         const int32_t kept = std::clamp(moved.start, 0, std::max(span.end - kMinFftSpanBins, 0));
