@@ -55,3 +55,30 @@ FftSpanEdges WidenFftSpan(FftSpanEdges span, int32_t width, int32_t halfPoints)
         out = {halfPoints - w, halfPoints};
     return out;
 }
+
+FftSpanEdges EnterFftCentre(FftSpanEdges span, int32_t centre, int32_t halfPoints)
+{
+    constexpr int32_t kEdgeSpan = 2;
+    if (centre <= 0)
+        return {0, kEdgeSpan};
+    if (centre >= halfPoints)
+        return {halfPoints - kEdgeSpan, halfPoints};
+    const int32_t half = std::min({(span.end - span.start) / 2, centre, halfPoints - centre});
+    return {centre - half, centre + half};
+}
+
+FftSpanEdges EnterFftWidth(FftSpanEdges span, int32_t width, int32_t halfPoints)
+{
+    constexpr int32_t kNarrowest = 19;
+    constexpr int32_t kNarrowHalf = 10;
+    if (width > halfPoints)
+        return {0, halfPoints};
+    const int32_t c = span.start + (span.end - span.start) / 2;
+    const int32_t half = width <= kNarrowest ? kNarrowHalf : width / 2;
+    FftSpanEdges out{c - half, c + half};
+    if (out.start < 0)
+        out = {0, 2 * half};
+    if (out.end > halfPoints)
+        out = {halfPoints - 2 * half, halfPoints};
+    return {std::max(out.start, 0), std::min(out.end, halfPoints)};
+}

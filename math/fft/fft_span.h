@@ -21,3 +21,11 @@ FftSpanEdges CentreFftSpan(FftSpanEdges span, int32_t centre, int32_t halfPoints
 
 // `width` bins (10..halfPoints) around the span's centre, moved inside at the ends.
 FftSpanEdges WidenFftSpan(FftSpanEdges span, int32_t width, int32_t halfPoints);
+
+// The number keyboard's centre: 0..2 at or below 0, N/2 - 2..N/2 at or above N/2, else the
+// span's width around it, shrunk evenly where it would pass an end.
+FftSpanEdges EnterFftCentre(FftSpanEdges span, int32_t centre, int32_t halfPoints);
+
+// The number keyboard's width around the span's centre: all bins above N/2, centre +-10 up to
+// 19 bins, else centre +- width / 2 moved inside at the ends.
+FftSpanEdges EnterFftWidth(FftSpanEdges span, int32_t width, int32_t halfPoints);

@@ -237,6 +237,7 @@ void TaskForMath::SetUpFft()
     services_.tasks.AddDisplay(task_id::kMath, 0, 0);
     fft_->peaks = FftPeaks{};
     fft_->width = kFftColumns;
+    GiveSpanKnobToFirstItems();
     ApplyFftSettings();
 }
 

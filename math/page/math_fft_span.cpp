@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "acquisition/capture/dso_core.h"
 #include "acquisition/vertical/vertical_tables.h"
@@ -18,6 +19,7 @@
 #include "framework/prompts/prompt_messages.h"
 #include "math/fft/fft_span.h"
 #include "math/page/math_fft_state.h"
+#include "math/page/math_item_text.h"
 #include "math/page/math_page.h"
 #include "math/waveform/math_labels.h"
 
@@ -32,9 +34,6 @@ constexpr int32_t kFastKnobCount = 11;
 constexpr int32_t kFastKnobFactor = 5;
 constexpr int32_t kOverviewColumns = 350;
 constexpr int32_t kGridDivisions = 50;  // 50 columns a division
-constexpr uint64_t kKnobTarget = 0x20;
-constexpr int32_t kCentreItem = 92;
-constexpr int32_t kWidthItem = 93;
 constexpr int kDecibelUnit = 4;
 constexpr int kTopLevel = 227;
 
@@ -107,7 +106,7 @@ void TaskForMath::ApplyFftSpan(KeyArg key, int32_t)
     }
     FftSpanEdges span{std::clamp(oldStart, 0, half), std::clamp(oldEnd, 0, half)};
     if (step != 0) {
-        const auto targeted = [&](int32_t itemId) { return (Menu().GetItemFlags(itemId) & kKnobTarget) != 0; };
+        const auto targeted = [&](int32_t itemId) { return menu_flag::Has(Menu().GetItemFlags(itemId), menu_flag::kKnobSelected); };
         int32_t startMove = 0;
         int32_t endMove = 0;
         if (ItemValue(item::kFreqSel) == 0) {
@@ -117,9 +116,9 @@ void TaskForMath::ApplyFftSpan(KeyArg key, int32_t)
             } else if (targeted(item::kEndFreq)) {
                 endMove = step;
             }
-        } else if (targeted(kCentreItem)) {
+        } else if (targeted(item::kCentreFreq)) {
             startMove = endMove = step;
-        } else if (targeted(kWidthItem)) {
+        } else if (targeted(item::kBandwidth)) {
             startMove = -step;
             endMove = step;
         }
@@ -157,6 +156,16 @@ void TaskForMath::ApplyFftSpan(KeyArg key, int32_t)
     fft_->record.start = FrequencyText(span.start * fft_->hzPerBin);
     fft_->record.end = FrequencyText(span.end * fft_->hzPerBin);
     fft_->record.centre = FrequencyText((span.start + width / 2) * fft_->hzPerBin);
+    const std::array<std::pair<int32_t, std::string>, 4> itemTexts{{
+        {item::kStartFreq, fft_->record.start},
+        {item::kEndFreq, fft_->record.end},
+        {item::kCentreFreq, fft_->record.centre},
+        {item::kBandwidth, FrequencyText(width * fft_->hzPerBin)},
+    }};
+    for (size_t i = 0; i < itemTexts.size(); ++i) {
+        WidenInto(fft_->spanTexts[i], itemTexts[i].second.c_str());
+        Menu().BindItemData(itemTexts[i].first, fft_->spanTexts[i].data());
+    }
     fft_->startColumn = static_cast<int32_t>(static_cast<int64_t>(span.start) * kOverviewColumns / half);
     fft_->endColumn = static_cast<int32_t>(static_cast<int64_t>(span.end) * kOverviewColumns / half);
     UpdateFftLevelLabels();

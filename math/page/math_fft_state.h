@@ -3,6 +3,7 @@
 // block and what it posted last), the span, the detector and display traces, the rasters and
 // the peaks. One heap object of the page; every member is touched under _SysMutex only.
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -41,6 +42,10 @@ struct MathFftState {
     int32_t startColumn = 0;
     int32_t endColumn = 0;
     bool labelRebuild = false;
+    // The last selection of Start, End, Centre and Width, for a quick second one.
+    std::array<int64_t, 4> spanSelectedMs{};
+    // The value texts of those items; the menu keeps pointers to them.
+    std::array<std::array<char16_t, 52>, 4> spanTexts{};
 
     // Detection.
     FftDetectorTraces detectors;

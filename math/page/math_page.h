@@ -63,6 +63,8 @@ inline constexpr int32_t kFreqSel = 84;
 inline constexpr int32_t kStartFreq = 85;
 inline constexpr int32_t kEndFreq = 86;
 inline constexpr int32_t kTracking = 87;
+inline constexpr int32_t kCentreFreq = 92;
+inline constexpr int32_t kBandwidth = 93;
 inline constexpr int32_t kSpectrumAverage = 98;
 inline constexpr int32_t kManualSelect = 120;
 inline constexpr int32_t kLogicType = 126;
@@ -170,6 +172,14 @@ public:
     void OnFftDetector(KeyArg key, int32_t itemId);
     void OnSpectrumAverage(KeyArg key);
     void OnMarkType(KeyArg key);
+    // The span items: soft key, knob, number keyboard and a quick second selection.
+    void OnStartFreq(KeyArg key);
+    void OnEndFreq(KeyArg key);
+    void OnCentreFreq(KeyArg key);
+    void OnBandwidth(KeyArg key);
+    // A finished number-keyboard entry of a span item: the keyboard's result code (22 Max,
+    // 23 Min, 24 Default, another positive code a typed value) and the typed hertz.
+    void EnterFftSpanValue(int32_t itemId, int32_t result, double hertz);
     // The span's knob steps and its labels; code 255 rebuilds the labels only.
     void ApplyFftSpan(KeyArg key, int32_t value);
     // Sets the span to bins `start`..`end` (kept within the spectrum) and rebuilds its labels.
@@ -241,6 +251,10 @@ private:
     void UpdateThresholdTexts();
     void CloseFilterLimitPopup();
     void CloseKeyboard();
+    // The soft key of a level item: the first press makes it the knob target (taking it from
+    // `other`), the next opens the number keyboard and the one after that closes it.
+    enum class LevelKeyStep { kTargeted, kOpened, kClosed };
+    LevelKeyStep StepLevelSoftKey(int32_t itemId, int32_t other);
     void ThresholdKnob(KeyArg key, int which);
     void LimitKnob(KeyArg key, int32_t itemId);
     void CopyToOtherThresholdWhenSameSource(int32_t changed);
@@ -271,6 +285,9 @@ private:
     void SetUpFft();
     void CheckMemoryDepth();
     void ResetWaterfall();
+    void OnFftSpanItem(KeyArg key, int32_t itemId);
+    // Start and Centre take the knob of their pairs.
+    void GiveSpanKnobToFirstItems();
     void UserPreset(KeyArg key);
     void ApplyFftSettings();
     void FftPass();

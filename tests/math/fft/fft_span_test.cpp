@@ -61,3 +61,23 @@ TEST(FftSpanTest, AWidthStaysAroundTheCentreAndInside)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FftSpanTest, KeyboardEntriesMayNarrowTheSpanBelowTen)
+{
+    const FftSpanEdges atEnd = EnterFftCentre({1000, 1400}, kHalf, kHalf);
+    EXPECT_EQ(atEnd.start, kHalf - 2);
+    EXPECT_EQ(atEnd.end, kHalf);
+    const FftSpanEdges nearStart = EnterFftCentre({1000, 1400}, 50, kHalf);  // shrunk evenly
+    EXPECT_EQ(nearStart.start, 0);
+    EXPECT_EQ(nearStart.end, 100);
+    const FftSpanEdges narrow = EnterFftWidth({1000, 1400}, 15, kHalf);
+    EXPECT_EQ(narrow.start, 1190);
+    EXPECT_EQ(narrow.end, 1210);
+    const FftSpanEdges atTop = EnterFftWidth({4000, 4096}, 400, kHalf);
+    EXPECT_EQ(atTop.start, kHalf - 400);
+    EXPECT_EQ(atTop.end, kHalf);
+}
+
+}  // namespace

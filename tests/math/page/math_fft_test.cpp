@@ -121,3 +121,70 @@ TEST_F(MathFftTest, PointsChangedWhileTheWorkerRunsAreUsedOnlyFromTheirOwnResult
 }
 
 }  // namespace
+
+namespace {
+
+class MathFftSpanTest : public MathFftTest {
+protected:
+    MathFftSpanTest()
+    {
+        EXPECT_TRUE(PassUntilSpectrum());
+        Locked([&] { page_.Menu().SetPage(item::kStartFreq); });
+    }
+    void Key(int32_t itemId, uint16_t code, uint16_t count = 1)
+    {
+        Locked([&] {
+            const KeyArg key{code, count, 0};
+            if (itemId == item::kStartFreq)
+                page_.OnStartFreq(key);
+            else
+                page_.OnEndFreq(key);
+        });
+    }
+    void Span(uint32_t start, uint32_t end)
+    {
+        SetValue(item::kStartFreq, start);
+        SetValue(item::kEndFreq, end);
+    }
+    static constexpr uint16_t kStartKey = menu_key::kSoftKey1 + 1;
+    static constexpr uint16_t kEndKey = menu_key::kSoftKey1 + 2;
+    static constexpr int32_t kTypedValue = 14;  // the keyboard's Enter
+};
+
+TEST_F(MathFftSpanTest, TheKnobMovesTheTargetEdgeFiveTimesFasterFromElevenSteps)
+{
+    Span(100, 4000);  // Start holds the knob from the set-up
+    Key(item::kStartFreq, menu_key::kSelectRight, 11);
+    EXPECT_EQ(Value(item::kStartFreq), 155u);
+    Key(item::kStartFreq, menu_key::kSelectLeft, 10);
+    EXPECT_EQ(Value(item::kStartFreq), 145u);
+    Span(0, 4000);
+    Key(item::kStartFreq, menu_key::kSelectLeft);
+    EXPECT_EQ(Value(item::kStartFreq), 0u);
+    EXPECT_EQ(Prompt(), 7);
+}
+
+TEST_F(MathFftSpanTest, ASecondSelectionWithinASecondPutsTheEdgeBack)
+{
+    Span(100, 200);
+    Key(item::kEndFreq, kEndKey);
+    Key(item::kStartFreq, kStartKey);  // the knob moves over
+    EXPECT_EQ(Value(item::kEndFreq), 200u);
+    Key(item::kEndFreq, kEndKey);  // End again, within the second
+    EXPECT_EQ(Value(item::kEndFreq), 4095u);
+    rig_.clock.SleepFor(1500);
+    Key(item::kStartFreq, kStartKey);
+    EXPECT_EQ(Value(item::kStartFreq), 100u);
+}
+
+TEST_F(MathFftSpanTest, AnEnteredEndOfZeroStaysOneAboveTheStart)
+{
+    Span(5, 200);
+    Key(item::kEndFreq, kEndKey);
+    Key(item::kEndFreq, kEndKey);  // opens the keyboard
+    ASSERT_NE(page_.GetPopupFlags() & math_overlay::kValuePopup, 0u);
+    Locked([&] { page_.EnterFftSpanValue(item::kEndFreq, kTypedValue, 0.0); });
+    EXPECT_EQ(Value(item::kEndFreq), 6u);
+}
+
+}  // namespace
