@@ -115,6 +115,9 @@ inline constexpr PictureCatalogEntry kScreenPictures[] = {
     Plain(166, "Data/PicResource/WidgetX/progress-step.bmp", 8, 10),
     Keyed(167, "Data/PicResource/StatusBarX/counter-box.bmp", 210, 24),
     Keyed(169, "Data/PicResource/WidgetX/number-pad.bmp", 250, 250),
+    // The scroll mark of the long lists and the panel of the peak and bus event tables.
+    Keyed(184, "Data/PicResource/WidgetX/scroll-mark.bmp", 8, 24),
+    Keyed(187, "Data/PicResource/WidgetX/table-panel.bmp", 350, 300),
 
     // Palette rows of the raster traces.
     Plain(170, "Data/PicResource/PaletteX/grading.bmp", 256, 1),

@@ -33,4 +33,5 @@ void TaskForMath::DrawFft()
         traces |= kMinHoldTraceBit;
     if (traces != 0)
         drawer.DrawTraces(traces);
+    DrawFftMarkers();
 }

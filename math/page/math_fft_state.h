@@ -60,6 +60,8 @@ struct MathFftState {
     // Markers.
     FftPeaks peaks;
     float thresholdLevel = 0.0F;
+    int32_t manualColumn = 0;
+    int32_t tableScroll = 0;
 
     FftDisplayRecord record;
 };

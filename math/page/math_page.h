@@ -312,6 +312,10 @@ private:
     void MoveToAllowedKey();
     void CloseFftKnobList();
     void DrawFft();
+    void DrawFftMarkers();
+    void DrawPeakTable();
+    // "%.2lf mV" of a level in Vrms, "%3.2fdBV" in dBVrms.
+    std::string FftAmplitudeText(float level) const;
     void DrawFormulaPanel();
 
     const AcquisitionServices& services_;
