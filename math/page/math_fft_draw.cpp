@@ -34,4 +34,6 @@ void TaskForMath::DrawFft()
     if (traces != 0)
         drawer.DrawTraces(traces);
     DrawFftMarkers();
+    // The table has its own switch, Mark List, besides the markers' enable.
+    DrawPeakTable();
 }

@@ -142,7 +142,6 @@ void TaskForMath::DrawFftMarkers()
         screen.DrawText(layout.frequencyRow, textCol, frequency.c_str(), kTextColour, kLayer);
         screen.DrawText(layout.amplitudeRow, textCol, amplitude.c_str(), kTextColour, kLayer);
     }
-    DrawPeakTable();
 }
 
 void TaskForMath::DrawPeakTable()
