@@ -124,7 +124,7 @@ void TaskForMath::ProcessSpectrum(std::span<const float> bins, const FftLevelSca
     look.zoom = services_.state.GetZoomMode() == 1;
     PaintFftRaster(fft.realTime, look, fft.raster);
     fft.record.updated = true;
-    if (fft.labelRebuild) {
+    if (fft.labelRebuild || fft.inputRate != fft.spanRate) {
         fft.labelRebuild = false;
         ApplyFftSpan(KeyArg{menu_key::kApply, 1, 0}, 0);
     }

@@ -31,6 +31,8 @@ constexpr int32_t kAcquireDepthItem = 2;
 constexpr double kShortestDepth = 7000.0;
 constexpr float kMaxHoldStart = -23768.0F;
 constexpr float kMinHoldStart = 1073741824.0F;
+// A key on the vertical or the time base restarts min hold lower than a reset does.
+constexpr float kMinHoldRestart = 32768.0F;
 constexpr int32_t kAverageOptions = 10;
 constexpr int32_t kMinAverageCount = 2;
 constexpr int32_t kMaxAverageCount = 512;
@@ -252,6 +254,35 @@ void TaskForMath::ApplyFftSettings()
     services_.state.RequestFftInput();
     if (IsMathShown() && ItemValue(item::kType) == math_mode::kFft)
         CheckMemoryDepth();
+}
+
+void TaskForMath::NotifyFft(uint16_t code)
+{
+    constexpr uint16_t kFirstVerticalKey = 67;
+    constexpr uint16_t kLastVerticalKey = 72;
+    constexpr uint16_t kTimeBaseLeftKey = 76;
+    constexpr uint16_t kTimeBaseRightKey = 77;
+    constexpr uint16_t kLastTimeBaseKey = 78;
+    // Points refuses to work while stopped; a stopped display keeps the settings in force.
+    if (!IsStopped())
+        OnFftPoints(kApplyKey);
+    ApplyFftSpan(kApplyKey, 0);
+    if (code >= kFirstVerticalKey && code <= kLastVerticalKey)
+        UpdateFftLevelLabels();
+    if (code >= kFirstVerticalKey && code <= kLastTimeBaseKey) {
+        fft_->averaged.fill(0.0F);
+        fft_->maxHold.fill(kMaxHoldStart);
+        fft_->minHold.fill(kMinHoldRestart);
+        if (IsStopped())
+            ResetFftTraces();
+    }
+    if (code == kLastTimeBaseKey)
+        ResetFftTraces();
+    // The time-base knob's new rate is in force only after this key: the next pass rebuilds.
+    if (code == kTimeBaseLeftKey || code == kTimeBaseRightKey) {
+        CheckMemoryDepth();
+        fft_->labelRebuild = true;
+    }
 }
 
 void TaskForMath::UserPreset(KeyArg) {}

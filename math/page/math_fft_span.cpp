@@ -130,7 +130,7 @@ void TaskForMath::ApplyFftSpan(KeyArg key, int32_t)
     const int32_t width = span.end - span.start;
 
     const double rate = services_.core.CalcDecimatedRate();
-    fft_->inputRate = rate;
+    fft_->spanRate = rate;
     fft_->hzPerBin = rate * 0.5 / half;
     fft_->hzPerColumn = width * fft_->hzPerBin / std::max(fft_->width, 1);
 

@@ -106,7 +106,7 @@ void TaskForMath::EnterFftSpanValue(int32_t itemId, int32_t result, double hertz
         // An entry means nothing without a known bin width.
         if (!std::isfinite(hertz) || !(hzPerBin > 0.0) || !std::isfinite(hzPerBin))
             return;
-        bin = hertz > fft_->inputRate * 0.5 ? half
+        bin = hertz > fft_->spanRate * 0.5 ? half
               : hertz < 0.0                  ? 0
                                              : static_cast<int32_t>(std::min(std::trunc(hertz / hzPerBin + 0.5), 1.0 * half));
     }

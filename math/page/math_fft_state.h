@@ -37,6 +37,8 @@ struct MathFftState {
 
     // Span and its derived values.
     int32_t width = kFftColumns;
+    // The rate the span's texts were made at; an input block of another rebuilds them.
+    double spanRate = 0.0;
     double hzPerBin = 0.0;
     double hzPerColumn = 0.0;
     int32_t startColumn = 0;

@@ -270,7 +270,8 @@ void TaskForMath::Notify(TaskMessage* msg, int32_t)
     }
     const int32_t mode = services_.state.GetMathType();
     if (mode == math_mode::kFft) {
-        ApplyFftSettings();
+        if (IsMathShown())
+            NotifyFft(code);
     } else {
         if (mode == math_mode::kMath && (code == kCh1Key || code == kCh2Key)) {
             ApplySourceRule(item::kSource1);

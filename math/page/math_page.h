@@ -290,6 +290,8 @@ private:
     void GiveSpanKnobToFirstItems();
     void UserPreset(KeyArg key);
     void ApplyFftSettings();
+    // A key of a listened page while FFT is shown: the settings follow a new time base or scale.
+    void NotifyFft(uint16_t code);
     void FftPass();
     bool FftPassDue();
     bool TakeFftResult(const FftLevelScale& scale);
