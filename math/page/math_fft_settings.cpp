@@ -218,7 +218,6 @@ void TaskForMath::ResetFftTraces()
     for (const int source : {source_id::kMath, source_id::kFftMaxHold, source_id::kFftMinHold})
         services_.core.ClearTrace(source);
     fft_->averaged.fill(0.0F);
-    fft_->averageWork.fill(0.0F);
     fft_->maxHold.fill(kMaxHoldStart);
     fft_->minHold.fill(kMinHoldStart);
     fft_->framesSoFar = 0;

@@ -53,7 +53,6 @@ struct MathFftState {
     FftDetectorTraces detectors;
     FftTrace realTime{};
     FftTrace averaged{};
-    FftTrace averageWork{};
     FftTrace maxHold{};
     FftTrace minHold{};
     int32_t framesSoFar = 0;
