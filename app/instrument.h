@@ -10,6 +10,7 @@ class CaliData;
 class Clock;
 class DsoCore;
 class FactoryInfo;
+class FftDisplayRecordProvider;
 class FftWorker;
 class FontStore;
 class FpgaBus;
@@ -67,4 +68,6 @@ struct Instrument {
     FactoryInfo& factory;
     // Started once at the end of the settings; none in tests that leave the FFT alone.
     FftWorker* fftWorker;
+    // The math side's FFT texts for the drawer; none in tests that leave the FFT alone.
+    const FftDisplayRecordProvider* fftTexts;
 };

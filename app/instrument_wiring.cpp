@@ -129,6 +129,7 @@ void InstrumentWiring::WireDrawer()
     p.drawer.SetReadoutInputs({&p.vertical, &p.horizontal, &p.trigger, &p.panel, &p.tools});
     p.drawer.SetRunState(&p.state);
     p.drawer.SetBannerIdentity(&p.utility);
+    p.drawer.SetFftDisplayRecordProvider(p.fftTexts);
 }
 
 void InstrumentWiring::WireScpiTransports(const ScpiTransportSettings& transports)

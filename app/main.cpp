@@ -192,13 +192,15 @@ int main()
 {
     programBoard.StartStopWatcher([] { scpiEngine.RemoveQueues(); });
     taskForMath.BindSourceRequestCounter(&SourceRequestCounter);
+    taskForMath.BindFft(fftRequest, spectrumRing);
 
     static const Instrument parts{programBoard.Get(), programClock,   frontPanel,   sysRunInfo,     hwCmdQueue,
                                   ysystem,            xsystem,        triggerCtrl,  sysRunState,    dsoCore,
                                   fpgaBus,            fpgaSequences,  paramStore,   keoDraw,        promptMessages,
                                   scpiEngine,         sysTools,       rtcClock,     taskManager,    fontStore,
                                   pictureCache,       taskForUtility, caliData,     TaskTable,      &resourcePlaceholder,
-                                  taskForSystem,      factoryInfo,    &fftWorker};
+                                  taskForSystem,      factoryInfo,    &fftWorker,
+                                  &taskForMath.FftTexts()};
     static InstrumentWiring wiring(parts);
     InstrumentWiring::WireMeasurement(measureEngine, measureAcquisition, taskForMeasure, cursorDraw);
     static BackgroundThreads background(parts);

@@ -13,6 +13,11 @@ inline constexpr std::array<float, 39> kVoltsPerDiv{
     2.0f,    5.0f,    10.0f,   20.0f, 50.0f, 100.0f, 200.0f, 500.0f, 1e3f, 2e3f, 5e3f, 1e4f, 2e4f,
     5e4f,    1e5f,    2e5f,    5e5f,  1e6f,  2e6f,  5e6f,   1e7f,   2e7f,  5e7f, 1e8f, 2e8f, 5e8f};
 
+// The math channel's decibels a division in an FFT of dBVrms: 1-2-5 steps from 0.02 dB.
+inline constexpr std::array<double, 39> kDecibelsPerDiv{
+    0.02, 0.05, 0.1, 0.2, 0.5, 1, 2, 5, 10, 20, 50, 100, 200, 500, 1e3, 2e3, 5e3, 1e4, 2e4, 5e4,
+    1e5,  2e5,  5e5, 1e6, 2e6, 5e6, 1e7, 2e7, 5e7, 1e8, 2e8, 5e8, 1e9, 2e9, 5e9, 1e10, 2e10, 5e10, 1e11};
+
 inline constexpr int kOneVoltIndex = 12;
 inline constexpr int kMinChannelIndex = 2;
 inline constexpr int kMaxChannelIndex = 16;
@@ -46,4 +51,14 @@ inline float VoltsPerDivAt(int index)
     if (index >= static_cast<int>(kVoltsPerDiv.size()))
         return kVoltsPerDiv.back();
     return kVoltsPerDiv[static_cast<size_t>(index)];
+}
+
+// The decibels a division of a step; an index outside the table takes the nearest end.
+inline double DecibelsPerDivAt(int index)
+{
+    if (index < 0)
+        return kDecibelsPerDiv.front();
+    if (index >= static_cast<int>(kDecibelsPerDiv.size()))
+        return kDecibelsPerDiv.back();
+    return kDecibelsPerDiv[static_cast<size_t>(index)];
 }

@@ -1,6 +1,6 @@
 #pragma once
-// The texts of the FFT display record that the graticule labels an FFT view with. The math
-// side keeps the record; the drawer only reads it while an FFT view is shown.
+// The texts of the FFT display record that the graticule labels an FFT view with and the math
+// readout shows. The math side keeps the record; the drawer only reads it while an FFT is shown.
 
 #include <string>
 
@@ -15,4 +15,6 @@ public:
     // Level row 0 (top) .. kLevelCount - 1: its value and its unit.
     virtual std::string LevelValueText(int index) const = 0;
     virtual std::string LevelUnitText(int index) const = 0;
+    // Volts or decibels a division, the sample rate and hertz a division, for the math readout.
+    virtual std::string ScaleLabelText() const = 0;
 };

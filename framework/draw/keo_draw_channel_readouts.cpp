@@ -7,6 +7,7 @@
 #include "core/state/sys_run_state.h"
 #include "core/text/timebase_texts.h"
 #include "core/text/unit_scaling.h"
+#include "framework/draw/fft_display_record_provider.h"
 #include "framework/draw/horizontal_readout.h"
 #include "framework/draw/keo_draw.h"
 #include "framework/draw/readout_layout.h"
@@ -90,7 +91,9 @@ void keo_draw::DrawChannelReadout(int channel, int col)
 
 int keo_draw::DrawMathReadout(int col)
 {
-    const std::string& text = state_->GetMathScaleText();
+    // A shown FFT reads its scale, rate and hertz a division from the math side's record.
+    const std::string text =
+        view_.mathIsFft != 0 && fftTexts_ != nullptr ? fftTexts_->ScaleLabelText() : state_->GetMathScaleText();
     if (!readout::Shown(view_.sourceMask, source_id::kMath) || text.empty())
         return col;
     return DrawText(457, col, text.c_str(), SourceColor(source_id::kMath), 2);

@@ -115,9 +115,12 @@ inline constexpr PictureCatalogEntry kScreenPictures[] = {
     Plain(166, "Data/PicResource/WidgetX/progress-step.bmp", 8, 10),
     Keyed(167, "Data/PicResource/StatusBarX/counter-box.bmp", 210, 24),
     Keyed(169, "Data/PicResource/WidgetX/number-pad.bmp", 250, 250),
+    // The panel of the peak and bus event tables.
+    Keyed(187, "Data/PicResource/WidgetX/table-panel.bmp", 350, 300),
 
     // Help browser: list marks (collapsed, expanded, no entries), the frame and the frame with
-    // the text's scroll track, the text's scroll thumb and the list's scroll mark.
+    // the text's scroll track, the scroll thumb (also of the peak and bus event tables) and the
+    // list's scroll mark.
     Keyed(179, "Data/PicResource/HelpX/mark-collapsed.bmp", 10, 16),
     Keyed(180, "Data/PicResource/HelpX/mark-expanded.bmp", 10, 16),
     Keyed(181, "Data/PicResource/HelpX/mark-leaf.bmp", 10, 16),

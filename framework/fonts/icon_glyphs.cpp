@@ -125,6 +125,21 @@ constexpr std::array<IconGlyph, kIconGlyphCount> kIconGlyphs = [] {
     table[kMemoryRight] = Art(0, {
         "####", "...#", "...#", "...#", "...#", "...#", "...#", "...#", "...#", "####",
     });
+    // An FFT marker: drawn 15 rows above its level, four columns left of its column, so the
+    // tip points down at the trace.
+    table[kMarkerArrow] = Art(0, {
+        "#########",
+        "#########",
+        ".#######.",
+        ".#######.",
+        "..#####..",
+        "..#####..",
+        "...###...",
+        "...###...",
+        "....#....",
+        "....#....",
+        "....#....",
+    });
     table[kMinus] = Art(kDigitTop + 8, {
         "########",
         "########",

@@ -29,6 +29,7 @@ inline constexpr int kPositivePulse = 12;
 inline constexpr int kNegativePulse = 13;
 inline constexpr int kMemoryLeft = 16;
 inline constexpr int kMemoryRight = 17;
+inline constexpr int kMarkerArrow = 22;
 inline constexpr int kMinus = 23;
 inline constexpr int kPoint = 24;
 inline constexpr int kDigitZero = 25;

@@ -16,6 +16,7 @@
 #include "framework/tasks/task_manager.h"
 #include "framework/tasks/task_table.h"
 #include "math/overlay/math_draw.h"
+#include "math/page/math_item_text.h"
 #include "math/page/math_page.h"
 
 namespace {
@@ -54,16 +55,6 @@ bool IsKnobKey(uint16_t code)
 bool IsPair(int32_t type)
 {
     return type == static_cast<int32_t>(FilterType::kBandPass) || type == static_cast<int32_t>(FilterType::kBandStop);
-}
-
-// A Latin-1 text as the menu's 16-bit value text.
-template <size_t N>
-void WidenInto(std::array<char16_t, N>& out, const char* text)
-{
-    size_t i = 0;
-    for (; text[i] != '\0' && i + 1 < N; ++i)
-        out[i] = static_cast<unsigned char>(text[i]);
-    out[i] = u'\0';
 }
 
 template <size_t N>
@@ -113,6 +104,27 @@ void TaskForMath::CloseKeyboard()
         services_.tasks.RemoveDisplay(task_id::kMath);
 }
 
+TaskForMath::LevelKeyStep TaskForMath::StepLevelSoftKey(int32_t itemId, int32_t other)
+{
+    const uint64_t flags = Menu().GetItemFlags(itemId);
+    if (!menu_flag::Has(flags, menu_flag::kKnobSelected)) {
+        Menu().SetItemFlags(other, Menu().GetItemFlags(other) & ~menu_flag::kKnobSelected);
+        Menu().SetItemFlags(itemId, flags | menu_flag::kKnobSelected);
+        keyboardActive_ = false;
+        keyboard_ = NumKeyboard{};
+        return LevelKeyStep::kTargeted;
+    }
+    if (!keyboardActive_) {
+        SysTools::NumKeyboardOpen(keyboard_, task_id::kMath, static_cast<uint16_t>(itemId));
+        keyboardActive_ = true;
+        services_.tasks.AddDisplay(task_id::kMath, 0, 0);
+        overlayFlags_ |= math_overlay::kValuePopup;
+        return LevelKeyStep::kOpened;
+    }
+    CloseKeyboard();
+    return LevelKeyStep::kClosed;
+}
+
 int32_t TaskForMath::ApplyLogicThreshold(KeyArg key, int which)
 {
     const int32_t itemId = which == 0 ? item::kThreshold1 : item::kThreshold2;
@@ -153,21 +165,7 @@ void TaskForMath::ThresholdKnob(KeyArg key, int which)
     const int32_t itemId = which == 0 ? item::kThreshold1 : item::kThreshold2;
     const uint16_t softKey = which == 0 ? kThreshold1Key : kThreshold2Key;
     if (key.code == softKey) {
-        const uint64_t flags = Menu().GetItemFlags(itemId);
-        if (!menu_flag::Has(flags, menu_flag::kKnobSelected)) {
-            const int32_t other = which == 0 ? item::kThreshold2 : item::kThreshold1;
-            Menu().SetItemFlags(other, Menu().GetItemFlags(other) & ~menu_flag::kKnobSelected);
-            Menu().SetItemFlags(itemId, flags | menu_flag::kKnobSelected);
-            keyboardActive_ = false;
-            keyboard_ = NumKeyboard{};
-        } else if (!keyboardActive_) {
-            SysTools::NumKeyboardOpen(keyboard_, task_id::kMath, static_cast<uint16_t>(itemId));
-            keyboardActive_ = true;
-            services_.tasks.AddDisplay(task_id::kMath, 0, 0);
-            overlayFlags_ |= math_overlay::kValuePopup;
-        } else {
-            CloseKeyboard();
-        }
+        StepLevelSoftKey(itemId, which == 0 ? item::kThreshold2 : item::kThreshold1);
         return;
     }
     if (key.code == menu_key::kApply) {
@@ -306,22 +304,9 @@ void TaskForMath::LimitKnob(KeyArg key, int32_t itemId)
     const uint16_t softKey = lower ? kLowerLimitKey : kUpperLimitKey;
     const int32_t other = lower ? item::kUpperLimit : item::kLowerLimit;
     if (key.code == softKey) {
-        const uint64_t flags = Menu().GetItemFlags(itemId);
-        if (!menu_flag::Has(flags, menu_flag::kKnobSelected)) {
-            Menu().SetItemFlags(other, Menu().GetItemFlags(other) & ~menu_flag::kKnobSelected);
-            Menu().SetItemFlags(itemId, flags | menu_flag::kKnobSelected);
-            keyboardActive_ = false;
-            keyboard_ = NumKeyboard{};
-        } else if (!keyboardActive_) {
-            SysTools::NumKeyboardOpen(keyboard_, task_id::kMath, static_cast<uint16_t>(itemId));
-            keyboardActive_ = true;
-            filterPopup_ = true;
-            services_.tasks.AddDisplay(task_id::kMath, 0, 0);
-            overlayFlags_ |= math_overlay::kValuePopup;
-        } else {
-            filterPopup_ = false;
-            CloseKeyboard();
-        }
+        const LevelKeyStep step = StepLevelSoftKey(itemId, other);
+        if (step != LevelKeyStep::kTargeted)
+            filterPopup_ = step == LevelKeyStep::kOpened;
         return;
     }
     if (key.code == menu_key::kSelect && !keyboardActive_ && IsPair(type)) {

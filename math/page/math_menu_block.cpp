@@ -109,14 +109,14 @@ constexpr MenuItemRow kItems[] = {
     {83, "Back", kBack, kU8, 0, kNone, kLink},
 
     {item::kFreqSel, "FreqSel", kList, kU8, 2, kNone, kFft},
-    {item::kStartFreq, "Start Freq", kNumber, kU32, 0, kNone, kFft},
-    {item::kEndFreq, "End Freq", kNumber, kU32, 0, kNone, kFft},
+    {item::kStartFreq, "Start Freq", kNumber, kU32, 0, kNone, &Call<&TaskForMath::OnStartFreq>},
+    {item::kEndFreq, "End Freq", kNumber, kU32, 0, kNone, &Call<&TaskForMath::OnEndFreq>},
     {87, "Tracking", kList, kU8, 2, kNone, kFft},
     {90, "Back", kBack, kU8, 0, kNone, kLink},
 
     {91, "FreqSel", kList, kU8, 2, kNone, kFft},
-    {92, "Center Freq", kNumber, kU32, 0, kNone, kFft},
-    {93, "Bw", kNumber, kU32, 0, kNone, kFft},
+    {item::kCentreFreq, "Center Freq", kNumber, kU32, 0, kNone, &Call<&TaskForMath::OnCentreFreq>},
+    {item::kBandwidth, "Bw", kNumber, kU32, 0, kNone, &Call<&TaskForMath::OnBandwidth>},
     {97, "Back", kBack, kU8, 0, kNone, kLink},
 
     {98, "Average", kList, kU8, 10, kNone, kFft},

@@ -44,7 +44,6 @@ constexpr int kScreenCentre = 233;
 constexpr int kScreenHeight = 400;
 constexpr int kZoomCentre = 305;
 constexpr int kZoomHeight = 280;
-constexpr uint16_t kMathSourceBit = 8;
 constexpr uint16_t kAllSourcesMask = 15;
 constexpr int16_t kAllTraceWidth = 700;
 constexpr int16_t kSplitTraceWidth = 600;
@@ -136,7 +135,7 @@ void TaskForMath::SetUpMode(int32_t mode)
         SetUpFft();
     } else {
         services_.state.ClearFuncActive(function_flag::kFft);
-        services_.state.ClearMathSourceBits(kMathSourceBit);
+        services_.state.ClearMathSourceBits(kFftOwnedSources);
         services_.horizontal.SetActiveRecordSel(1);
         services_.horizontal.StepTimebase(0, 0);
         const bool zoom = services_.state.GetZoomMode() == 1;

@@ -16,6 +16,7 @@
 #include "framework/tasks/task_manager.h"
 #include "framework/tasks/task_table.h"
 #include "math/formula/formula_edit.h"
+#include "math/page/math_fft_state.h"
 #include "math/waveform/math_logic.h"
 
 namespace {
@@ -60,7 +61,7 @@ constexpr Link kLinks[] = {
 }  // namespace
 
 TaskForMath::TaskForMath(const AcquisitionServices& services, _math_draw& overlay)
-    : services_(services), overlay_(overlay), block_(MakeMathMenuBlock())
+    : services_(services), overlay_(overlay), block_(MakeMathMenuBlock()), fft_(std::make_unique<MathFftState>())
 {
 }
 
@@ -262,7 +263,8 @@ void TaskForMath::Notify(TaskMessage* msg, int32_t)
     }
     const int32_t mode = services_.state.GetMathType();
     if (mode == math_mode::kFft) {
-        ApplyFftSettings();
+        if (IsMathShown())
+            NotifyFft(code);
     } else {
         if (mode == math_mode::kMath && (code == kCh1Key || code == kCh2Key)) {
             ApplySourceRule(item::kSource1);
@@ -337,16 +339,3 @@ void TaskForMath::OnLink(KeyArg key)
             Menu().SetPage(link.target);
 }
 
-// The FFT work plugs in here.
-void TaskForMath::OnFftItem(KeyArg) {}
-void TaskForMath::SetUpFft() {}
-void TaskForMath::CheckMemoryDepth() {}
-void TaskForMath::ApplyFftSpan(KeyArg, int32_t) {}
-void TaskForMath::ResetFftTraces() {}
-void TaskForMath::ResetWaterfall() {}
-void TaskForMath::UserPreset(KeyArg) {}
-void TaskForMath::ApplyFftSettings() { CheckMemoryDepth(); }
-void TaskForMath::FftPass() {}
-void TaskForMath::FftLabel() {}
-void TaskForMath::CloseFftKnobList() {}
-void TaskForMath::DrawFft() {}

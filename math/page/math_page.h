@@ -1,8 +1,7 @@
 #pragma once
 // The Math page (id 12, "Math"): the math channel, source 3, computed every pass from the
 // channels' screen traces in one of five modes (MATH, FFT, LOGic, FILTer, ADVance), its menu
-// of 22 pages, its scale, its settings block "TASK-MATH" and its commands. The FFT members are
-// the places that mode plugs into; they do nothing yet. Slots and menu handlers
+// of 22 pages, its scale, its settings block "TASK-MATH" and its commands. Slots and menu handlers
 // run on the main loop, the SCPI handlers on the job worker; both hold _SysMutex, which guards
 // every member.
 
@@ -17,6 +16,7 @@
 #include "acquisition/services/acquisition_services.h"
 #include "framework/menu/sys_tools.h"
 #include "framework/tasks/task.h"
+#include "math/fft/fft_peak_csv.h"
 #include "math/formula/formula_engine.h"
 #include "math/formula/formula_record.h"
 #include "math/page/math_page_binding.h"
@@ -24,6 +24,10 @@
 #include "math/waveform/math_trace.h"
 
 class _math_draw;
+class FftDisplayRecordProvider;
+class FftRequest;
+class MagnitudeRing;
+struct MathFftState;
 class MenuModel;
 class Ysystem;
 struct MenuBlock;
@@ -37,13 +41,31 @@ inline constexpr int32_t kSource2 = 3;
 inline constexpr int32_t kParaSet = 8;
 inline constexpr int32_t kFftType = 14;
 inline constexpr int32_t kFftSource = 15;
+inline constexpr int32_t kWindow = 16;
+inline constexpr int32_t kVertical = 17;
+inline constexpr int32_t kPoints = 18;
+inline constexpr int32_t kRealTime = 28;
+inline constexpr int32_t kAverageDetector = 29;
 inline constexpr int32_t kAverageCount = 30;
-inline constexpr int32_t kMarkType = 35;
+inline constexpr int32_t kMaxHold = 31;
+inline constexpr int32_t kMinHold = 32;
+inline constexpr int32_t kMarkType = 35;  // also 42, 49 and 56
+inline constexpr int32_t kAutoMarkSource = 43;
+inline constexpr int32_t kMarkPoints = 44;
+inline constexpr int32_t kAutoMarkList = 45;
+inline constexpr int32_t kThresholdMarkSource = 50;
+inline constexpr int32_t kMarkThreshold = 51;
+inline constexpr int32_t kThresholdMarkList = 52;
+inline constexpr int32_t kManualMarkSource = 57;
 inline constexpr int32_t kModeSel = 77;
 inline constexpr int32_t kSliceSel = 78;
 inline constexpr int32_t kFreqSel = 84;
 inline constexpr int32_t kStartFreq = 85;
 inline constexpr int32_t kEndFreq = 86;
+inline constexpr int32_t kTracking = 87;
+inline constexpr int32_t kCentreFreq = 92;
+inline constexpr int32_t kBandwidth = 93;
+inline constexpr int32_t kSpectrumAverage = 98;
 inline constexpr int32_t kManualSelect = 120;
 inline constexpr int32_t kLogicType = 126;
 inline constexpr int32_t kLogicOperator = 127;
@@ -82,6 +104,9 @@ inline constexpr uint32_t kFormulaEditor = 16;
 inline constexpr uint32_t kValuePopup = 32;
 }  // namespace math_overlay
 
+// The sources the FFT draws itself: the math trace and the two hold traces.
+inline constexpr uint16_t kFftOwnedSources = 0x38;
+
 inline constexpr int kMathMenuPages = 22;
 inline constexpr int32_t kMathKey = 44;
 // Logic thresholds are codes + 100, within +-100 codes (4 divisions).
@@ -119,6 +144,8 @@ public:
 
     // The counter the Horizontal page keeps; the page reads and resets it every pass.
     void BindSourceRequestCounter(std::atomic<int32_t>* counter) { sourceRequests_ = counter; }
+    // The hand-over with the FFT worker and the ring it fills; unbound, FFT shows nothing.
+    void BindFft(FftRequest& request, const MagnitudeRing& ring);
 
     // Item and page handlers; code 255 applies the current value without a key.
     void OnType(KeyArg key);
@@ -138,6 +165,33 @@ public:
     void OnManualMarkerPage(KeyArg key);
     // Handlers of the FFT and formula items.
     void OnFftItem(KeyArg key);
+    void OnFftWindow(KeyArg key);
+    void OnFftVertical(KeyArg key);
+    // -1, nothing applied, while stopped (prompt 79) or with the math trace off.
+    int32_t OnFftPoints(KeyArg key);
+    void OnFftDetector(KeyArg key, int32_t itemId);
+    void OnSpectrumAverage(KeyArg key);
+    void OnMarkType(KeyArg key);
+    // The span items: soft key, knob, number keyboard and a quick second selection.
+    void OnStartFreq(KeyArg key);
+    void OnEndFreq(KeyArg key);
+    void OnCentreFreq(KeyArg key);
+    void OnBandwidth(KeyArg key);
+    // A finished number-keyboard entry of a span item: the keyboard's result code (22 Max,
+    // 23 Min, 24 Default, another positive code a typed value) and the typed hertz.
+    void EnterFftSpanValue(int32_t itemId, int32_t result, double hertz);
+    // The span's knob steps and its labels; code 255 rebuilds the labels only.
+    void ApplyFftSpan(KeyArg key, int32_t value);
+    // Sets the span to bins `start`..`end` (kept within the spectrum) and rebuilds its labels.
+    void SetFftSpan(int32_t start, int32_t end);
+    void ResetFftTraces();
+    void SetMarkThresholdLevel(float level);
+    const MathFftState& Fft() const { return *fft_; }
+    const FftDisplayRecordProvider& FftTexts() const;
+    // N/2: the bins of the spectrum.
+    int32_t FftHalfPoints() const;
+    FftReadoutScale FftReadout(bool volts) const;
+    std::string BuildPeakCsv() const;
     void OnFormulaItem(KeyArg key);
 
     // The Math key: the refusals, then the math trace on or off.
@@ -197,6 +251,10 @@ private:
     void UpdateThresholdTexts();
     void CloseFilterLimitPopup();
     void CloseKeyboard();
+    // The soft key of a level item: the first press makes it the knob target (taking it from
+    // `other`), the next opens the number keyboard and the one after that closes it.
+    enum class LevelKeyStep { kTargeted, kOpened, kClosed };
+    LevelKeyStep StepLevelSoftKey(int32_t itemId, int32_t other);
     void ThresholdKnob(KeyArg key, int which);
     void LimitKnob(KeyArg key, int32_t itemId);
     void CopyToOtherThresholdWhenSameSource(int32_t changed);
@@ -223,15 +281,26 @@ private:
     std::string MenuPath() const;
     void ReadExtraTexts(const std::string& path);
 
-    // Where the FFT and formula work plugs in; nothing yet.
+    // The FFT and formula work.
     void SetUpFft();
     void CheckMemoryDepth();
-    void ApplyFftSpan(KeyArg key, int32_t value);
-    void ResetFftTraces();
     void ResetWaterfall();
+    void OnFftSpanItem(KeyArg key, int32_t itemId);
+    // Start and Centre take the knob of their pairs.
+    void GiveSpanKnobToFirstItems();
     void UserPreset(KeyArg key);
     void ApplyFftSettings();
+    // A key of a listened page while FFT is shown: the settings follow a new time base or scale.
+    void NotifyFft(uint16_t code);
     void FftPass();
+    bool FftPassDue();
+    bool TakeFftResult(const FftLevelScale& scale);
+    FftLevelScale FftScale() const;
+    void ProcessSpectrum(std::span<const float> bins, const FftLevelScale& scale);
+    void AverageAndHold();
+    void SearchPeaks();
+    void RebuildFftWindow();
+    void UpdateFftLevelLabels();
     void FftLabel();
     void FormulaPass();
     void FormulaLabel();
@@ -245,6 +314,10 @@ private:
     void MoveToAllowedKey();
     void CloseFftKnobList();
     void DrawFft();
+    void DrawFftMarkers();
+    void DrawPeakTable();
+    // "%.2lf mV" of a level in Vrms, "%3.2fdBV" in dBVrms.
+    std::string FftAmplitudeText(float level) const;
     void DrawFormulaPanel();
 
     const AcquisitionServices& services_;
@@ -277,6 +350,7 @@ private:
     std::array<std::array<char16_t, 24>, 2> thresholdTexts_{};
     std::array<std::array<char16_t, 24>, 2> limitTexts_{};
     TaskEvent scratch_{};
+    std::unique_ptr<MathFftState> fft_;
     // Last, so the commands lose the page before any other member goes.
     MathPageBinding binding_{*this};
 };

@@ -25,7 +25,9 @@
 #include "framework/tasks/task_manager.h"
 #include "framework/tasks/task_table.h"
 #include "math/page/math_page.h"
+#include "math/page/math_fft_scpi.h"
 #include "math/page/math_scpi_parse.h"
+#include "math/page/math_scpi_replies.h"
 #include "platform/clock.h"
 #include "platform/fpga_registers.h"
 
@@ -66,31 +68,6 @@ constexpr ScpiKeywordRow kFilterKeywords[] = {
 };
 constexpr const char* kFilterNames[] = {"LP", "HP", "BP", "BS"};
 
-// The page for a setter: none while MultiScope is on or without a parameter.
-TaskForMath* SetterPage(const char* parameter)
-{
-    TaskForMath* page = BoundMathPage();
-    if (page == nullptr || parameter == nullptr || parameter[0] == '\0' ||
-        page->Services().state.IsMultiScope() != 0)
-        return nullptr;
-    return page;
-}
-
-void Redraw(TaskForMath& page) { page.Services().state.RequestRedraw(); }
-
-void ReplyNumber(double value)
-{
-    std::array<char, 32> text{};
-    std::snprintf(text.data(), text.size(), "%e", value);
-    scpi::ReplyText(text.data());
-}
-
-template <size_t N>
-void ReplyName(const char* const (&names)[N], int32_t value)
-{
-    scpi::ReplyText(value >= 0 && static_cast<size_t>(value) < N ? names[value] : "-1");
-}
-
 void OnKey(const uint16_t[2], const char*)
 {
     if (TaskForMath* page = BoundMathPage())
@@ -117,7 +94,7 @@ void OnLedQuery(const uint16_t[2], const char*)
 
 void OnMode(const uint16_t[2], const char* parameter)
 {
-    TaskForMath* page = SetterPage(parameter);
+    TaskForMath* page = MathSetterPage(parameter);
     const std::optional<int16_t> mode = FindKeywordValue(kModeKeywords, parameter);
     if (page == nullptr || !mode)
         return;
@@ -147,7 +124,7 @@ void OnMode(const uint16_t[2], const char* parameter)
         services.state.ClearSettledFlag();
         services.bus.ResetAcquire();
     }
-    Redraw(*page);
+    RedrawMath(*page);
     page->ClearMathTrace();
     services.state.SetMathType(page->ItemValue(item::kType));
     services.panel.UpdateLeds(255);
@@ -156,12 +133,12 @@ void OnMode(const uint16_t[2], const char* parameter)
 void OnModeQuery(const uint16_t[2], const char*)
 {
     if (TaskForMath* page = BoundMathPage())
-        ReplyName(kModeNames, page->ItemValue(item::kType));
+        ReplyMathName(kModeNames, page->ItemValue(item::kType));
 }
 
 void OnOperation(const uint16_t[2], const char* parameter)
 {
-    TaskForMath* page = SetterPage(parameter);
+    TaskForMath* page = MathSetterPage(parameter);
     const std::optional<int16_t> operation = FindKeywordValue(kOperationKeywords, parameter);
     if (page == nullptr || !operation)
         return;
@@ -172,7 +149,7 @@ void OnOperation(const uint16_t[2], const char* parameter)
         page->Menu().SetItemValue(item::kLogicOperator, static_cast<MenuValue>(*operation - kFirstLogicOperation));
         page->OnLogicOperator(kApplyKey);
     }
-    Redraw(*page);
+    RedrawMath(*page);
 }
 
 void OnOperationQuery(const uint16_t[2], const char*)
@@ -182,9 +159,9 @@ void OnOperationQuery(const uint16_t[2], const char*)
         return;
     const int32_t menuPage = page->Menu().GetPage();
     if (menuPage == kMathPage)
-        ReplyName(kOperatorNames, page->ItemValue(item::kOperator));
+        ReplyMathName(kOperatorNames, page->ItemValue(item::kOperator));
     else if (menuPage == kLogicPage)
-        ReplyName(kLogicNames, page->ItemValue(item::kLogicOperator));
+        ReplyMathName(kLogicNames, page->ItemValue(item::kLogicOperator));
     else
         scpi::ReplyText("-1");
 }
@@ -198,7 +175,7 @@ int32_t ThresholdSourceItem(const TaskForMath& page, int which)
 
 void SetThreshold(const char* parameter, int which)
 {
-    TaskForMath* page = SetterPage(parameter);
+    TaskForMath* page = MathSetterPage(parameter);
     if (page == nullptr)
         return;
     char* end = nullptr;
@@ -214,7 +191,7 @@ void SetThreshold(const char* parameter, int which)
         page->Menu().SetItemValue(which == 0 ? item::kThreshold2 : item::kThreshold1,
                                   page->Menu().GetItemValue(itemId));
     page->ApplyLogicThreshold(kApplyKey, which);
-    Redraw(*page);
+    RedrawMath(*page);
 }
 
 void ReplyThreshold(int which)
@@ -222,7 +199,7 @@ void ReplyThreshold(int which)
     if (TaskForMath* page = BoundMathPage()) {
         const int32_t itemId = which == 0 ? item::kThreshold1 : item::kThreshold2;
         const double step = page->ThresholdStep(ThresholdSourceItem(*page, which));
-        ReplyNumber((page->ItemValue(itemId) - kThresholdZero) * step);
+        ReplyMathNumber((page->ItemValue(itemId) - kThresholdZero) * step);
     }
 }
 
@@ -253,12 +230,12 @@ void SetSource(TaskForMath& page, int32_t itemId, int16_t channel)
     page.Menu().SetItemValue(itemId, static_cast<MenuValue>(channel - 1));
     if (itemId == item::kFilterSource)
         page.OnFilterSource(kApplyKey);
-    Redraw(page);
+    RedrawMath(page);
 }
 
 void OnSource1(const uint16_t[2], const char* parameter)
 {
-    TaskForMath* page = SetterPage(parameter);
+    TaskForMath* page = MathSetterPage(parameter);
     const std::optional<int16_t> channel = FindKeywordValue(kSourceKeywords, parameter);
     if (page == nullptr || !channel)
         return;
@@ -269,7 +246,7 @@ void OnSource1(const uint16_t[2], const char* parameter)
 
 void OnSource2(const uint16_t[2], const char* parameter)
 {
-    TaskForMath* page = SetterPage(parameter);
+    TaskForMath* page = MathSetterPage(parameter);
     const std::optional<int16_t> channel = FindKeywordValue(kSourceKeywords, parameter);
     if (page == nullptr || !channel)
         return;
@@ -280,7 +257,7 @@ void OnSource2(const uint16_t[2], const char* parameter)
 
 void ReplySource(const TaskForMath& page, int32_t itemId)
 {
-    ReplyName(kSourceNames, itemId >= 0 ? page.ItemValue(itemId) : -1);
+    ReplyMathName(kSourceNames, itemId >= 0 ? page.ItemValue(itemId) : -1);
 }
 
 void OnSource1Query(const uint16_t[2], const char*)
@@ -305,24 +282,24 @@ void OnSource2Query(const uint16_t[2], const char*)
 
 void OnFilterType(const uint16_t[2], const char* parameter)
 {
-    TaskForMath* page = SetterPage(parameter);
+    TaskForMath* page = MathSetterPage(parameter);
     const std::optional<int16_t> type = FindKeywordValue(kFilterKeywords, parameter);
     if (page == nullptr || !type)
         return;
     page->Menu().SetItemValue(item::kFilterKind, static_cast<MenuValue>(*type));
     page->OnFilterType(kApplyKey);
-    Redraw(*page);
+    RedrawMath(*page);
 }
 
 void OnFilterTypeQuery(const uint16_t[2], const char*)
 {
     if (TaskForMath* page = BoundMathPage())
-        ReplyName(kFilterNames, page->ItemValue(item::kFilterKind));
+        ReplyMathName(kFilterNames, page->ItemValue(item::kFilterKind));
 }
 
 void SetLimit(const char* parameter, int32_t itemId)
 {
-    TaskForMath* page = SetterPage(parameter);
+    TaskForMath* page = MathSetterPage(parameter);
     const std::optional<double> hertz = parameter != nullptr ? ParseFrequency(parameter) : std::nullopt;
     if (page == nullptr || !hertz || !std::isfinite(*hertz))
         return;
@@ -334,13 +311,13 @@ void SetLimit(const char* parameter, int32_t itemId)
     if (type == static_cast<int32_t>(FilterType::kBandPass) || type == static_cast<int32_t>(FilterType::kBandStop))
         page->KeepFilterLimitsApart(itemId);
     page->OnFilterType(kApplyKey);
-    Redraw(*page);
+    RedrawMath(*page);
 }
 
 void ReplyLimit(int32_t itemId)
 {
     if (TaskForMath* page = BoundMathPage())
-        ReplyNumber(page->ItemValue(itemId) * page->FilterLimitUnit());
+        ReplyMathNumber(page->ItemValue(itemId) * page->FilterLimitUnit());
 }
 
 void OnHigh(const uint16_t[2], const char* parameter) { SetLimit(parameter, item::kUpperLimit); }
@@ -350,12 +327,12 @@ void OnLowQuery(const uint16_t[2], const char*) { ReplyLimit(item::kLowerLimit);
 
 void OnInvert(const uint16_t[2], const char* parameter)
 {
-    TaskForMath* page = SetterPage(parameter);
+    TaskForMath* page = MathSetterPage(parameter);
     const std::optional<int16_t> on = FindKeywordValue(kScpiOnOffKeywords, parameter);
     if (page == nullptr || !on)
         return;
     page->Menu().SetItemValue(item::kInvert, static_cast<MenuValue>(*on));
-    Redraw(*page);
+    RedrawMath(*page);
 }
 
 void OnInvertQuery(const uint16_t[2], const char*)
@@ -374,7 +351,7 @@ void OnSelect(const uint16_t[2], const char*)
         services.state.SetActiveCh(source_id::kMath);
         const int32_t first = TaskForMath::FirstItemOfMode(page->ItemValue(item::kType));
         services.tasks.ShowTask(task_id::kMath, MenuModel::PageOfItem(first));
-        Redraw(*page);
+        RedrawMath(*page);
     } else {
         PostPageKey(services.panel, kMathKey);
     }
@@ -394,7 +371,7 @@ void OnExpression(const uint16_t[2], const char* parameter)
     // A text that is not a formula leaves the editor as it is and still answers success.
     if (text.size() < kExpressionLimit)
         page->SetFormulaText(text);
-    Redraw(*page);
+    RedrawMath(*page);
 }
 
 void OnSelectQuery(const uint16_t[2], const char*)
@@ -403,7 +380,7 @@ void OnSelectQuery(const uint16_t[2], const char*)
         scpi::ReplyText(page->Services().state.GetActiveCh() == source_id::kMath ? "1" : "0");
 }
 
-// In matching order; the FFT and formula rows take their places between these.
+// In matching order.
 constexpr ScpiCommandRow kMathRows[] = {
     {0, "KEY:MATH", OnKey},
     {0, "KEY:MATH:LOCK", OnKeyLock},
@@ -421,6 +398,42 @@ constexpr ScpiCommandRow kMathRows[] = {
     {0, "FUNCtion:SOURce1?", OnSource1Query},
     {0, "FUNCtion:SOURce2", OnSource2},
     {0, "FUNCtion:SOURce2?", OnSource2Query},
+    {0, "FUNCtion:FFT:WINDow", math_fft_scpi::OnWindow},
+    {0, "FUNCtion:FFT:WINDow?", math_fft_scpi::OnWindowQuery},
+    {0, "FUNCtion:FFT:VTYPe", math_fft_scpi::OnVertical},
+    {0, "FUNCtion:FFT:VTYPe?", math_fft_scpi::OnVerticalQuery},
+    {0, "FUNCtion:FFT:POINts", math_fft_scpi::OnPoints},
+    {0, "FUNCtion:FFT:POINts?", math_fft_scpi::OnPointsQuery},
+    {0, "FUNCtion:FFT:FREQuency?", math_fft_scpi::OnFrequencyQuery},
+    {0, "FUNCtion:FFT:FREQuency:STARt", math_fft_scpi::OnStart},
+    {0, "FUNCtion:FFT:FREQuency:STARt?", math_fft_scpi::OnStartQuery},
+    {0, "FUNCtion:FFT:FREQuency:END", math_fft_scpi::OnEnd},
+    {0, "FUNCtion:FFT:FREQuency:END?", math_fft_scpi::OnEndQuery},
+    {0, "FUNCtion:FFT:FREQuency:CENTer", math_fft_scpi::OnCentre},
+    {0, "FUNCtion:FFT:FREQuency:CENTer?", math_fft_scpi::OnFrequencyQuery},
+    {0, "FUNCtion:FFT:FREQuency:BW", math_fft_scpi::OnWidth},
+    {0, "FUNCtion:FFT:FREQuency:BW?", math_fft_scpi::OnWidthQuery},
+    {0, "FUNCtion:FFT:DETEction:REALTime", math_fft_scpi::OnRealTime},
+    {0, "FUNCtion:FFT:DETEction:REALTime?", math_fft_scpi::OnRealTimeQuery},
+    {0, "FUNCtion:FFT:DETEction:AVERage", math_fft_scpi::OnAverage},
+    {0, "FUNCtion:FFT:DETEction:AVERage?", math_fft_scpi::OnAverageQuery},
+    {0, "FUNCtion:FFT:DETEction:AVERage:COUNt", math_fft_scpi::OnAverageCount},
+    {0, "FUNCtion:FFT:DETEction:AVERage:COUNt?", math_fft_scpi::OnAverageCountQuery},
+    {0, "FUNCtion:FFT:DETEction:MAXHold", math_fft_scpi::OnMaxHold},
+    {0, "FUNCtion:FFT:DETEction:MAXHold?", math_fft_scpi::OnMaxHoldQuery},
+    {0, "FUNCtion:FFT:DETEction:MINHold", math_fft_scpi::OnMinHold},
+    {0, "FUNCtion:FFT:DETEction:MINHold?", math_fft_scpi::OnMinHoldQuery},
+    {0, "FUNCtion:FFT:DETEction:RESet", math_fft_scpi::OnResetTraces},
+    {0, "FUNCtion:FFT:MARK:TYPE", math_fft_scpi::OnMarkType},
+    {0, "FUNCtion:FFT:MARK:TYPE?", math_fft_scpi::OnMarkTypeQuery},
+    {0, "FUNCtion:FFT:MARK:SOURce", math_fft_scpi::OnMarkSource},
+    {0, "FUNCtion:FFT:MARK:SOURce?", math_fft_scpi::OnMarkSourceQuery},
+    {0, "FUNCtion:FFT:MARK:POINts", math_fft_scpi::OnMarkPoints},
+    {0, "FUNCtion:FFT:MARK:POINts?", math_fft_scpi::OnMarkPointsQuery},
+    {0, "FUNCtion:FFT:MARK:THReshold:LEVel", math_fft_scpi::OnThresholdLevel},
+    {0, "FUNCtion:FFT:MARK:THReshold:LEVel?", math_fft_scpi::OnThresholdLevelQuery},
+    {0, "FUNCtion:FFT:FREQuency:TRACk", math_fft_scpi::OnTracking},
+    {0, "FUNCtion:FFT:FREQuency:TRACk?", math_fft_scpi::OnTrackingQuery},
     {0, "FUNCtion:FILTer:TYPE", OnFilterType},
     {0, "FUNCtion:FILTer:TYPE?", OnFilterTypeQuery},
     {0, "FUNCtion:FILTer:FREQuency:HIGH", OnHigh},
@@ -430,6 +443,9 @@ constexpr ScpiCommandRow kMathRows[] = {
     {0, "FUNCtion:LOGic:INVert", OnInvert},
     {0, "FUNCtion:LOGic:INVert?", OnInvertQuery},
     {0, "FUNCtion:EXPRession", OnExpression},
+    {0, "FUNCtion:FFT:MARK:EVENt", math_fft_scpi::OnMarkList},
+    {0, "FUNCtion:FFT:MARK:EVENt?", math_fft_scpi::OnMarkListQuery},
+    {0, "FUNCtion:FFT:MARK:DATA?", math_fft_scpi::OnMarkData},
     {0, "CHANnel5:SELect", OnSelect},
     {0, "CHANnel5:SELect?", OnSelectQuery},
     {0, "", nullptr},

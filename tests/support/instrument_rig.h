@@ -184,7 +184,8 @@ public:
     // No FFT worker: its detached thread would outlive the rig.
     Instrument parts{board,  clock,    panel,  *info,   hwCmds,  vertical, horizontal, trigger,  state,
                      core,   bus,      sequences, params, drawer, prompts, engine,     tools,    rtc,
-                     tasks,  fonts,    pictures, utility, *cali,  table,   &slot5,  system, factory, nullptr};
+                     tasks,  fonts,    pictures, utility, *cali,  table,   &slot5,  system, factory, nullptr,
+                     nullptr};
     InstrumentWiring wiring{parts};
     MainLoopServices loopServices;
     MainLoopState loop;

@@ -13,7 +13,7 @@ TEST(IconGlyphs, TheStoreMeasuresEveryGlyph)
 {
     FontStore fonts;
     const auto glyphs = fonts.IconGlyphs();
-    const std::set<int> drawn{7, 8, 9, 10, 12, 13, 16, 17, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35};
+    const std::set<int> drawn{7, 8, 9, 10, 12, 13, 16, 17, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35};
     for (int index = 0; index < static_cast<int>(kIconGlyphCount); ++index) {
         const IconGlyph& glyph = glyphs[static_cast<size_t>(index)];
         int lastColumn = -1;
@@ -29,6 +29,9 @@ TEST(IconGlyphs, TheStoreMeasuresEveryGlyph)
         EXPECT_EQ(glyph.height, rows + 4) << "glyph " << index;
     }
     EXPECT_LE(glyphs[icon_glyph::kTriggerLevel].width, 17);
+    // The FFT marker arrow: 9 x 11 lit.
+    EXPECT_EQ(glyphs[icon_glyph::kMarkerArrow].width, 9 + 2);
+    EXPECT_EQ(glyphs[icon_glyph::kMarkerArrow].height, 11 + 4);
     for (int digit = 0; digit < 10; ++digit)
         EXPECT_EQ(glyphs[static_cast<size_t>(icon_glyph::kDigitZero + digit)].height, 24) << digit;
 }

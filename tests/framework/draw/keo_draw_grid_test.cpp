@@ -167,6 +167,7 @@ public:
     std::string EndText() const override { return Count("3Hz"); }
     std::string LevelValueText(int) const override { return Count("-10"); }
     std::string LevelUnitText(int) const override { return Count("dB"); }
+    std::string ScaleLabelText() const override { return Count("1.00V"); }
 
     mutable int reads = 0;
 

@@ -1,0 +1,163 @@
+// The math channel's FFT over scopeapp's SCPI port and simctl, on a first start with a
+// noiseless ADC: CH1 at 1 V/div, position 127, carries a 1 kHz sine of 2 Vpp at 10 ms/div
+// (50 kSa/s, 6.1035 Hz a bin; 1 kHz lies in screen column 28). The cases run in order on one
+// instance and build on each other.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "e2e/math_screen_test.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using namespace math_screen;
+
+constexpr uint32_t kRasterColour = 0xC70000;
+constexpr uint32_t kAverageColour = 0x0066CC;
+constexpr auto kPeakWait = 2s;
+
+struct Peak {
+    double frequency = 0.0;
+    double amplitude = 0.0;
+};
+
+class FftE2eTest : public MathScreenTest<FftE2eTest> {
+protected:
+    // The definite-length block of MARK:DATA?, whole.
+    static std::string PeakBlock()
+    {
+        const std::string head = client_->Ask("FUNC:FFT:MARK:DATA?\n", 2, kReplyMs);
+        if (head.size() != 2 || head[0] != '#' || head[1] < '1' || head[1] > '9') {
+            ADD_FAILURE() << "block header " << head;
+            return {};
+        }
+        const std::string digits = client_->Read(static_cast<size_t>(head[1] - '0'), kReplyMs);
+        const size_t length = std::stoul(digits);
+        const std::string rest = client_->Read(length + 2, kReplyMs);
+        EXPECT_TRUE(rest.ends_with("\r\n"));
+        return rest.substr(0, length);
+    }
+    // The first peak of the block, when it holds exactly the headers and one line.
+    static std::optional<Peak> FirstPeak()
+    {
+        const std::string block = PeakBlock();
+        constexpr std::string_view kHeader = "FFT\nID,Freq,Amp\n1,";
+        if (!block.starts_with(kHeader)) {
+            ADD_FAILURE() << block;
+            return std::nullopt;
+        }
+        Peak peak;
+        int used = 0;
+        if (std::sscanf(block.c_str() + kHeader.size(), "%lf,%lf,\n%n", &peak.frequency, &peak.amplitude, &used) != 2 ||
+            kHeader.size() + static_cast<size_t>(used) != block.size()) {
+            ADD_FAILURE() << block;
+            return std::nullopt;
+        }
+        return peak;
+    }
+    // The highest row of `colour` in column `col` above row 225; none when there is no pixel.
+    static std::optional<uint32_t> TopRow(const RgbImage& screen, uint32_t col, uint32_t colour)
+    {
+        for (uint32_t row = 0; row < 226; ++row)
+            if (screen.Pixel(row, col) == colour)
+                return row;
+        return std::nullopt;
+    }
+};
+
+TEST_F(FftE2eTest, TheSpectrumOfASineShowsItsPeakAtItsFrequency)
+{
+    Simctl({"signal", "ch1", "sine", "1000", "2.0"});
+    Send("TIMebase:SCALe 10m");
+    Send("FUNC:MATH:MODE FFT", kTraceSettle);
+    Expect("FUNC:MATH:MODE?", "FFT");
+    Expect("KEY:MATH:LED?", "1");
+    Send("FUNC:FFT:POIN 8K", kTraceSettle);
+    Expect("FUNC:FFT:POIN?", "8K");
+    Expect("FUNC:FFT:FREQ:END?", "2.500000e+04");
+    Send("FUNC:FFT:MARK:TYPE AUTO");
+    Send("FUNC:FFT:MARK:POIN 1");
+    struct Case {
+        const char* window;
+        double volts;
+    };
+    // Ideal samples and samples rounded to whole codes bracket each amplitude.
+    const Case cases[] = {
+        {"HAMM", 0.7155}, {"BMAN", 0.561}, {"RECT", 1.297}, {"HANN", 0.6655}, {"FLAT", 0.2915},
+    };
+    for (const Case& c : cases) {
+        Send(std::string("FUNC:FFT:WIND ") + c.window, kPeakWait);
+        const std::optional<Peak> peak = FirstPeak();
+        ASSERT_TRUE(peak) << c.window;
+        EXPECT_NEAR(peak->frequency, 1000.0, 36.0) << c.window;
+        EXPECT_NEAR(peak->amplitude, c.volts, 0.03 * c.volts) << c.window;
+    }
+}
+
+TEST_F(FftE2eTest, TheRasterAndTheAveragedTraceReachThePeak)
+{
+    Send("FUNC:FFT:WIND HAMM", kPeakWait);
+    const RgbImage screen = Screen();
+    ASSERT_TRUE(screen.error.empty()) << screen.error;
+    for (const uint32_t col : {77u, 78u}) {
+        const std::optional<uint32_t> top = TopRow(screen, col, kRasterColour);
+        ASSERT_TRUE(top) << col;
+        EXPECT_NEAR(static_cast<double>(*top), 197.0, 3.0) << col;
+    }
+    for (uint32_t col = 0; col < screen.width; ++col) {
+        if (col != 77 && col != 78) {
+            EXPECT_FALSE(TopRow(screen, col, kRasterColour)) << col;
+        }
+    }
+    Send("FUNC:FFT:DETE:AVER PPEAK", kPeakWait);
+    const RgbImage averaged = Screen();
+    ASSERT_TRUE(averaged.error.empty()) << averaged.error;
+    const std::optional<uint32_t> top = TopRow(averaged, 78, kAverageColour);
+    ASSERT_TRUE(top);
+    EXPECT_NEAR(static_cast<double>(*top), 199.0, 3.0);
+    Send("FUNC:FFT:DETE:AVER OFF");
+}
+
+TEST_F(FftE2eTest, SettingsAreKeptWithinTheirRanges)
+{
+    Send("FUNC:FFT:WIND HANN");
+    Expect("FUNC:FFT:WIND?", "HANNing");
+    Send("FUNC:FFT:WIND 7");
+    Expect("FUNC:FFT:WIND?", "HANNing");
+    Send("FUNC:FFT:MARK:POIN 60");
+    Expect("FUNC:FFT:MARK:POIN?", "50");
+    Send("FUNC:FFT:DETE:AVER:COUN 1");
+    Expect("FUNC:FFT:DETE:AVER:COUN?", "2");
+    Send("FUNC:FFT:FREQ:STAR 1KHz");
+    const std::string kilo = client_->Ask("FUNC:FFT:FREQ:STAR?\n", 14, kReplyMs);
+    Send("FUNC:FFT:FREQ:STAR 1000");
+    Expect("FUNC:FFT:FREQ:STAR?", kilo.substr(0, kilo.size() - 2));
+    EXPECT_NE(kilo, "0.000000e+00\r\n");
+    Send("FUNC:FFT:FREQ:STAR 1kHz");
+    Expect("FUNC:FFT:FREQ:STAR?", "0.000000e+00");
+    Send("FUNC:FFT:MARK:THR:LEV -3V");
+    Expect("FUNC:FFT:MARK:THR:LEV?", "0.000000e+00");
+    Send("FUNC:FFT:MARK:THR:LEV 1V");
+    Send("FUNC:FFT:MARK:THR:LEV 1dB");
+    Expect("FUNC:FFT:MARK:THR:LEV?", "1.000000e+00");
+}
+
+TEST_F(FftE2eTest, PointsFollowTheMemoryDepthAndAreRefusedWhileStopped)
+{
+    Send("ACQuire:MEMory:DEPTh 7K");
+    Send("FUNC:FFT:POIN 16K", kTraceSettle);
+    Expect("ACQuire:MEMory:DEPTh?", "70k");
+    Expect("FUNC:FFT:POIN?", "16K");
+    Send("STOP");
+    Send("FUNC:FFT:POIN 8K");
+    Expect("FUNC:FFT:POIN?", "16K");
+    Send("RUN");
+}
+
+}  // namespace
