@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "e2e/fpga_write_log.h"
 #include "e2e/scopeapp_fixture.h"
 #include "e2e/shared_scopeapp_test.h"
 
@@ -22,11 +23,6 @@ constexpr int kReplyMs = 2000;
 // SBUS:DATA? waits up to 900 ms for rows before it stays silent.
 constexpr int kDataRefusedMs = 1500;
 
-struct RegisterWrite {
-    int reg;
-    long value;
-};
-
 class SerialBusE2eTest : public SharedScopeAppTest<SerialBusE2eTest> {
 public:
     static void Prepare(ScopeAppInstance& scope) { scope.WriteBoardJson(R"("fpga": {"log_writes": true})"); }
@@ -38,38 +34,16 @@ protected:
         Send(command);
         std::this_thread::sleep_for(kKeySettle);
     }
-    static std::string Ask(const std::string& query)
-    {
-        if (!client_->Send(query + "\n"))
-            return {};
-        std::string line = client_->ReadLine(kReplyMs);
-        while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
-            line.pop_back();
-        return line;
-    }
+    static std::string Ask(const std::string& query) { return client_->AskLine(query, kReplyMs); }
     static bool Silent(const std::string& query, int waitMs)
     {
         return client_->Send(query + "\n") && client_->ReadFor(waitMs).empty();
     }
-    static std::string Log() { return ReadWholeFile(scope_->Root() / "sim" / "fpga-writes.log"); }
+    static std::string Log() { return FpgaWriteLog(scope_->Root()); }
     static std::vector<RegisterWrite> WritesSince(size_t mark)
     {
         Ask("SBUS:MODE?");
-        std::vector<RegisterWrite> writes;
-        std::istringstream lines(Log().substr(mark));
-        std::string ms;
-        std::string reg;
-        std::string value;
-        while (std::getline(lines, ms, '\t') && std::getline(lines, reg, '\t') && std::getline(lines, value))
-            writes.push_back({std::stoi(reg), std::stol(value, nullptr, 16)});
-        return writes;
-    }
-    static bool Wrote(const std::vector<RegisterWrite>& writes, int reg, long value)
-    {
-        for (const RegisterWrite& w : writes)
-            if (w.reg == reg && w.value == value)
-                return true;
-        return false;
+        return FpgaWritesSince(scope_->Root(), mark);
     }
 };
 

@@ -108,6 +108,17 @@ public:
         return Read(replyBytes, timeoutMs);
     }
 
+    // Sends a query line and returns its reply line without the line end; empty on no reply.
+    std::string AskLine(const std::string& query, int timeoutMs = 2000)
+    {
+        if (!Send(query + "\n"))
+            return {};
+        std::string line = ReadLine(timeoutMs);
+        while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+            line.pop_back();
+        return line;
+    }
+
 private:
     UniqueFd fd_;
 };
