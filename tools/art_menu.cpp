@@ -116,13 +116,14 @@ void DrawOptionFoot(Canvas& canvas)
     canvas.FillRect(0, canvas.Width() - 1, 1, 2, style::kAccent);
 }
 
+// Small enough to sit left of the item's label.
 void DrawToggle(Canvas& canvas, bool on)
 {
-    canvas.FillRoundRect(2, 2, 52, 20, 10, on ? style::kAccent : style::kButton);
-    const double knobCol = on ? 44 : 12;
-    canvas.FillDisc(12, knobCol, 7.5, on ? 0xF2F4F7 : style::kInkDim);
-    const TextStyle text{Face::kSansBold, 10, on ? 0xFFFFFF : style::kInkDim};
-    canvas.TextCentred(12, on ? 22 : 34, on ? "ON" : "OFF", text);
+    if (on)
+        canvas.FillRoundRect(1, 1, 28, 14, 7, style::kAccent);
+    else
+        canvas.FrameRoundRect(1, 1, 28, 14, 7, 1.3, style::kInkDim);
+    canvas.FillDisc(8, on ? 22 : 8, 5, on ? 0xF2F4F7 : style::kInkDim);
 }
 
 void DrawBitMark(Canvas& canvas, bool set)

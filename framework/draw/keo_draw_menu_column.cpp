@@ -21,9 +21,19 @@ constexpr int kTitleColumn = 673;
 constexpr int kCh1Task = 6;
 constexpr int kCh2Task = 7;
 
+bool Has(uint64_t flags, uint64_t bits) { return (flags & bits) != 0; }
+
 int SlotRow(int slot, int offset) { return offset + kSlotHeight * slot; }
 
-bool Has(uint64_t flags, uint64_t bits) { return (flags & bits) != 0; }
+// A button's label is centred in its box, or right of the switch of a toggle button.
+constexpr int kToggleColumn = 672;
+constexpr int kToggleWidth = 30;
+constexpr int kButtonCentre = 734;
+constexpr int kBoxRight = 797;
+int ButtonLabelCentre(uint64_t flags)
+{
+    return Has(flags, menu_flag::kToggle) ? (kToggleColumn + kToggleWidth + kBoxRight) / 2 : kButtonCentre;
+}
 
 bool IsShownItem(uint64_t flags) { return flags != 0 && !Has(flags, menu_flag::kHidden); }
 
@@ -75,9 +85,9 @@ void keo_draw::DrawSoftKeyItem(int taskId, MenuModel& menu, int slot, int itemId
         if (lines != nullptr && lines->next != nullptr) {
             int row = SlotRow(slot, 41);
             for (const ItemOptionNode* line = lines; line != nullptr; line = line->next, row += 20)
-                readout::DrawWideTextCentred(*this, row, 734, line->text, labelColour, 4);
+                readout::DrawWideTextCentred(*this, row, ButtonLabelCentre(flags), line->text, labelColour, 4);
         } else {
-            readout::DrawWideTextCentred(*this, SlotRow(slot, 51), 734, label, labelColour, 4);
+            readout::DrawWideTextCentred(*this, SlotRow(slot, 51), ButtonLabelCentre(flags), label, labelColour, 4);
         }
     } else if (Has(flags, menu_value_flag::kValue)) {
         if (label != nullptr)
@@ -101,7 +111,7 @@ void keo_draw::DrawSoftKeyItem(int taskId, MenuModel& menu, int slot, int itemId
         SetWideFontSize(3);
     }
     if (Has(flags, menu_flag::kToggle))
-        DrawPicture(SlotRow(slot, 57), 672, (menu.GetItemValue(itemId) & 1) != 0 ? 145 : 146, 4);
+        DrawPicture(SlotRow(slot, 57), kToggleColumn, (menu.GetItemValue(itemId) & 1) != 0 ? 145 : 146, 4);
     if (Has(flags, menu_flag::kShown))
         DrawPicture(SlotRow(slot, 83), 681, 119, 4);
 }

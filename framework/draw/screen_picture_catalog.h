@@ -83,8 +83,8 @@ inline constexpr PictureCatalogEntry kScreenPictures[] = {
     KeyedAt(142, "Data/PicResource/MenuX/option-head.bmp", 114, 13, 12, 0),
     Keyed(143, "Data/PicResource/MenuX/option-foot.bmp", 114, 8),
     Plain(144, "Data/PicResource/MenuX/option-row-cursor.bmp", 114, 28),
-    Keyed(145, "Data/PicResource/MenuX/toggle-on.bmp", 56, 24),
-    Keyed(146, "Data/PicResource/MenuX/toggle-off.bmp", 56, 24),
+    Keyed(145, "Data/PicResource/MenuX/toggle-on.bmp", 30, 16),
+    Keyed(146, "Data/PicResource/MenuX/toggle-off.bmp", 30, 16),
     Keyed(147, "Data/PicResource/MenuX/bit-set.bmp", 12, 12),
     Keyed(148, "Data/PicResource/MenuX/bit-clear.bmp", 12, 12),
 
