@@ -303,8 +303,8 @@ int32_t TaskForTrigger::OnMessage(TaskMessage* msg)
         if (IsMultiScope()) {
             services_.prompts.Show(kAlternatePrompt);
         } else if (Menu().GetPage() != menu_page::kDecodeSave && Menu().GetPage() != menu_page::kStorageInput) {
-            // The DecodeSet handler comes with the bus settings.
             EndKnobEditing();
+            OnDecodeSet();
             UpdateTriggerLeds();
         }
         return 0;

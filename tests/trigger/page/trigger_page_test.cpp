@@ -180,6 +180,16 @@ TEST_F(TriggerPageTest, StartUpBringsStoredValuesBackIntoRange)
     EXPECT_EQ(Value(item::kWhenSel), 0u);
 }
 
+TEST_F(TriggerPageTest, TheBusKeyOpensTheDecodeMenuOnTheTriggeredBus)
+{
+    Choose(type::kI2c);
+    TaskMessage bus{};
+    bus.code = 59;
+    Locked([&] { Page().OnMessage(&bus); });
+    EXPECT_EQ(Menu().GetPage(), trigger_menu_page::kDecode);
+    EXPECT_EQ(Value(item::kDecodeType), static_cast<uint32_t>(type::kI2c - type::kRs232));
+}
+
 TEST_F(TriggerPageTest, AMultiScopeTriggerKeyWithOnlyCh2OnOffersCh2Alone)
 {
     Locked([&] {
