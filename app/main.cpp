@@ -162,7 +162,7 @@ const TaskTableRow TaskTable[] = {
     {task_id::kAcquire, "Acquire", &taskForAcquire, TaskForAcquire::ScpiTable()},
     {task_id::kDisplay, "Display", &taskForDisplay, TaskForDisplay::ScpiTable()},
     {task_id::kDefault, "Default", &taskForDefault, TaskForDefault::ScpiTable()},
-    {task_id::kCursor, "Cursor", &taskForCursor, nullptr},
+    {task_id::kCursor, "Cursor", &taskForCursor, TaskForCursor::ScpiTable()},
     {task_id::kHorizontal, "Horizontal", &taskForHori, TaskForHori::ScpiTable()},
     {task_id::kStorage, "Storage", &taskForStorage, nullptr},
     {task_id::kMeasure, "Measure", &taskForMeasure, TaskForMeasure::ScpiTable()},
