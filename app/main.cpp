@@ -17,6 +17,7 @@
 #include "app/instrument.h"
 #include "app/instrument_wiring.h"
 #include "app/main_loop_pass.h"
+#include "app/math_logic_source.h"
 #include "app/periodic_jobs.h"
 #include "app/program_board.h"
 #include "app/startup_steps.h"
@@ -149,6 +150,7 @@ TaskForDefault taskForDefault(acquisitionServices, factoryInfo, ".");
 ImageCache cursorPictureCache;
 _cursor_draw cursorDraw(cursorPictureCache, &fontStore);
 TaskForCursor taskForCursor(acquisitionServices, cursorDraw);
+const MathLogicSource mathLogicSource(taskForMath);
 TaskForChannel taskForCh2(kCh2Layout, acquisitionServices, taskForSystem);
 TaskForChannel taskForCh1(kCh1Layout, acquisitionServices, taskForSystem);
 TaskForAcquire taskForAcquire(acquisitionServices);
@@ -191,6 +193,7 @@ int main()
 {
     programBoard.StartStopWatcher([] { scpiEngine.RemoveQueues(); });
     taskForMath.BindSourceRequestCounter(&SourceRequestCounter);
+    taskForCursor.BindLogicMath(mathLogicSource);
 
     static const Instrument parts{programBoard.Get(), programClock,   frontPanel,   sysRunInfo,     hwCmdQueue,
                                   ysystem,            xsystem,        triggerCtrl,  sysRunState,    dsoCore,
