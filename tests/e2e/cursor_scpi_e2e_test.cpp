@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "e2e/scopeapp_fixture.h"
 #include "e2e/settings_block_client.h"
@@ -216,6 +217,37 @@ TEST_F(CursorScpiE2eTest, TheCursorTypeTravelsInTheSettingsBlock)
             return client_->Ask("CURSor:TYPE?\n", 11, kReplyMs) == "AMPlitude\r\n";
         },
         kScreenMs, 200));
+}
+
+TEST_F(CursorScpiE2eTest, TheXyAmplitudeCursorsAndTheirPanel)
+{
+    Set("CHANnel2:DISPlay ON");
+    Set("CHANnel2:SCALe 1");
+    Set("DISPlay:TYPE XY");
+    Set("CURSor:TYPE AMPlitude");
+    Expect("CURSor:CURAX?", "103");
+    Expect("CURSor:CURAY?", "153");
+    Expect("CURSor:XY?", "*,*,*,-1.000000e+00,1.000000e+00,2.000000e+00,1.000000e+00,-1.000000e+00,-2.000000e+00,"
+                         "1.414214e+00,1.414214e+00,2.828427e+00,1.349997e+02,-4.499989e+01,-4.499989e+01,"
+                         "-1.000000e+00,-1.000000e+00,-4.000000e+00,-1.000000e+00,-1.000000e+00,-1.000000e+00,");
+
+    uint32_t width = 0;
+    uint32_t height = 0;
+    const std::vector<uint32_t> panel =
+        ReadBmpPixels(scope_->WorkDir() / "Data/PicResource/Cursor/XY-Cursor.bmp", width, height);
+    ASSERT_GT(width, 0u);
+    const uint32_t key = panel[0];  // keyed on its top-left pixel
+    EXPECT_TRUE(ScreenShows([&](const RgbImage& s) {
+        for (uint32_t row = 0; row < height; ++row) {
+            const uint32_t pixel = panel[row * width];
+            if (pixel != key && s.Pixel(165 + row, 334) != pixel)
+                return false;
+        }
+        return true;
+    }));
+    Set("CURSor:TYPE CLOSe");
+    Set("DISPlay:TYPE YT");
+    Set("CHANnel2:DISPlay OFF");
 }
 
 }  // namespace
