@@ -18,6 +18,7 @@
 #include "app/instrument.h"
 #include "app/instrument_wiring.h"
 #include "app/main_loop_pass.h"
+#include "app/math_logic_source.h"
 #include "app/periodic_jobs.h"
 #include "app/program_board.h"
 #include "app/startup_steps.h"
@@ -150,6 +151,7 @@ TaskForDefault taskForDefault(acquisitionServices, factoryInfo, ".");
 ImageCache cursorPictureCache;
 _cursor_draw cursorDraw(cursorPictureCache, &fontStore);
 TaskForCursor taskForCursor(acquisitionServices, cursorDraw);
+const MathLogicSource mathLogicSource(taskForMath);
 TaskForChannel taskForCh2(kCh2Layout, acquisitionServices, taskForSystem);
 TaskForChannel taskForCh1(kCh1Layout, acquisitionServices, taskForSystem);
 TaskForAcquire taskForAcquire(acquisitionServices);
@@ -163,7 +165,7 @@ const TaskTableRow TaskTable[] = {
     {task_id::kAcquire, "Acquire", &taskForAcquire, TaskForAcquire::ScpiTable()},
     {task_id::kDisplay, "Display", &taskForDisplay, TaskForDisplay::ScpiTable()},
     {task_id::kDefault, "Default", &taskForDefault, TaskForDefault::ScpiTable()},
-    {task_id::kCursor, "Cursor", &taskForCursor, nullptr},
+    {task_id::kCursor, "Cursor", &taskForCursor, TaskForCursor::ScpiTable()},
     {task_id::kHorizontal, "Horizontal", &taskForHori, TaskForHori::ScpiTable()},
     {task_id::kStorage, "Storage", &taskForStorage, nullptr},
     {task_id::kMeasure, "Measure", &taskForMeasure, TaskForMeasure::ScpiTable()},
@@ -193,6 +195,7 @@ int main()
     programBoard.StartStopWatcher([] { scpiEngine.RemoveQueues(); });
     taskForMath.BindSourceRequestCounter(&SourceRequestCounter);
     taskForMath.BindFft(fftRequest, spectrumRing);
+    taskForCursor.BindLogicMath(mathLogicSource);
 
     static const Instrument parts{programBoard.Get(), programClock,   frontPanel,   sysRunInfo,     hwCmdQueue,
                                   ysystem,            xsystem,        triggerCtrl,  sysRunState,    dsoCore,

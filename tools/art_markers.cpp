@@ -1,4 +1,5 @@
-// Markers at the graticule edges: source positions, CH1 as the XY X axis, trigger positions.
+// Markers at the graticule edges: source positions, CH1 as the XY X axis, trigger positions,
+// and the tags of the XY display's cursor lines.
 // Each is a flag in the source's colour with a dark letter, pointing where the thing is.
 
 #include <vector>
@@ -46,6 +47,13 @@ void DrawDownFlag(Canvas& canvas, uint32_t colour, const char* letter)
     canvas.TextCentred(3.6, 5.5, letter, LetterStyle(7));
 }
 
+// 11 x 12: the tag of a cursor line, pointing down at its column.
+void DrawCursorTag(Canvas& canvas, const char* letter)
+{
+    canvas.FillPolygon({{0.5, 0.5}, {0.5, 10.5}, {7, 10.5}, {11.5, 5.5}, {7, 0.5}}, style::kTriggerMark);
+    canvas.TextCentred(4, 5.5, letter, LetterStyle(7));
+}
+
 // 14 x 11: the trigger lies beyond the left or right edge of the record on screen.
 void DrawTriggerBeyond(Canvas& canvas, uint32_t colour, Pointing pointing)
 {
@@ -60,6 +68,8 @@ void DrawTriggerBeyond(Canvas& canvas, uint32_t colour, Pointing pointing)
 
 // clang-format off
 constexpr PictureArt kMarkerArt[] = {
+    {189, [](Canvas& c) { DrawCursorTag(c, "A"); }},
+    {190, [](Canvas& c) { DrawCursorTag(c, "B"); }},
     {192, [](Canvas& c) { DrawSideFlag(c, style::kCh1, "1", Pointing::kRight); }},
     {193, [](Canvas& c) { DrawOffScreenFlag(c, style::kCh1, "1", Pointing::kUp); }},
     {194, [](Canvas& c) { DrawOffScreenFlag(c, style::kCh1, "1", Pointing::kDown); }},

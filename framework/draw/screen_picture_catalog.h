@@ -135,6 +135,10 @@ inline constexpr PictureCatalogEntry kScreenPictures[] = {
     Plain(172, "Data/PicResource/PaletteX/ch1-gradient.bmp", 256, 1),
     Plain(173, "Data/PicResource/PaletteX/ch2-gradient.bmp", 256, 1),
 
+    // The tags of the XY cursor lines A and B.
+    Keyed(189, "Data/PicResource/MarkerX/cursor-a.bmp", 11, 12),
+    Keyed(190, "Data/PicResource/MarkerX/cursor-b.bmp", 11, 12),
+
     // Graticule-edge markers: source positions (on screen, beyond the top, beyond the bottom),
     // CH1 as the XY X axis, and trigger positions (on screen, beyond the left, beyond the right).
     Keyed(192, "Data/PicResource/MarkerX/ch1.bmp", 20, 11),

@@ -98,6 +98,8 @@ public:
     // Kinds 0 V, 1 A, 2 W, 3 U, 4 dB; prefixes 0 micro (byte 0xB5), 1 m, 2 none, 3 k, 4 M.
     // Null outside them.
     static const char* UnitText(int kind, int prefix);
+    // The same kinds with prefixes 0 femto .. 5 none .. 10 peta; null outside them.
+    static const char* UnitText11(int kind, int prefix);
     // "10 mV" into "10" and "mV": blanks skipped, digits, '-' and '.' to the number, the
     // rest to the unit. 0, or -1 for a null text, a number character after the unit or a
     // part that does not fit its buffer (NUL included).

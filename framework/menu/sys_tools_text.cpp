@@ -20,6 +20,16 @@ constexpr std::array<std::array<const char*, kUnitPrefixes>, kUnitKinds> kUnitTe
     {"\xB5" "dB", "mdB", "dB", "kdB", "MdB"},
 }};
 
+constexpr int kUnitPrefixes11 = 11;
+
+constexpr std::array<std::array<const char*, kUnitPrefixes11>, kUnitKinds> kUnitTexts11 = {{
+    {"fV", "pV", "nV", "\xB5V", "mV", "V", "kV", "MV", "GV", "TV", "PV"},
+    {"fA", "pA", "nA", "\xB5" "A", "mA", "A", "kA", "MA", "GA", "TA", "PA"},
+    {"fW", "pW", "nW", "\xB5W", "mW", "W", "kW", "MW", "GW", "TW", "PW"},
+    {"fU", "pU", "nU", "\xB5U", "mU", "U", "kU", "MU", "GU", "TU", "PU"},
+    {"fdB", "pdB", "ndB", "\xB5" "dB", "mdB", "dB", "kdB", "MdB", "GdB", "TdB", "PdB"},
+}};
+
 bool EndsLine(char16_t unit)
 {
     return unit == u'\0' || unit == u'\r' || unit == u'\n';
@@ -92,6 +102,13 @@ const char* SysTools::UnitText(int kind, int prefix)
     if (kind < 0 || kind >= kUnitKinds || prefix < 0 || prefix >= kUnitPrefixes)
         return nullptr;
     return kUnitTexts[static_cast<size_t>(kind)][static_cast<size_t>(prefix)];
+}
+
+const char* SysTools::UnitText11(int kind, int prefix)
+{
+    if (kind < 0 || kind >= kUnitKinds || prefix < 0 || prefix >= kUnitPrefixes11)
+        return nullptr;
+    return kUnitTexts11[static_cast<size_t>(kind)][static_cast<size_t>(prefix)];
 }
 
 int32_t SysTools::SplitNumberUnit(const char* text, std::span<char> number, std::span<char> unit)

@@ -15,8 +15,10 @@
 #include "measure/cursor/cursor_line_styles.h"
 #include "measure/cursor/cursor_params.h"
 #include "measure/cursor/cursor_params_source.h"
+#include "measure/cursor/cursor_readout_inputs.h"
 #include "measure/cursor/cursor_readout_rows.h"
 #include "measure/cursor/cursor_values.h"
+#include "measure/cursor/cursor_xy_text.h"
 
 class DsoCore;
 class FontStore;
@@ -82,13 +84,47 @@ public:
     void DrawTrackMarks(Draw& screen, const CursorLineView& view);
     void DrawMultiScopeTrackMarks(Draw& screen, const CursorLineView& view);
 
-    // The readout table and the XY cursors come with their own change; until then they draw
-    // nothing.
-    void DrawYtReadout(Draw&) {}
-    void DrawXyCursors(Draw&) {}
-    void DrawXyReadout(Draw&) {}
+    // The readout table of the YT and multi-scope displays for the page's layout code: rows
+    // rebuilt, values stored for the queries, table drawn into layer 1 of `screen`.
+    void DrawYtReadout(Draw& screen, const CursorReadoutInputs& in);
+    const std::vector<CursorReadoutRow>& ReadoutRows() const { return readoutRows_; }
+    CursorValueRecord GetTimeValues() const { return timeValues_; }
+    CursorValueRecord GetRefTimeValues() const { return refTimeValues_; }
+
+    // The XY cursors' lines, markers and points into layer 1 of `screen`.
+    void DrawXyCursors(Draw& screen, const CursorReadoutInputs& in);
+    // The XY readout panel composed on the own layer and copied into layer 1 of `screen`.
+    void DrawXyReadout(Draw& screen, const CursorReadoutInputs& in);
+    const std::array<XyCursorValues, 2>& XyValues() const { return xyValues_; }
 
 private:
+    void BuildYtRows(const CursorReadoutInputs& in, uint32_t sourceMask);
+    void BuildMultiScopeRows(const CursorReadoutInputs& in);
+    void BuildXRows(const CursorReadoutInputs& in);
+    void BuildTimeRows(const CursorReadoutInputs& in, uint32_t sourceMask);
+    void BuildLevelRows(const CursorReadoutInputs& in, uint32_t sourceMask);
+    void BuildMultiScopeXRow(const CursorReadoutInputs& in);
+    void BuildMultiScopeTimeRows(const CursorReadoutInputs& in);
+    void BuildMultiScopeLevelRows(const CursorReadoutInputs& in);
+    void AddTimeRow(const char* name, double tA, double tB, bool hertz, CursorValueRecord& values);
+    void AddSampleRow(const CursorReadoutInputs& in, int source, const CursorLineSet& lines);
+    void AddLogicMathSampleRow(const CursorReadoutInputs& in, const CursorLineSet& lines);
+    void AddBlankSampleRow(int source);
+    void AddLevelRow(const CursorReadoutInputs& in, int source, const CursorLineSet& lines);
+    uint8_t CodeAt(int source, uint16_t x) const;
+    void DrawYtTable(Draw& screen, int x0, int y0);
+    void DrawMultiScopeTable(Draw& screen);
+    void DrawTable(Draw& screen, int x0, int y0, bool withInverse);
+    void DrawXyTimeMarkers(Draw& screen, const CursorReadoutInputs& in);
+    void BuildXyTimeReadout(const CursorReadoutInputs& in);
+    void BuildXyAmpReadout(const CursorReadoutInputs& in);
+    // One value of the panel at row `row`, column `column` (its right end), kept as text `index`.
+    void PutXyText(int row, int column, uint32_t colour, const XyValueText& text, size_t index);
+    // A, B and difference of x (CH1) and y (CH2), each valid or not; rows after y need both.
+    using XyValidity = std::array<std::array<bool, 3>, 2>;
+    void PutXyRows(const std::array<double, 3>& x, const std::array<double, 3>& y, const XyValidity& valid,
+                   const CursorReadoutInputs& in, bool amplitude);
+
     void DrawLinesAndLabels(Draw& screen, const CursorWindow& window, const CursorLineSet& lines,
                             const CursorLineStyles& styles);
     void DrawMarks(Draw& screen, int copy, uint32_t colour, const CursorWindow& window, const CursorLineSet& lines);

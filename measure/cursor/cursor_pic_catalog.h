@@ -22,8 +22,8 @@ inline constexpr uint16_t kTypeHeight = 20;
 inline constexpr uint16_t kPanelWidth = 300;
 inline constexpr uint16_t kPanelHeight = 280;
 // Where the XY readout panel is drawn.
-inline constexpr int kPanelColumn = 165;
-inline constexpr int kPanelRow = 334;
+inline constexpr int kPanelRow = 165;
+inline constexpr int kPanelColumn = 334;
 inline constexpr uint16_t kBadgeWidth = 40;
 inline constexpr uint16_t kBadgeHeight = 18;
 }  // namespace cursor_pic

@@ -6,6 +6,9 @@
 #include "core/state/run_codes.h"
 #include "core/state/source_ids.h"
 #include "core/state/sys_run_state.h"
+#include "acquisition/capture/dso_core.h"
+#include "acquisition/horizontal/xsystem.h"
+#include "acquisition/vertical/ysystem.h"
 #include "core/store/param_store.h"
 #include "framework/draw/keo_draw.h"
 #include "framework/menu/menu_keys.h"
@@ -283,13 +286,20 @@ CursorLineView TaskForCursor::LineView(int type, int32_t modeItem) const
     return view;
 }
 
+CursorReadoutInputs TaskForCursor::ReadoutInputs() const
+{
+    return {services_.state, services_.horizontal, services_.vertical, services_.core, *logicMath_, layoutCode_,
+            ytType_.load(),  msType_,              xyType_.load(),    sourceMask_};
+}
+
 void TaskForCursor::DrawOverlay()
 {
     keo_draw& screen = services_.drawer;
     if (Params().timeBaseMode != 0) {
         if (xyState_ == kOn) {
-            layer_.DrawXyCursors(screen);
-            layer_.DrawXyReadout(screen);
+            const CursorReadoutInputs inputs = ReadoutInputs();
+            layer_.DrawXyCursors(screen, inputs);
+            layer_.DrawXyReadout(screen, inputs);
         }
         return;
     }
@@ -300,7 +310,7 @@ void TaskForCursor::DrawOverlay()
         layer_.DrawYtCursors(screen, LineView(ytType_.load(), ci::kMode));
     else
         layer_.DrawMultiScopeCursors(screen, LineView(msType_, ci::kMsMode));
-    layer_.DrawYtReadout(screen);
+    layer_.DrawYtReadout(screen, ReadoutInputs());
 }
 
 void TaskForCursor::Deactivate(int32_t reason)

@@ -16,20 +16,14 @@
 #include "framework/tasks/task.h"
 #include "measure/cursor/cursor_draw.h"
 #include "measure/cursor/cursor_positions.h"
+#include "measure/cursor/cursor_readout_inputs.h"
+#include "measure/cursor_scpi/cursor_scpi_binding.h"
 
 struct MenuBlock;
+struct ScpiCommandRow;
 
 // The page's static menu block as the page builds it before a file is read.
 std::unique_ptr<MenuBlock> MakeCursorMenuBlock();
-
-// Layout codes of the display the cursors are drawn on.
-namespace cursor_layout {
-inline constexpr uint8_t kNormal = 1;
-inline constexpr uint8_t kZoom = 2;
-inline constexpr uint8_t kMultiScope = 3;
-inline constexpr uint8_t kMultiScopeSplit = 4;
-inline constexpr uint8_t kNotYt = 5;
-}  // namespace cursor_layout
 
 class TaskForCursor final : public task {
 public:
@@ -107,6 +101,13 @@ public:
     uint32_t GetYtState() const { return ytState_; }
     uint32_t GetXyState() const { return xyState_; }
     _cursor_draw& Layer() { return layer_; }
+    const AcquisitionServices& Services() const { return services_; }
+    // `timeBaseMode` and the display kind from the time-base mode.
+    void ReadDisplayKind();
+    static const ScpiCommandRow* ScpiTable();
+    // What tells the readouts whether the math result is a logic trace; none until bound.
+    void BindLogicMath(const LogicMathSource& math) { logicMath_ = &math; }
+    CursorReadoutInputs ReadoutInputs() const;
 
 private:
     CursorParams& Params() { return *layer_.GetCursorParams(); }
@@ -117,7 +118,6 @@ private:
     bool MathShown() const;
     bool FftSplitWithMath(uint32_t modeSel) const;
     uint32_t MathModeSel() const;
-    void ReadDisplayKind();
     void ClearCursorBits();
     void JoinLists();
     void LeaveLists();
@@ -139,8 +139,11 @@ private:
     std::string MenuPath() const;
     void ApplyLoadedBlock(std::span<const uint8_t> values, uint8_t ytType);
 
+    static inline const NoLogicMath kNoLogicMath{};
+
     const AcquisitionServices& services_;
     _cursor_draw& layer_;
+    const LogicMathSource* logicMath_ = &kNoLogicMath;
     std::unique_ptr<MenuBlock> block_;
 
     uint32_t displayKind_ = kDisplayYt;
@@ -156,6 +159,8 @@ private:
     bool xySwallow_ = false;
     std::array<int16_t, 2> hiddenCounters_{};
     std::optional<int64_t> lastRefreshMs_;
+    // Last: the commands reach the page only while all of it exists.
+    CursorScpiBinding scpiBinding_{*this};
 };
 
 // The page the menu handlers act on; null while none is built.

@@ -142,6 +142,9 @@ public:
     // The whole pass of the histogram; public so that tests drive it with their own data.
     void DrawHistogram();
 
+    // Closes the cursor measurement window once no cursors of a kind it needs are on.
+    void CheckWindowCursors();
+
 private:
     friend struct MeasurePageAccess;
 
@@ -184,7 +187,6 @@ private:
     void StepLimit(KeyArg key, bool lower);
     void SelectKnobTarget(int32_t itemId, std::span<const int32_t> group);
     void ShowThresholds(int channel);
-    void CheckWindowCursors();
     void SwitchCursorsForWindow(bool on);
     void ForwardWindowKnob(KeyArg key);
     void ApplyStartDefaults();

@@ -28,6 +28,9 @@ constexpr int kBlockMs = 15000;
 constexpr uint32_t kWhite = 0xFFFFFF;
 constexpr int kGridTop = 33;
 constexpr int kGridBottom = 433;
+// The readout table covers the grid's top rows (at most 35..94 here); vertical lines are read
+// below it, a whole number of dash periods from the top.
+constexpr int kBelowReadout = kGridTop + 8 * 8;
 constexpr int kMenuColumn = 668;
 constexpr char kTag[] = "TASK-CURSOR\r\n";
 constexpr size_t kTypeByte = 13 + 4 * 56;
@@ -76,7 +79,7 @@ protected:
     }
     static bool VerticalLine(const RgbImage& s, int col, bool dashed)
     {
-        return Lines(s, true, col, kGridTop, kGridBottom, dashed);
+        return Lines(s, true, col, kBelowReadout, kGridBottom, dashed);
     }
     static bool HorizontalLine(const RgbImage& s, int row, bool dashed)
     {
@@ -84,7 +87,7 @@ protected:
     }
     static bool NoWhite(const RgbImage& s, bool vertical, int at)
     {
-        for (int k = kGridTop; k < kGridBottom; ++k)
+        for (int k = vertical ? kBelowReadout : kGridTop; k < kGridBottom; ++k)
             if ((vertical ? s.Pixel(static_cast<uint32_t>(k), static_cast<uint32_t>(at))
                           : s.Pixel(static_cast<uint32_t>(at), static_cast<uint32_t>(k + 100))) == kWhite)
                 return false;

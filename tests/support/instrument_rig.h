@@ -177,7 +177,7 @@ public:
         {task_id::kCh2, "CH2", &ch2, nullptr},
         {task_id::kTrigger, "Trigger", &trigPage, TriggerCommandTable()},
         {task_id::kMeasure, "Measure", &measure, TaskForMeasure::ScpiTable()},
-        {task_id::kCursor, "Cursor", &cursor, nullptr},
+        {task_id::kCursor, "Cursor", &cursor, TaskForCursor::ScpiTable()},
         {kTaskTableEnd, "KnowTask", nullptr, nullptr},
     }};
 

@@ -7,6 +7,7 @@
 
 #include "framework/draw/horizontal_readout.h"
 #include "framework/draw/trigger_readout.h"
+#include "acquisition/vertical/vertical_scale_readout.h"
 #include "framework/draw/vertical_readout.h"
 
 struct FakeChannel {
@@ -24,7 +25,9 @@ struct FakeChannel {
     std::array<char, 8> label{};
 };
 
-class FakeVertical final : public VerticalReadout {
+// The screen readouts' view; `Base` chooses how much of the vertical system is faked.
+template <class Base = VerticalReadout>
+class FakeVerticalOf : public Base {
 public:
     std::array<FakeChannel, 11> ch{};
     int64_t posChangeMs = -100000;
@@ -56,8 +59,24 @@ public:
 
     void SetLabel(int s, const char* text) { std::strncpy(ch[static_cast<size_t>(s)].label.data(), text, 8); }
 
-private:
+protected:
     const FakeChannel& At(int s) const { return ch[static_cast<size_t>(s)]; }
+};
+
+using FakeVertical = FakeVerticalOf<>;
+
+// The view of the trigger control and the cursor readouts as well.
+class FakeScaleVertical final : public FakeVerticalOf<VerticalScaleReadout> {
+public:
+    std::array<int, 11> scaleIndex{};
+    std::array<float, 11> realScale{};
+    std::array<int, 11> acqPos{};
+
+    int GetChScaleIndex(int s) const override { return scaleIndex[static_cast<size_t>(s)]; }
+    float GetChRealScale(int s) const override { return realScale[static_cast<size_t>(s)]; }
+    float GetChFineScale(int) const override { return 1.0f; }
+    float GetProbeRatio(int) const override { return 1.0f; }
+    int GetChAcqPos(int s) const override { return acqPos[static_cast<size_t>(s)]; }
 };
 
 class FakeHorizontal final : public HorizontalReadout {
