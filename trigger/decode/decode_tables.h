@@ -18,6 +18,7 @@ inline constexpr uint8_t kAddressRead = 4;
 inline constexpr uint8_t kExtendedId = 5;
 inline constexpr uint8_t kIdentifier = 6;
 inline constexpr uint8_t kLength = 7;
+inline constexpr uint8_t kFrameData = 8;
 inline constexpr uint8_t kCrc = 9;
 inline constexpr uint8_t kErrorFrame = 10;
 inline constexpr uint8_t kOverloadFrame = 11;
