@@ -150,6 +150,11 @@ void TaskForTrigger::DecodeParaSet(KeyArg key)
         TurnEventTableOff();
         return;
     }
+    if (ItemValue(item::kEventTable) != 0 && ItemValue(item::kBusState) == 1 &&
+        (key.code == menu_key::kSelectLeft || key.code == menu_key::kSelectRight)) {
+        ScrollEventTable(key);
+        return;
+    }
     const int bus = std::clamp(ItemValue(item::kDecodeType), 0, 2);
     WalkKnobList(knobLists_[kDecodeKnobListBase + static_cast<size_t>(bus)], item::kDecodeParaSet, key);
     if (knobLists_[kDecodeKnobListBase + static_cast<size_t>(bus)].toggle == 0)

@@ -28,15 +28,6 @@ std::string Printed(const char* format, auto... values)
     return text.data();
 }
 
-std::string AsciiLabel(uint32_t value)
-{
-    if (value > kHighestAscii)
-        return "*";
-    if (const std::string_view name = AsciiControlName(value); !name.empty())
-        return std::string(name);
-    return value == 0 ? std::string() : std::string(1, static_cast<char>(value));
-}
-
 std::string ValueText(int base, int binaryDigits, uint32_t value)
 {
     switch (base) {
@@ -151,6 +142,15 @@ std::string LabelText(uint8_t type, int width, int base, int binaryDigits, uint3
 }
 
 }  // namespace
+
+std::string AsciiLabel(uint32_t value)
+{
+    if (value > kHighestAscii)
+        return "*";
+    if (const std::string_view name = AsciiControlName(value); !name.empty())
+        return std::string(name);
+    return value == 0 ? std::string() : std::string(1, static_cast<char>(value));
+}
 
 uint32_t BusEventColour(uint8_t type, uint32_t value, uint32_t previous)
 {

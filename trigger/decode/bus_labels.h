@@ -23,6 +23,8 @@ struct BusLabel {
 BusLabel LabelBusEvent(uint8_t type, int width, int base, int binaryDigits, uint32_t value);
 // Columns a label takes: 9 a character, 4 a space, 8 the code 20.
 int BusLabelWidth(std::string_view text);
+// '*' above 127, the control-code names, else the character itself.
+std::string AsciiLabel(uint32_t value);
 // The `digits` lowest bits of `value`, highest first.
 std::string BinaryDigits(uint32_t value, int digits);
 // "%dns", or "%3.1f" in us, ms or s above 1000 ns, 1 ms and 1 s.

@@ -99,6 +99,8 @@ struct DecodeTables {
     DecodeList<LinFrameRow, kFrameListRows> lin;
     DecodeList<CanFrameRow, kFrameListRows> can;
     DecodeList<I2cByteRow, kFrameListRows> i2c;
+    // The selected entry of the shown table, kept inside it by the table drawing.
+    int32_t scroll = 0;
 };
 
 // Tables of their own, for a page or a test; the process keeps one for its Trigger page.

@@ -327,15 +327,6 @@ int TaskForTrigger::DecodedBusType() const
     return type::kFirstBus + services_.state.GetDecodeBusKind();
 }
 
-// The soft-key column of the current page is drawn by the screen composition itself.
-void TaskForTrigger::DrawOverlay()
-{
-    if (numKeyboardOpen_ != 0)
-        services_.drawer.DrawNumberInput(numKeyboard_);
-    else if (services_.tasks.GetCurTaskId() == task_id::kTrigger)
-        services_.drawer.ClearPopupFlag();
-}
-
 void TaskForTrigger::Deactivate(int32_t)
 {
     CloseNumberKeyboard();

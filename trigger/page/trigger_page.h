@@ -212,10 +212,21 @@ public:
     void CloseNameKeyboard();
     void DeleteTypedCharacter() { nameKeyboard_.DeleteLast(); }
     void BindShownName();
-    // For the web input.
+    // For the web input: the overlay draws the keyboard on every pass while it is open.
     bool IsNameKeyboardShown() const { return nameKeyboardMode_ == 0; }
     int NameKeyboardCursor() const { return nameKeyboard_.Cursor(); }
     const FileNameKeyboard& NameKeyboard() const { return nameKeyboard_; }
+
+    // The overlay's parts: the bus line, the event tables, the bus editors, the name keyboard.
+    void DrawBusLine();
+    void DrawEventTable(int busType);
+    void DrawI2cEventTable();
+    void DrawCanEventTable();
+    void DrawLinEventTable();
+    void DrawBusEditors();
+    void DrawFileNameKeyboard();
+    // The select knob moves the selected entry of the shown table; -1 without entries.
+    int32_t ScrollEventTable(KeyArg key);
 
     // The decode CSV file: refused, asked or written; -1 unless written.
     int32_t SaveDecodeCsv();
@@ -246,6 +257,7 @@ public:
     bool IsNumberKeyboardOpen() const { return numKeyboardOpen_ != 0; }
     uint32_t DecodeByteCount() const { return decodeBytes_; }
     const DecodeTables& Decoded() const { return *decodeTables_; }
+    DecodeTables& Decoded() { return *decodeTables_; }
     // The bus the records come from: the trigger type for the bus types, else the decoded bus.
     int DecodedBusType() const;
     BusPatternStates& BusPatterns() { return busPatterns_; }
