@@ -106,15 +106,6 @@ void DrawNumberPad(Canvas& canvas)
     }
 }
 
-// A table's panel: its title on the band, the header at panel row 30 over a rule, the rows
-// below, and the scroll track down the right edge.
-void DrawTablePanel(Canvas& canvas)
-{
-    DrawTitledPanel(canvas, 24);
-    canvas.FillRect(48, 8, canvas.Width() - 34, 1, style::kEdge);
-    canvas.FillRect(40, canvas.Width() - 14, 4, canvas.Height() - 60, style::kPanelRaised);
-}
-
 // clang-format off
 constexpr PictureArt kWidgetArt[] = {
     {102, [](Canvas& c) { DrawSubMark(c, style::kInkDim, false); }},
@@ -140,7 +131,6 @@ constexpr PictureArt kWidgetArt[] = {
     {165, DrawProgressFrame},
     {166, DrawProgressStep},
     {169, DrawNumberPad},
-    {187, DrawTablePanel},
 };
 // clang-format on
 

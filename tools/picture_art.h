@@ -20,6 +20,8 @@ std::span<const PictureArt> MarkerArt();
 std::span<const PictureArt> PaletteArt();
 std::span<const PictureArt> SelfTestArt();
 std::span<const PictureArt> HelpArt();
+// The serial-bus decode display's pictures.
+std::span<const PictureArt> DecodeArt();
 // The Measure overlay's pictures, by the ids of MeasurePicCatalog.
 std::vector<PictureArt> MeasureArt();
 // The Math overlay's pictures, by the ids of kMathPictures.

@@ -103,7 +103,7 @@ int main(int argc, char** argv)
         SetFontDirectory(argv[3]);
     const std::vector<PictureArt> measureArt = MeasureArt();
     const ArtById screenArt =
-        CollectArt({StatusBarArt(), MenuArt(), WidgetArt(), MarkerArt(), PaletteArt(), SelfTestArt(), HelpArt()});
+        CollectArt({StatusBarArt(), MenuArt(), WidgetArt(), MarkerArt(), PaletteArt(), SelfTestArt(), HelpArt(), DecodeArt()});
     if (!GenerateCatalog(argv[1], kScreenPictureCatalog, screenArt) ||
         !GenerateCatalog(argv[1], MeasurePicCatalog, CollectArt({measureArt})) ||
         !GenerateCatalog(argv[1], kMathPictures, CollectArt({MathArt()})) ||

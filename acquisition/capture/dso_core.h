@@ -6,6 +6,7 @@
 // under that mutex.
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -148,6 +149,8 @@ public:
 
     // Deep memory.
     int SeekDeepMemory(int src);
+    // The last deep read-out's first sample, counted from the trigger sample.
+    int64_t GetDeepWindowStart() const { return deepWindowStart_.load(std::memory_order_relaxed); }
     int ReadDeepMemory();
     int CopyDeepMemory(int ch, std::span<uint8_t> dst);
     // Zeroes the whole deep buffer: the horizontal system drops it when the record changes.
@@ -263,6 +266,7 @@ private:
     uint32_t deepLength_ = 0;
     uint8_t recordActive_ = 0;
     uint32_t decodeLength_ = 0;
+    std::atomic<int64_t> deepWindowStart_{0};
     uint8_t deepReadPass_ = 0;
     uint32_t deepReadCount_ = 0;
     uint32_t scanCount_ = 0;

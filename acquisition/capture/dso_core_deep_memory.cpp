@@ -38,6 +38,7 @@ int DsoCore::SeekDeepMemory(int src)
     int64_t start = 0;
     if (trigPos >= lower)
         start = lower - (settings.Stopped() ? settings.Horizontal(record, horizontal_field::kCenterRefPos) : trigPos);
+    deepWindowStart_.store(start, std::memory_order_relaxed);
     if (HoldsForDeepRead())
         bus_->WriteReg(fpga_reg::kHold, 1);
     const auto start32 = static_cast<uint32_t>(start);

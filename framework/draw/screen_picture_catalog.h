@@ -115,8 +115,6 @@ inline constexpr PictureCatalogEntry kScreenPictures[] = {
     Plain(166, "Data/PicResource/WidgetX/progress-step.bmp", 8, 10),
     Keyed(167, "Data/PicResource/StatusBarX/counter-box.bmp", 210, 24),
     Keyed(169, "Data/PicResource/WidgetX/number-pad.bmp", 250, 250),
-    // The panel of the peak and bus event tables.
-    Keyed(187, "Data/PicResource/WidgetX/table-panel.bmp", 350, 300),
 
     // Help browser: list marks (collapsed, expanded, no entries), the frame and the frame with
     // the text's scroll track, the scroll thumb (also of the peak and bus event tables) and the
@@ -128,6 +126,16 @@ inline constexpr PictureCatalogEntry kScreenPictures[] = {
     Plain(183, "Data/PicResource/HelpX/frame-scroll.bmp", 610, 340),
     Keyed(184, "Data/PicResource/HelpX/scroll-thumb.bmp", 8, 92),
     Plain(185, "Data/PicResource/HelpX/list-mark.bmp", 4, 10),
+
+    // Serial-bus decode: the bus line's marker, the event-table panels (187 also the FFT
+    // peak table's), the bit-and-digit editor panel, its exit button and the I2C byte editor.
+    Keyed(186, "Data/PicResource/DecodeX/bus-marker.bmp", 30, 14),
+    Plain(187, "Data/PicResource/DecodeX/table-panel.bmp", 350, 300),
+    Plain(191, "Data/PicResource/DecodeX/frame-table-panel.bmp", 560, 300),
+    Plain(243, "Data/PicResource/DecodeX/editor-panel.bmp", 590, 220),
+    Keyed(244, "Data/PicResource/DecodeX/exit.bmp", 63, 24),
+    Keyed(245, "Data/PicResource/DecodeX/exit-selected.bmp", 63, 24),
+    Plain(246, "Data/PicResource/DecodeX/byte-editor-panel.bmp", 375, 95),
 
     // Palette rows of the raster traces.
     Plain(170, "Data/PicResource/PaletteX/grading.bmp", 256, 1),

@@ -193,6 +193,33 @@ TEST_F(TriggerPageE2eTest, TheDecodedBusFollowsI2cButNotCan)
     EXPECT_EQ(static_cast<int>(can[system + kSystemTag.size() + kDecodeKindByte]), 3);
 }
 
+// The last write of `reg` in `writes`, or -1.
+long LastWrite(const std::vector<RegisterWrite>& writes, int reg)
+{
+    long value = -1;
+    for (const RegisterWrite& w : writes)
+        if (w.reg == reg)
+            value = w.value;
+    return value;
+}
+
+TEST_F(TriggerPageE2eTest, TheBusDisplayKeepsTheCanAndLinDecoderProgrammed)
+{
+    ASSERT_EQ(scope_->Simctl({"panel", "press", "TRIGGER"}).exitCode, 0);
+    std::this_thread::sleep_for(kKeyGap);
+    for (const auto& [type, kind] : {std::pair{15, 3L}, std::pair{16, 4L}}) {
+        const size_t mark = Log().size();
+        ChooseType(type);
+        Send("SBUS:DISPlay ON", kApplySettle);
+        Send("SBUS:DISPlay OFF", kApplySettle);
+        Send("SBUS:DISPlay ON", kApplySettle);
+        const std::vector<RegisterWrite> writes = WritesIn(Log().substr(mark));
+        EXPECT_EQ(LastWrite(writes, kTypeRegister), type) << type;
+        EXPECT_EQ(LastWrite(writes, 294), kind) << type;
+        Send("SBUS:DISPlay OFF", kApplySettle);
+    }
+}
+
 TEST_F(TriggerPageE2eTest, ASavedBlockBringsItsTypeBackAndACutOneNothing)
 {
     ASSERT_EQ(scope_->Simctl({"panel", "press", "TRIGGER"}).exitCode, 0);

@@ -13,6 +13,7 @@ namespace {
 namespace item = trigger_item;
 namespace type = trigger_type;
 
+constexpr uint32_t kRs232CustomBaud = 14;
 constexpr int32_t kI2cDataBack = 251;
 constexpr int32_t kI2cSecondPage = 231;
 constexpr int32_t kTriggerSet = 256;
@@ -37,7 +38,7 @@ bool TaskForTrigger::OnBusItem(int32_t itemId, KeyArg key)
     }
     switch (itemId) {
     case item::kRs232Baud:
-        OnRs232Baud(key);
+        OnBaudList(itemId, key, kRs232CustomBaud);
         return true;
     case item::kRs232SpecialBps:
         OnRs232SpecialBps(key);
@@ -139,7 +140,7 @@ bool TaskForTrigger::OnBusItem(int32_t itemId, KeyArg key)
         ShowTypeMainPage();
         return true;
     default:
-        return false;
+        return OnCanLinItem(itemId, key);
     }
 }
 
@@ -147,6 +148,11 @@ void TaskForTrigger::DecodeParaSet(KeyArg key)
 {
     if (ItemValue(item::kEventTable) != 0 && key.code < menu_key::kSelectLeft) {
         TurnEventTableOff();
+        return;
+    }
+    if (ItemValue(item::kEventTable) != 0 && ItemValue(item::kBusState) == 1 &&
+        (key.code == menu_key::kSelectLeft || key.code == menu_key::kSelectRight)) {
+        ScrollEventTable(key);
         return;
     }
     const int bus = std::clamp(ItemValue(item::kDecodeType), 0, 2);
@@ -160,12 +166,18 @@ void TaskForTrigger::LoadBusUnits()
     busPatterns_.i2cAddress = static_cast<uint16_t>(Menu().GetValueLow(item::kI2cAddrHex));
     RefreshI2cTexts();
     TakeSpiPattern();
+    for (const BusPattern pattern : kBusPatterns)
+        RefreshPatternText(pattern);
 }
 
 void TaskForTrigger::CloseBusEditors()
 {
     i2cUnit_.editor.Close();
     spiUnit_.editor.Close();
+    for (PatternUnitState* unit : {&canUnit_, &linUnit_}) {
+        unit->idEditor.Close();
+        unit->dataEditor.Close();
+    }
 }
 
 void TaskForTrigger::LeaveBusEditor(int typeValue)
@@ -187,6 +199,10 @@ void TaskForTrigger::RefreshHook(int typeValue, KeyArg key)
         return;
     case type::kSpi:
         SpiMenuOp(key);
+        return;
+    case type::kCan:
+    case type::kLin:
+        PatternMenuOp(typeValue, key);
         return;
     default:
         if (typeValue < 0 || typeValue >= type::kCount)

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 
 #include "framework/menu/menu_keys.h"
 #include "trigger/page/trigger_page.h"
@@ -42,9 +43,9 @@ void TaskForTrigger::SetItemFlag(int32_t itemId, uint64_t flag, bool on)
 
 bool TaskForTrigger::IsItemDisabled(int32_t itemId) const { return (Menu().GetItemFlags(itemId) & menu_flag::kHidden) != 0; }
 
-void TaskForTrigger::OnRs232Baud(KeyArg key)
+void TaskForTrigger::OnBaudList(int32_t itemId, KeyArg key, uint32_t customOption)
 {
-    const bool custom = Menu().ApplyKey(key, item::kRs232Baud) == kCustomBaudOption;
+    const bool custom = Menu().ApplyKey(key, itemId) == customOption;
     ShowBusItems();
     if (!custom && numKeyboardOpen_ != 0)
         CloseNumberKeyboard();
@@ -57,35 +58,43 @@ void TaskForTrigger::OnRs232When(KeyArg key)
     SetItemFlag(item::kRs232Data, menu_flag::kKnobSelected, data);
 }
 
+std::optional<int64_t> TaskForTrigger::CustomBaudKey(int32_t itemId, KeyArg key, uint16_t toggleKey)
+{
+    if (key.code == toggleKey || key.code == menu_key::kPause) {
+        if (numKeyboardOpen_ != 0) {
+            CloseNumberKeyboard();
+        } else {
+            TurnEventTableOff();
+            OpenNumberKeyboard(itemId);
+        }
+        return std::nullopt;
+    }
+    const auto baud = static_cast<int64_t>(Menu().GetValueLow(itemId));
+    if (numKeyboardOpen_ != 0) {
+        NumberKeyboardKey(key);
+        if (numKeyboardOpen_ != 0)
+            return std::nullopt;
+        const double entered = NumberKeyboardValue();
+        return std::isfinite(entered) ? static_cast<int64_t>(std::clamp(std::trunc(entered), -1.0, 1e9)) : baud;
+    }
+    if (KnobStep(key) == 0)
+        return std::nullopt;
+    return baud + KnobStep(key);
+}
+
+void TaskForTrigger::StoreCustomBaud(int32_t itemId, int64_t baud, int64_t highest)
+{
+    Menu().SetItemValue(itemId, static_cast<MenuValue>(std::clamp<int64_t>(baud, kLowestBaud, highest)));
+}
+
 void TaskForTrigger::OnRs232SpecialBps(KeyArg key)
 {
     if (Menu().GetValueLow(item::kRs232Baud) != kCustomBaudOption) {
         std::printf("\n Decode_RS232SpecialBPS return ........");
         return;
     }
-    if (key.code == kKeyF4 || key.code == menu_key::kPause) {
-        if (numKeyboardOpen_ != 0) {
-            std::printf("\n ----Decode_RS232SpecialBPS----");
-            CloseNumberKeyboard();
-        } else {
-            TurnEventTableOff();
-            OpenNumberKeyboard(item::kRs232SpecialBps);
-        }
-        return;
-    }
-    int64_t baud = Menu().GetValueLow(item::kRs232SpecialBps);
-    if (numKeyboardOpen_ != 0) {
-        NumberKeyboardKey(key);
-        if (numKeyboardOpen_ != 0)
-            return;
-        const double entered = NumberKeyboardValue();
-        baud = std::isfinite(entered) ? static_cast<int64_t>(std::clamp(std::trunc(entered), -1.0, 1e9)) : baud;
-    } else if (KnobStep(key) != 0) {
-        baud += KnobStep(key);
-    } else {
-        return;
-    }
-    Menu().SetItemValue(item::kRs232SpecialBps, static_cast<MenuValue>(std::clamp(baud, kLowestBaud, kHighestBaud)));
+    if (const std::optional<int64_t> baud = CustomBaudKey(item::kRs232SpecialBps, key, kKeyF4))
+        StoreCustomBaud(item::kRs232SpecialBps, *baud, kHighestBaud);
 }
 
 void TaskForTrigger::OnRs232Data(KeyArg key)

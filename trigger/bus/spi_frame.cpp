@@ -7,6 +7,9 @@ namespace {
 constexpr int kPatternBits = 128;
 constexpr size_t kTextRoom = 6;
 constexpr int kMostNibbleWordDigits = 7;
+constexpr int kBitStates = 3;
+constexpr int kDigitValues = 16;
+constexpr char kHexDigits[] = "0123456789ABCDEF";
 
 }  // namespace
 
@@ -24,22 +27,23 @@ namespace {
 
 // The first bit of each digit, in pattern order.
 template <typename Visit>
-void ForEachDigit(const SpiFrame& frame, Visit&& visit)
+void ForEachDigit(const SpiFrame& frame, size_t patternBits, Visit&& visit)
 {
+    const int last = std::min(kPatternBits, static_cast<int>(patternBits));
     int bit = 0;
-    for (int digit = 0; digit < frame.Digits() && bit < kPatternBits; ++digit) {
+    for (int digit = 0; digit < frame.Digits() && bit < last; ++digit) {
         const int count = frame.BitsOfDigit(digit);
-        visit(digit, bit, std::min(count, kPatternBits - bit));
+        visit(digit, bit, std::min(count, last - bit));
         bit += count;
     }
 }
 
 }  // namespace
 
-SpiDigits DigitsFromBits(const SpiBits& bits, const SpiFrame& frame)
+SpiDigits DigitsFromBits(std::span<const uint8_t> bits, const SpiFrame& frame)
 {
     SpiDigits digits{};
-    ForEachDigit(frame, [&](int digit, int first, int count) {
+    ForEachDigit(frame, bits.size(), [&](int digit, int first, int count) {
         uint8_t value = 0;
         for (int i = 0; i < count; ++i) {
             const uint8_t state = bits[static_cast<size_t>(first + i)];
@@ -54,9 +58,9 @@ SpiDigits DigitsFromBits(const SpiBits& bits, const SpiFrame& frame)
     return digits;
 }
 
-void BitsFromDigit(const SpiDigits& digits, const SpiFrame& frame, int only, SpiBits& bits)
+void BitsFromDigit(const SpiDigits& digits, const SpiFrame& frame, int only, std::span<uint8_t> bits)
 {
-    ForEachDigit(frame, [&](int digit, int first, int count) {
+    ForEachDigit(frame, bits.size(), [&](int digit, int first, int count) {
         const uint8_t value = digits[static_cast<size_t>(digit)];
         if (digit != only || value == kDontCareDigit)
             return;
@@ -74,7 +78,7 @@ std::string SpiDataText(const SpiDigits& digits, const SpiFrame& frame)
         if (!nibbles && digit > 0 && digit % perWord == 0)
             text += ' ';
         const uint8_t value = digits[static_cast<size_t>(digit)];
-        text += value == kDontCareDigit ? '$' : "0123456789ABCDEF"[value & 0xFu];
+        text += value == kDontCareDigit ? '$' : kHexDigits[value & 0xFu];
         if (nibbles)
             text += ' ';
         if (text.size() > kTextRoom) {
@@ -85,4 +89,40 @@ std::string SpiDataText(const SpiDigits& digits, const SpiFrame& frame)
             break;
     }
     return text;
+}
+
+std::string PatternDigitsText(const SpiDigits& digits, const SpiFrame& frame)
+{
+    std::string text;
+    for (int digit = 0; digit < frame.Digits(); ++digit) {
+        if (text.size() > kTextRoom) {
+            text += "...";
+            break;
+        }
+        const uint8_t value = digits[static_cast<size_t>(digit)];
+        text += value == kDontCareDigit ? '$' : kHexDigits[value & 0xFu];
+    }
+    return text;
+}
+
+void StepPatternEntry(bool bitArea, int cursor, int step, const SpiFrame& frame, std::span<uint8_t> bits,
+                      SpiDigits& digits)
+{
+    const int bitCount = std::min(frame.Bits(), static_cast<int>(bits.size()));
+    if (bitArea) {
+        if (bitCount <= 0)
+            return;
+        uint8_t& state = bits[static_cast<size_t>(std::clamp(cursor, 0, bitCount - 1))];
+        state = static_cast<uint8_t>((state % kBitStates + kBitStates + step % kBitStates) % kBitStates);
+        digits = DigitsFromBits(bits, frame);
+        return;
+    }
+    if (frame.Digits() <= 0)
+        return;
+    const int digit = std::clamp(cursor, 0, frame.Digits() - 1);
+    uint8_t& value = digits[static_cast<size_t>(digit)];
+    const int values = frame.BitsOfDigit(digit) == 4 ? kDigitValues : 1 << frame.BitsOfDigit(digit);
+    // A don't-care digit stepped becomes a plain 0 in its own bits only.
+    value = value == kDontCareDigit ? 0 : static_cast<uint8_t>((value % values + values + step % values) % values);
+    BitsFromDigit(digits, frame, digit, bits);
 }

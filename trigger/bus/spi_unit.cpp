@@ -16,8 +16,6 @@ constexpr uint16_t kKeyF3 = 35;
 constexpr uint16_t kKeyF4 = 36;
 constexpr int kNarrowestWord = 4;
 constexpr int kWidestWord = 32;
-constexpr int kBitStates = 3;
-constexpr int kDigitValues = 16;
 
 int KnobDirection(uint16_t code)
 {
@@ -127,19 +125,9 @@ void TaskForTrigger::OnSpiData(KeyArg key)
 void TaskForTrigger::StepSpiEntry(int step)
 {
     const TwoAreaEditor& editor = spiUnit_.editor;
-    const SpiFrame frame = CurrentSpiFrame();
-    if (editor.area == 1) {
-        const auto bit = static_cast<size_t>(std::clamp<int>(editor.bitCursor, 0, frame.Bits() - 1));
-        busPatterns_.spiBits[bit] = static_cast<uint8_t>((busPatterns_.spiBits[bit] + kBitStates + step) % kBitStates);
-        spiUnit_.digits = DigitsFromBits(busPatterns_.spiBits, frame);
-    } else {
-        const int digit = std::clamp<int>(editor.digitCursor, 0, frame.Digits() - 1);
-        uint8_t& value = spiUnit_.digits[static_cast<size_t>(digit)];
-        const int values = frame.BitsOfDigit(digit) == 4 ? kDigitValues : 1 << frame.BitsOfDigit(digit);
-        // A don't-care digit stepped becomes a plain 0 in its own bits only.
-        value = value == kDontCareDigit ? 0 : static_cast<uint8_t>((value + values + step) % values);
-        BitsFromDigit(spiUnit_.digits, frame, digit, busPatterns_.spiBits);
-    }
+    const bool bitArea = editor.area == 1;
+    StepPatternEntry(bitArea, bitArea ? editor.bitCursor : editor.digitCursor, step, CurrentSpiFrame(), busPatterns_.spiBits,
+                     spiUnit_.digits);
     RefreshSpiText();
 }
 

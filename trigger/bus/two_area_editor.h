@@ -3,6 +3,7 @@
 // and the bits, the knob either moving the cursor or changing what it stands on. Used by the
 // SPI pattern and the CAN and LIN identifier and data editors.
 
+#include <algorithm>
 #include <cstdint>
 
 struct TwoAreaEditor {
@@ -19,6 +20,14 @@ struct TwoAreaEditor {
         open = 1;
     }
     void Close() { *this = TwoAreaEditor{}; }
+
+    // Keeps both cursors on the pattern after its geometry shrank; the exit position stays.
+    void Fit(int digits, int bits)
+    {
+        if (exitFlag == 0)
+            digitCursor = static_cast<int16_t>(std::clamp(static_cast<int>(digitCursor), 0, std::max(digits - 1, 0)));
+        bitCursor = static_cast<int16_t>(std::clamp(static_cast<int>(bitCursor), 0, std::max(bits - 1, 0)));
+    }
 
     // Right: digit k to k + 1, the last digit to the exit, the exit to bit 0, bit k to k + 1,
     // the last bit back to digit 0; left the other way round.

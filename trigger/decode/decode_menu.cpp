@@ -124,6 +124,10 @@ void TaskForTrigger::OnEventTable(KeyArg key)
 
 void TaskForTrigger::OnVerPos(KeyArg key)
 {
+    if (ItemValue(item::kEventTable) == 1 && (key.code == menu_key::kSelectLeft || key.code == menu_key::kSelectRight)) {
+        ScrollEventTable(key);
+        return;
+    }
     const int step = std::max<int>(key.count, 1);
     int position = static_cast<int16_t>(Menu().GetValueLow(item::kVerPos));
     if (key.code == menu_key::kSelectRight)

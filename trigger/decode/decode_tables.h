@@ -18,6 +18,7 @@ inline constexpr uint8_t kAddressRead = 4;
 inline constexpr uint8_t kExtendedId = 5;
 inline constexpr uint8_t kIdentifier = 6;
 inline constexpr uint8_t kLength = 7;
+inline constexpr uint8_t kFrameData = 8;
 inline constexpr uint8_t kCrc = 9;
 inline constexpr uint8_t kErrorFrame = 10;
 inline constexpr uint8_t kOverloadFrame = 11;
@@ -98,6 +99,8 @@ struct DecodeTables {
     DecodeList<LinFrameRow, kFrameListRows> lin;
     DecodeList<CanFrameRow, kFrameListRows> can;
     DecodeList<I2cByteRow, kFrameListRows> i2c;
+    // The selected entry of the shown table, kept inside it by the table drawing.
+    int32_t scroll = 0;
 };
 
 // Tables of their own, for a page or a test; the process keeps one for its Trigger page.

@@ -109,9 +109,12 @@ void TaskForTrigger::ParaSetKnob(int typeValue, KeyArg key)
     if (typeValue < 0 || typeValue >= type::kCount)
         return;
     KnobList& list = knobLists_[static_cast<size_t>(typeValue)];
+    const uint64_t canFormat = Menu().GetValueLow(item::kCanFormat);
     WalkKnobList(list, ParaSetItemOf(typeValue), key);
     if (list.toggle == 0)
         CloseBusEditors();
+    if (typeValue == type::kCan && Menu().GetValueLow(item::kCanFormat) != canFormat)
+        ClearCanId();
 }
 
 void TaskForTrigger::WalkKnobList(KnobList& list, int32_t paraSetItem, KeyArg key)

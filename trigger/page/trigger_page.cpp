@@ -80,7 +80,7 @@ struct DependentItems {
     std::array<int32_t, 3> items;
     uint32_t valuesInUse;  // bit n: value n uses the items
 };
-constexpr std::array<DependentItems, 13> kDependentItems{{
+constexpr std::array<DependentItems, 14> kDependentItems{{
     {item::kRs232When, {item::kRs232Data, -1, -1}, 1u << 3},
     {item::kI2cWhen, {item::kI2cAddrMode, item::kI2cAddrHex, -1}, 1u << 4 | 1u << 6},
     {item::kI2cWhen, {item::kI2cDataBytes, item::kI2cDataHex, -1}, 1u << 5 | 1u << 6},
@@ -91,15 +91,12 @@ constexpr std::array<DependentItems, 13> kDependentItems{{
     {item::kLinWhen, {item::kLinIdText, -1, -1}, 1u << 1 | 1u << 3},
     {item::kLinWhen, {item::kLinBytes, item::kLinDataText, -1}, 1u << 2 | 1u << 3},
     {item::kLinWhen, {item::kLinErrorKind, -1, -1}, 1u << 6},
+    {item::kLinDataLeng, {item::kLinDataLengValue, -1, -1}, 1u << 1},
     {item::kRs232Baud, {item::kRs232SpecialBps, -1, -1}, 1u << 14},
     {item::kCanBaud, {item::kCanSpecialBps, -1, -1}, 1u << 19},
     {item::kLinBaud, {item::kLinSpecialBps, -1, -1}, 1u << 6},
 }};
 
-// The texts the bus editors bind until they have their own.
-constexpr char16_t kEmptyText[] = u"";
-constexpr std::array<int32_t, 4> kBusTextItems{item::kCanIdText, item::kCanDataText, item::kLinIdText,
-                                               item::kLinDataText};
 
 // The bus settings every start begins with.
 struct StartValue {
@@ -173,8 +170,6 @@ void TaskForTrigger::Init()
     // Far above its range, so the clamp below leaves the longest idle time.
     Menu().SetItemValue(item::kSpiIdleTime, std::bit_cast<uint64_t>(20.0));
     ShowBusItems();
-    for (const int32_t text : kBusTextItems)
-        Menu().BindItemData(text, kEmptyText);
     BindShownName();
     LoadBusUnits();
     Menu().SetItemFlags(item::kSetupHoldDataSource, Menu().GetItemFlags(item::kSetupHoldDataSource) | menu_flag::kKnobSelected);
@@ -330,15 +325,6 @@ void TaskForTrigger::DataProcess()
 int TaskForTrigger::DecodedBusType() const
 {
     return type::kFirstBus + services_.state.GetDecodeBusKind();
-}
-
-// The soft-key column of the current page is drawn by the screen composition itself.
-void TaskForTrigger::DrawOverlay()
-{
-    if (numKeyboardOpen_ != 0)
-        services_.drawer.DrawNumberInput(numKeyboard_);
-    else if (services_.tasks.GetCurTaskId() == task_id::kTrigger)
-        services_.drawer.ClearPopupFlag();
 }
 
 void TaskForTrigger::Deactivate(int32_t)

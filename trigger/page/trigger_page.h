@@ -9,6 +9,7 @@
 #include <initializer_list>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -127,7 +128,12 @@ public:
     bool OnBusItem(int32_t itemId, KeyArg key);
     void Decode_RS232MenuOp(KeyArg key);
     void I2cMenuOp(KeyArg key);
-    void OnRs232Baud(KeyArg key);
+    // A baud-rate list: the custom rate item is usable only with `customOption`.
+    void OnBaudList(int32_t itemId, KeyArg key, uint32_t customOption);
+    // A custom rate item's key: its toggle key or PAUSE opens or closes the number keyboard;
+    // the keyboard's result or a knob step is the new rate, none for any other key.
+    std::optional<int64_t> CustomBaudKey(int32_t itemId, KeyArg key, uint16_t toggleKey);
+    void StoreCustomBaud(int32_t itemId, int64_t baud, int64_t highest);
     void OnRs232When(KeyArg key);
     void OnRs232SpecialBps(KeyArg key);
     void OnRs232Data(KeyArg key);
@@ -162,6 +168,25 @@ public:
     int16_t IsSpiDataEditOpen() const { return spiUnit_.editor.open; }
     const TwoAreaEditor& SpiEditor() const { return spiUnit_.editor; }
 
+    // The CAN and LIN units.
+    bool OnCanLinItem(int32_t itemId, KeyArg key);
+    void Decode_CANSpecialBPS(KeyArg key);
+    void OnLinSpecialBps(KeyArg key);
+    void OnCanFormat(KeyArg key);
+    void OnCanDirection(KeyArg key);
+    void OnPatternBytes(BusPattern data, KeyArg key);
+    // The identifier or data editor of the CAN or LIN unit; `toggleKey` opens and closes it.
+    void OnPatternEditor(BusPattern pattern, KeyArg key, uint16_t toggleKey);
+    void OnPatternArea(BusPattern pattern, KeyArg key);
+    void PatternMenuOp(int type, KeyArg key);
+    // All identifier bits and digits 0.
+    void ClearCanId();
+    // The digits and text of a pattern from its bits.
+    void RefreshPatternText(BusPattern pattern);
+    SpiFrame BusPatternFrame(BusPattern pattern) const;
+    const TwoAreaEditor& PatternEditor(BusPattern pattern) const;
+    int16_t IsPatternEditOpen(BusPattern pattern) const { return PatternEditor(pattern).open; }
+
     // The "Decode" and "decode Bus" menus.
     void OnDecodeSet();
     void DecodeBusSelect(KeyArg key);
@@ -187,10 +212,21 @@ public:
     void CloseNameKeyboard();
     void DeleteTypedCharacter() { nameKeyboard_.DeleteLast(); }
     void BindShownName();
-    // For the web input.
+    // For the web input: the overlay draws the keyboard on every pass while it is open.
     bool IsNameKeyboardShown() const { return nameKeyboardMode_ == 0; }
     int NameKeyboardCursor() const { return nameKeyboard_.Cursor(); }
     const FileNameKeyboard& NameKeyboard() const { return nameKeyboard_; }
+
+    // The overlay's parts: the bus line, the event tables, the bus editors, the name keyboard.
+    void DrawBusLine();
+    void DrawEventTable(int busType);
+    void DrawI2cEventTable();
+    void DrawCanEventTable();
+    void DrawLinEventTable();
+    void DrawBusEditors();
+    void DrawFileNameKeyboard();
+    // The select knob moves the selected entry of the shown table; -1 without entries.
+    int32_t ScrollEventTable(KeyArg key);
 
     // The decode CSV file: refused, asked or written; -1 unless written.
     int32_t SaveDecodeCsv();
@@ -221,6 +257,7 @@ public:
     bool IsNumberKeyboardOpen() const { return numKeyboardOpen_ != 0; }
     uint32_t DecodeByteCount() const { return decodeBytes_; }
     const DecodeTables& Decoded() const { return *decodeTables_; }
+    DecodeTables& Decoded() { return *decodeTables_; }
     // The bus the records come from: the trigger type for the bus types, else the decoded bus.
     int DecodedBusType() const;
     BusPatternStates& BusPatterns() { return busPatterns_; }
@@ -249,6 +286,18 @@ private:
     void BindText(int32_t itemId, const std::string& text, std::span<char16_t> buffer);
     void StepI2cByte(size_t index, int step);
     void StepSpiEntry(int step);
+    // What a CAN or LIN pattern's editor works on.
+    struct PatternView {
+        TwoAreaEditor& editor;
+        std::span<uint8_t> bits;
+        SpiDigits& digits;
+        int32_t textItem;
+        std::span<char16_t> text;
+        int type;
+    };
+    PatternView View(BusPattern pattern);
+    PatternUnitState& UnitOf(BusPattern pattern);
+    const PatternUnitState& UnitOf(BusPattern pattern) const;
     // "Select" on an editor's exit position: the editor closes and knob mode moves on.
     void LeaveBusEditor(int type);
     void OnMultiScopeTriggerKey();
@@ -302,6 +351,8 @@ private:
     BusPatternStates busPatterns_{};
     I2cUnitState i2cUnit_{};
     SpiUnitState spiUnit_{};
+    PatternUnitState canUnit_{};
+    PatternUnitState linUnit_{};
     TriggerExtraTexts extraTexts_;
 };
 

@@ -12,6 +12,9 @@ namespace {
 constexpr uint16_t kRs232WhenData = 3;
 // The I2C trigger matches up to five data bytes; the programmer's other data fields stay 0.
 constexpr size_t kI2cMatchBytes = 5;
+// CAN "Direction": 0 write, 1 read, 2 either.
+constexpr uint16_t kCanDirectionRead = 1;
+constexpr uint16_t kCanDirectionEither = 2;
 
 template <LeScalar T>
 T Read(std::span<const uint8_t> record, LeField<T> field)
@@ -107,8 +110,14 @@ CanTriggerSettings BusRecordSettings::Can() const
     const std::span<const uint8_t> record = state_.BusTriggerRecord(bus_kind::kCan);
     CanTriggerSettings s;
     s.baudRate = Read(record, f::kBaud);
+    s.flag10 = Small(record, f::kSourceType);
     s.firstTime = Read(record, f::kBitTime);
     s.secondTime = Read(record, f::kSamplesPerBit);
+    s.frameType = Read(record, f::kWhen);
+    s.frameFlag = Small(record, f::kFormat);
+    s.dataLength = Read(record, f::kBytes);
+    const uint16_t direction = Read(record, f::kDirection);
+    s.idFlags = {static_cast<uint8_t>(direction == kCanDirectionRead), static_cast<uint8_t>(direction == kCanDirectionEither)};
     s.idBits[0] = Unpacked<kCanIdBits>(record, f::kIdValue);
     s.idBits[1] = Unpacked<kCanIdBits>(record, f::kIdMask);
     s.data = DataBytes(record, f::kDataValues, f::kDataMasks);
@@ -121,8 +130,16 @@ LinTriggerSettings BusRecordSettings::Lin() const
     const std::span<const uint8_t> record = state_.BusTriggerRecord(bus_kind::kLin);
     LinTriggerSettings s;
     s.baudRate = Read(record, f::kBaud);
+    s.flag10 = Small(record, f::kPolarityType);
     s.firstTime = Read(record, f::kBitTime);
     s.secondTime = Read(record, f::kSamplesPerBit);
+    s.a = Read(record, f::kWhen);
+    s.b = Read(record, f::kVersion);
+    s.c = Read(record, f::kIdParityFlag);
+    s.d = Read(record, f::kErrorKind);
+    s.e = Read(record, f::kBytes);
+    s.g = Read(record, f::kDataLeng);
+    s.h = Read(record, f::kDataLengValue);
     s.bitArrays[0] = Unpacked<8>(record, {f::kIdValue.offset, 1});
     s.bitArrays[1] = Unpacked<8>(record, {f::kIdMask.offset, 1});
     s.data = DataBytes(record, f::kDataValues, f::kDataMasks);

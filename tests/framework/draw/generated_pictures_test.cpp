@@ -75,7 +75,7 @@ TEST(GeneratedPictures, CatalogCoversEveryIdOnce)
         EXPECT_EQ(kScreenPictureCatalog[id].id, id);
     EXPECT_EQ(kScreenPictureCatalog[kScreenPictureCount].id, kPictureCatalogEnd);
     // Pictures whose artwork comes with the screens that draw them.
-    for (uint16_t id : {1, 3, 7, 9, 11, 13, 17, 177, 191, 243, 263, 265, 325, 338})
+    for (uint16_t id : {1, 3, 7, 9, 11, 13, 17, 177, 263, 265, 325, 338})
         EXPECT_STREQ(kScreenPictureCatalog[id].path, "") << id;
 }
 

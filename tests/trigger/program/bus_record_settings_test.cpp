@@ -93,7 +93,30 @@ TEST_F(TriggerPageTest, BusMenuItemsLandInTheirRegisterFields)
           {item::kSpiBitSeq, 1}, {item::kSpiMisoPolarity, 1}, {item::kSpiBitWide, 8}, {item::kSpiWhen, 1},
           {item::kSpiDataLen, 1}},
          {{fpga_reg::kSpiMode, 0xC211}, {fpga_reg::kSpiCount, 0x0807}, {fpga_reg::kSpiFields, 5}}},
+        {"can identifier and data of an extended frame, either direction, on CAN_H",
+         type::kCan,
+         {{item::kCanSourceType, 1}, {item::kCanWhen, 7}, {item::kCanFormat, 1}, {item::kCanBytes, 3},
+          {item::kCanDirection, 2}},
+         {{fpga_reg::kBusMode, 0x400}, {fpga_reg::kCanFrame, 0x221}, {fpga_reg::kCanIdHigh[0], 0},
+          {fpga_reg::kCanIdHigh[1], 0x2000}}},
+        {"can remote frame, standard, read",
+         type::kCan,
+         {{item::kCanSourceType, 0}, {item::kCanWhen, 2}, {item::kCanFormat, 0}, {item::kCanBytes, 0},
+          {item::kCanDirection, 1}},
+         {{fpga_reg::kBusMode, 0}, {fpga_reg::kCanFrame, 0x8A}, {fpga_reg::kCanIdHigh[0], 0x2000},
+          {fpga_reg::kCanIdHigh[1], 0}}},
+        {"lin identifier and data, version 2, 6-bit identifier, fixed length",
+         type::kLin,
+         {{item::kLinPolarityType, 1}, {item::kLinWhen, 3}, {item::kLinVersion, 1}, {item::kLinIdParity, 0},
+          {item::kLinErrorKind, 2}, {item::kLinBytes, 2}, {item::kLinDataLeng, 1}, {item::kLinDataLengValue, 4}},
+         {{fpga_reg::kBusMode, 0x400}, {fpga_reg::kLinFrame, 0x494}, {fpga_reg::kLinFlags, 0x8B}}},
+        {"lin checksum error, 8-bit identifier, free length",
+         type::kLin,
+         {{item::kLinPolarityType, 0}, {item::kLinWhen, 6}, {item::kLinVersion, 0}, {item::kLinIdParity, 1},
+          {item::kLinErrorKind, 2}, {item::kLinBytes, 0}, {item::kLinDataLeng, 0}, {item::kLinDataLengValue, 0}},
+         {{fpga_reg::kBusMode, 0}, {fpga_reg::kLinFrame, 0x407}, {fpga_reg::kLinFlags, 2}}},
     };
+    Page().BusPatterns().canId.fill(0);
     Page().BusPatterns().i2cAddress = 0x50;
     Page().BusPatterns().i2cData = {1, 2, 3, 4, 5, 6, 7, 8};
     for (const BusSettingsCase& c : cases) {
