@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/fpga_registers.h"
+#include "platform/fpga_bus_kinds.h"
 
 struct RegisterWrite {
     uint16_t reg;

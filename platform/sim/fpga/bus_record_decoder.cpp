@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "platform/decode_record_layout.h"
+#include "platform/fpga_bus_kinds.h"
 #include "platform/fpga_registers.h"
 
 namespace {

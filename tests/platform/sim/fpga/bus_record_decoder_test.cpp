@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/decode_record_layout.h"
+#include "platform/fpga_bus_kinds.h"
 #include "platform/fpga_registers.h"
 #include "platform/sim/fpga/bus_record_decoder.h"
 #include "platform/sim/fpga/sim_signals.h"
