@@ -44,13 +44,13 @@ std::string AbsolutePath(const char* path)
 }
 
 // Whether word index of the command names a file the board writes: "screen FILE",
-// "fpga frame FILE", "fpga vcd FILE".
+// "fpga vcd FILE".
 bool NamesFile(char** words, int index)
 {
     const std::string_view command = words[0];
     if (command == "screen")
         return index == 1;
-    return command == "fpga" && index == 2 && (std::string_view(words[1]) == "frame" || std::string_view(words[1]) == "vcd");
+    return command == "fpga" && index == 2 && std::string_view(words[1]) == "vcd";
 }
 
 // Prints data lines as they come; returns the exit status from the last line.

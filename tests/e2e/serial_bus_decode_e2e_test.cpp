@@ -19,10 +19,9 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr auto kKeySettle = 250ms;
+constexpr const char* kSigrok = "/usr/bin/sigrok-cli";
 constexpr auto kRowsDeadline = 30s;
 constexpr int kBlockWaitMs = 2000;
-constexpr int kTimeBaseSteps = 6;  // from 1 µs/div to 100 µs/div
 
 struct Row {
     double ns;
@@ -77,19 +76,13 @@ protected:
     {
         SharedScopeAppTest::SetUp();
         if (!timeBaseSet_) {
-            for (int step = 0; step < kTimeBaseSteps; ++step)
-                Press("KEY:TBKNLeft");
+            Send("TIMebase:SCALe 100u");
             timeBaseSet_ = true;
         }
         Send("RUN");
     }
 
     static void Send(const std::string& command) { ASSERT_TRUE(client_->Send(command + "\n")) << command; }
-    static void Press(const std::string& command)
-    {
-        Send(command);
-        std::this_thread::sleep_for(kKeySettle);
-    }
     static void Bus(const std::vector<std::string>& words)
     {
         std::vector<std::string> command = {"bus"};
@@ -162,7 +155,7 @@ protected:
         const std::filesystem::path vcd = scope_->WorkDir() / "bus.vcd";
         const ChildResult dump = scope_->Simctl({"fpga", "vcd", vcd.string()});
         EXPECT_EQ(dump.exitCode, 0) << dump.err;
-        std::vector<std::string> argv = {"sigrok-cli", "-I", "vcd", "-i", vcd.string()};
+        std::vector<std::string> argv = {kSigrok, "-I", "vcd", "-i", vcd.string()};
         argv.insert(argv.end(), decoderArguments.begin(), decoderArguments.end());
         const ChildResult decoded = RunToEnd(argv, scope_->WorkDir());
         EXPECT_EQ(decoded.exitCode, 0) << decoded.err;
@@ -195,15 +188,16 @@ TEST_F(SerialBusDecodeE2eTest, Rs232RowsAreTheBytesAndStartsSigrokReads)
         Send(command);
     Send("STOP");
     const std::vector<Row> rows = RowsHolding("RS232", kUartBurst);
-    ASSERT_TRUE(Contains(Values(rows), kUartBurst));
+    const std::vector<uint32_t> values = Values(rows);
+    ASSERT_TRUE(Contains(values, kUartBurst));
     // The decoder syncs on the idle line before a burst, so the rows start with a whole one.
-    EXPECT_EQ(std::vector<uint32_t>(Values(rows).begin(), Values(rows).begin() + 6), kUartBurst);
+    EXPECT_EQ(std::vector<uint32_t>(values.begin(), values.begin() + static_cast<long>(kUartBurst.size())), kUartBurst);
     for (const Row& row : rows)
         EXPECT_EQ(row.type, 1);
 
     const std::vector<uint32_t> sigrokBytes =
         SigrokValues(Sigrok({"-P", "uart:rx=CH1:baudrate=115200", "-A", "uart=rx-data"}));
-    EXPECT_TRUE(Contains(sigrokBytes, Values(rows)));
+    EXPECT_TRUE(Contains(sigrokBytes, values));
     std::vector<double> sigrokStarts;
     for (const std::string& line :
          Sigrok({"-P", "uart:rx=CH1:baudrate=115200", "-A", "uart=rx-start", "--protocol-decoder-samplenum"}))
@@ -271,10 +265,12 @@ TEST_F(SerialBusDecodeE2eTest, I2cRowsPairAddressesDataAndAcknowledges)
 
 TEST_F(SerialBusDecodeE2eTest, SpiRowsAreTheWordsSigrokReads)
 {
-    Bus({"spi", "ch1", "ch2", "100000", "A5 3C 7E", "width=8", "order=msb", "sample=rising"});
+    // Without a chip select sigrok counts bits on from the window's first clock edge; a 500 µs
+    // period puts the window's start, 700 µs before the triggering burst, in a gap.
+    Bus({"spi", "ch1", "ch2", "100000", "A5 3C 7E", "width=8", "order=msb", "sample=rising", "period=0.0005"});
     for (const char* command : {"SBUS:DISPlay ON", "SBUS:BASE HEX", "SBUS:SPI:CLOCk:SOURce CHANnel1",
                                 "SBUS:SPI:MOSI:SOURce CHANnel2", "SBUS:SPI:WIDTh 8", "SBUS:SPI:BITorder MSBFirst",
-                                "SBUS:SPI:CLOCk:POLarity POSitive", "SBUS:MODE SPI"})
+                                "SBUS:SPI:CLOCk:POLarity POSitive", "SBUS:SPI:MOSI:POLarity POSitive", "SBUS:MODE SPI"})
         Send(command);
     Send("STOP");
     const std::vector<uint32_t> burst = {0xA5, 0x3C, 0x7E};

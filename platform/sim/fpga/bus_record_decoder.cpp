@@ -12,10 +12,8 @@ namespace {
 
 namespace code = decode_record::code;
 
-constexpr double kNsPerBitTimeUnit = 10.0;
-constexpr uint32_t kFixedFractionBits = 10;
-constexpr double kFixedFractionScale = 1000.0;
 constexpr uint32_t kTenBitPrefix = 0x1E;  // 11110xx, the first byte of a 10-bit address
+constexpr int64_t kIdleBits = 10;
 
 class RecordWriter {
 public:
@@ -47,14 +45,11 @@ bool Bit(uint16_t value, int position) { return ((value >> position) & 1u) != 0;
 void DecodeUart(const FpgaRegisterFile& r, const SlicedLine& line, int64_t count, int64_t tsNs, RecordWriter& out)
 {
     const uint16_t mode = r[fpga_reg::kBusMode];
-    const uint32_t fixed = RegisterPair32(r, fpga_reg::kBusFirstTimingLow);
-    const double bitNs = kNsPerBitTimeUnit * ((fixed >> kFixedFractionBits) +
-                                              (fixed & ((1u << kFixedFractionBits) - 1)) / kFixedFractionScale);
-    const double bit = bitNs / static_cast<double>(tsNs);
+    const double bit = BusBitNs(r) / static_cast<double>(tsNs);
     const int dataBits = std::clamp(r[fpga_reg::kRs232Data] & 0xF, 5, 8);
     const int parity = (mode >> 8) & 3;  // 0 none, 1 odd, 2 even
     const int stopBits = Bit(mode, 2) ? 2 : 1;
-    const bool idleHigh = Bit(mode, 0);
+    const bool idleHigh = UartIdlesHigh(r);
     const bool msbFirst = !Bit(mode, 1);
     if (bit < 1)
         return;
@@ -193,8 +188,8 @@ void DecodeI2c(const SlicedLine& scl, const SlicedLine& sda, RecordWriter& out)
 }
 
 // SPI: 338 bit 0 samples on the rising clock edge, bit 1 keeps MOSI uninverted; 336 holds the
-// word width in bits 1..6 and MSB first in bit 15; a clock gap of 300|302 samples or more
-// starts a new word.
+// word width in bits 1..6 and MSB first in bit 15. A clock gap of 300|302 samples or more, or
+// of 10 clock periods (the default idle time of a second outlasts any record), starts a new word.
 void DecodeSpi(const FpgaRegisterFile& r, const SlicedLine& clock, const SlicedLine& mosi, RecordWriter& out)
 {
     const bool rising = Bit(r[fpga_reg::kSpiCount], 0);
@@ -208,12 +203,16 @@ void DecodeSpi(const FpgaRegisterFile& r, const SlicedLine& clock, const SlicedL
     uint32_t word = 0;
     int64_t wordStart = 0;
     int64_t lastEdge = -1;
+    int64_t period = 0;
     for (size_t toggle = 0; toggle < clock.toggles.size() && !out.Full(); ++toggle) {
         if (clock.HighAfterToggle(toggle) != rising)
             continue;
         const int64_t sample = clock.toggles[toggle];
-        if (lastEdge >= 0 && idleSamples > 0 && sample - lastEdge >= idleSamples)
+        const int64_t gap = lastEdge >= 0 ? sample - lastEdge : 0;
+        if ((idleSamples > 0 && gap >= idleSamples) || (period > 0 && gap >= kIdleBits * period))
             bits = 0;
+        else if (gap > 0)
+            period = gap;
         lastEdge = sample;
         if (bits == 0) {
             word = 0;
@@ -229,20 +228,6 @@ void DecodeSpi(const FpgaRegisterFile& r, const SlicedLine& clock, const SlicedL
 }
 
 }  // namespace
-
-std::vector<int> DecodedBusInputs(const FpgaRegisterFile& r)
-{
-    switch (r[fpga_reg::kBusKind]) {
-    case bus_kind::kRs232:
-        return {r[fpga_reg::kTriggerSource] & 1};
-    case bus_kind::kI2c:
-        return {r[fpga_reg::kI2cFields] & 1, (r[fpga_reg::kI2cFields] >> 5) & 1};
-    case bus_kind::kSpi:
-        return {r[fpga_reg::kSpiFields] & 1, (r[fpga_reg::kSpiFields] >> 2) & 1};
-    default:
-        return {};
-    }
-}
 
 std::vector<uint8_t> DecodeBusRecords(const FpgaRegisterFile& r, const std::vector<SlicedLine>& lines, int64_t count,
                                       int64_t tsNs)

@@ -6,13 +6,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/sim/fpga/bus_registers.h"
 #include "platform/sim/fpga/sliced_line.h"
 #include "platform/sim/fpga/virtual_fpga.h"
 
 inline constexpr size_t kMostBusRecords = 640'000;
-
-// The input (0 CH1, 1 CH2) of each line the bus in the registers decodes, in line order.
-std::vector<int> DecodedBusInputs(const FpgaRegisterFile& registers);
 
 // The records of the bus in the registers, laid out as the firmware parses them; lines in
 // the order DecodedBusInputs names them, tsNs apart.

@@ -16,6 +16,7 @@ using Words = std::span<const std::string>;
 constexpr const char* kUsage =
     "usage: bus off | uart <in> <baud> \"<hex bytes>\" | i2c <scl-in> <sda-in> <Hz> \"<transfers>\" | "
     "spi <clk-in> <mosi-in> <Hz> \"<hex words>\" [key=value...]";
+constexpr double kLeastRateHz = 1;
 constexpr double kMostRateHz = 50e6;
 
 std::optional<double> Number(std::string_view text)
@@ -265,8 +266,8 @@ std::string ParseBusStream(Words words, BusStream& stream)
         if (std::string error = ParseInput(words[1 + line], s.inputs[line]); !error.empty())
             return error;
     const std::optional<double> rate = Number(words[1 + lines]);
-    if (!rate || *rate <= 0 || *rate > kMostRateHz)
-        return "the rate must be a number of Hz above 0, at most 50000000";
+    if (!rate || *rate < kLeastRateHz || *rate > kMostRateHz)
+        return "the rate must be a number of Hz from 1 to 50000000";
     s.rateHz = *rate;
     // The payload may come as one word or, split at its spaces, as several.
     size_t next = 2 + lines;

@@ -104,6 +104,7 @@ FpgaRegisterFile Spi(int width, bool msbFirst, bool rising, uint32_t idleSamples
     r[fpga_reg::kSpiMode] = static_cast<uint16_t>(width << 1 | (msbFirst ? 1 << 15 : 0));
     r[fpga_reg::kSpiCount] = static_cast<uint16_t>((rising ? 1 : 0) | 2);
     r[fpga_reg::kBusSecondTimingLow] = static_cast<uint16_t>(idleSamples);
+    r[fpga_reg::kBusSecondTimingLow + 2] = static_cast<uint16_t>(idleSamples >> 16);
     return r;
 }
 
@@ -206,12 +207,14 @@ TEST(BusRecordDecoderTest, SpiWordsRealignAfterAnIdleGap)
     const double bitNs = 1e9 / stream.rateHz;
     const double periodNs = BusBurstNs(stream) + 20 * bitNs;
     const auto count = static_cast<int64_t>(2 * periodNs / kTsNs);
-    // Opening after the first three bits: those five bits are no word, the gap restarts.
-    const std::vector<Record> aligned = Parse(Decode(stream, Spi(8, true, true, static_cast<uint32_t>(5 * bitNs / kTsNs)),
-                                                     4 * bitNs, count));
-    const std::vector<uint32_t> values = Values(aligned);
-    ASSERT_GE(values.size(), 3u);
-    EXPECT_EQ(std::vector<uint32_t>(values.end() - 3, values.end()), (std::vector<uint32_t>{0xA5, 0x3C, 0x7E}));
+    // Opening after the first three bits: those five bits are no word; the burst gap, as long
+    // as the idle time or, with the idle time of a second, as ten clock periods, restarts.
+    for (const uint32_t idleSamples : {static_cast<uint32_t>(5 * bitNs / kTsNs), 1'000'000'000u}) {
+        SCOPED_TRACE(idleSamples);
+        const std::vector<uint32_t> values = Values(Parse(Decode(stream, Spi(8, true, true, idleSamples), 4 * bitNs, count)));
+        ASSERT_GE(values.size(), 3u);
+        EXPECT_EQ(std::vector<uint32_t>(values.end() - 3, values.end()), (std::vector<uint32_t>{0xA5, 0x3C, 0x7E}));
+    }
     // Least significant bit first reads every word mirrored.
     const std::vector<uint32_t> mirrored =
         Values(Parse(Decode(stream, Spi(8, false, true, static_cast<uint32_t>(5 * bitNs / kTsNs)), -bitNs, count / 2)));
