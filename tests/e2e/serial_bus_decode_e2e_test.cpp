@@ -20,6 +20,9 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr const char* kSigrok = "/usr/bin/sigrok-cli";
+constexpr const char* kPython = "/usr/bin/python3";
+constexpr auto kKeySettle = 300ms;
+constexpr auto kFileDeadline = 10s;
 constexpr auto kRowsDeadline = 30s;
 constexpr int kBlockWaitMs = 2000;
 
@@ -63,6 +66,8 @@ bool Contains(const std::vector<T>& haystack, const std::vector<T>& needle)
 {
     return std::search(haystack.begin(), haystack.end(), needle.begin(), needle.end()) != haystack.end();
 }
+
+const std::vector<uint32_t> kUartBurst = {0x48, 0x69, 0x2C, 0x22, 0x0D, 0x90};
 
 class SerialBusDecodeE2eTest : public SharedScopeAppTest<SerialBusDecodeE2eTest> {
 public:
@@ -174,20 +179,53 @@ protected:
         return values;
     }
 
+    // The 115200 baud stream on CH1 decoded as RS232 in hex, held: its rows.
+    static std::vector<Row> HoldUartRows()
+    {
+        Bus({"uart", "ch1", "115200", "48 69 2C 22 0D 90"});
+        for (const char* command :
+             {"SBUS:RS232:BAUDrate 115200", "SBUS:RS232:DATA:BIT 8", "SBUS:RS232:PARity NONE", "SBUS:RS232:STOP:BIT 1",
+              "SBUS:RS232:POLarity POSitive", "SBUS:RS232:BITorder LSBFirst", "SBUS:RS232:SOURce CHANnel1",
+              "SBUS:MODE RS232", "SBUS:DISPlay ON", "SBUS:BASE HEX"})
+            Send(command);
+        Send("STOP");
+        return RowsHolding("RS232", kUartBurst);
+    }
+
+    // The decode file's fields as Python's csv module reads them, one row a line, fields
+    // joined by a tab.
+    static std::vector<std::string> CsvRows(const std::filesystem::path& file)
+    {
+        const ChildResult read = RunToEnd(
+            {kPython, "-c",
+             "import csv, sys\n"
+             "with open(sys.argv[1], newline='') as f:\n"
+             "    for row in csv.reader(f): print('\\t'.join(row))\n",
+             file.string()},
+            scope_->WorkDir());
+        EXPECT_EQ(read.exitCode, 0) << read.err;
+        return Lines(read.out);
+    }
+
+    // TMENu, then Save (F4), Storage (F3) and Save (F2), as a user steps through them.
+    static void SaveDecodeFile()
+    {
+        for (const char* key : {"KEY:TMENu", "KEY:F4", "KEY:F3", "KEY:F2"})
+            Press(key);
+    }
+
+    static void Press(const std::string& key)
+    {
+        Send(key);
+        std::this_thread::sleep_for(kKeySettle);
+    }
+
     inline static bool timeBaseSet_ = false;
 };
 
-const std::vector<uint32_t> kUartBurst = {0x48, 0x69, 0x2C, 0x22, 0x0D, 0x90};
-
 TEST_F(SerialBusDecodeE2eTest, Rs232RowsAreTheBytesAndStartsSigrokReads)
 {
-    Bus({"uart", "ch1", "115200", "48 69 2C 22 0D 90"});
-    for (const char* command : {"SBUS:RS232:BAUDrate 115200", "SBUS:RS232:DATA:BIT 8", "SBUS:RS232:PARity NONE",
-                                "SBUS:RS232:STOP:BIT 1", "SBUS:RS232:POLarity POSitive", "SBUS:RS232:BITorder LSBFirst",
-                                "SBUS:RS232:SOURce CHANnel1", "SBUS:MODE RS232", "SBUS:DISPlay ON", "SBUS:BASE HEX"})
-        Send(command);
-    Send("STOP");
-    const std::vector<Row> rows = RowsHolding("RS232", kUartBurst);
+    const std::vector<Row> rows = HoldUartRows();
     const std::vector<uint32_t> values = Values(rows);
     ASSERT_TRUE(Contains(values, kUartBurst));
     // The decoder syncs on the idle line before a burst, so the rows start with a whole one.
@@ -222,6 +260,41 @@ TEST_F(SerialBusDecodeE2eTest, Rs232RowsAreTheBytesAndStartsSigrokReads)
         wrong = ParseRows(DataBlock(), "RS232");
     } while (Contains(Values(wrong), kUartBurst) && std::chrono::steady_clock::now() < deadline);
     EXPECT_FALSE(Contains(Values(wrong), kUartBurst));
+}
+
+TEST_F(SerialBusDecodeE2eTest, SaveWritesTheRowsAsCsvAndAsksBeforeOverwriting)
+{
+    ASSERT_EQ(scope_->Simctl({"usb", "insert"}).exitCode, 0);
+    ASSERT_TRUE(Contains(Values(HoldUartRows()), kUartBurst));
+    const std::filesystem::path file = scope_->Root() / "udisk" / "Storage" / "Decode" / "Decode.csv";
+    SaveDecodeFile();
+    const auto deadline = std::chrono::steady_clock::now() + kFileDeadline;
+    while (!std::filesystem::exists(file) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(100ms);
+    ASSERT_TRUE(std::filesystem::exists(file));
+    std::vector<std::string> rows = CsvRows(file);
+    ASSERT_GE(rows.size(), 2 + kUartBurst.size());
+    EXPECT_EQ(rows[0], "Decode:RS232");
+    EXPECT_EQ(rows[1], "time\tdata");
+    const std::vector<std::string> hexFields = {" 0x48", " 0x69", " 0x2c", " 0x22", " 0xd", " 0x90"};
+    for (size_t index = 0; index < hexFields.size(); ++index)
+        EXPECT_EQ(rows[2 + index].substr(rows[2 + index].find('\t') + 1), hexFields[index]) << index;
+
+    // The same keys again find the file and ask; nothing is written until Overlay (F2).
+    Send("SBUS:BASE ASCII");
+    const auto written = std::filesystem::last_write_time(file);
+    SaveDecodeFile();
+    EXPECT_EQ(std::filesystem::last_write_time(file), written);
+    Press("KEY:F2");
+    const auto rewritten = std::chrono::steady_clock::now() + kFileDeadline;
+    while (std::filesystem::last_write_time(file) == written && std::chrono::steady_clock::now() < rewritten)
+        std::this_thread::sleep_for(100ms);
+    rows = CsvRows(file);
+    ASSERT_GE(rows.size(), 2 + kUartBurst.size());
+    // ',' and '"' stay one field each.
+    EXPECT_EQ(rows[2 + 2].substr(rows[2 + 2].find('\t') + 1), ",");
+    EXPECT_EQ(rows[2 + 3].substr(rows[2 + 3].find('\t') + 1), "\"");
+    Send("SBUS:BASE HEX");
 }
 
 TEST_F(SerialBusDecodeE2eTest, I2cRowsPairAddressesDataAndAcknowledges)
