@@ -43,6 +43,16 @@ std::string AbsolutePath(const char* path)
     return failure ? std::string(path) : absolute.string();
 }
 
+// Whether word index of the command names a file the board writes: "screen FILE",
+// "fpga vcd FILE".
+bool NamesFile(char** words, int index)
+{
+    const std::string_view command = words[0];
+    if (command == "screen")
+        return index == 1;
+    return command == "fpga" && index == 2 && std::string_view(words[1]) == "vcd";
+}
+
 // Prints data lines as they come; returns the exit status from the last line.
 int RelayReply(int fd, const std::filesystem::path& socketPath)
 {
@@ -97,7 +107,7 @@ int main(int argc, char** argv)
     for (int i = first; i < argc; ++i) {
         if (i > first)
             request += ' ';
-        request += (i == first + 1 && std::string_view(argv[first]) == "screen") ? AbsolutePath(argv[i]) : argv[i];
+        request += NamesFile(argv + first, i - first) ? AbsolutePath(argv[i]) : argv[i];
     }
     request += '\n';
 

@@ -144,6 +144,8 @@ std::string ReadScpiTcpPort(const json& value, BoardConfig& config)
 
 std::string ReadSignals(const json& value, BoardConfig& config) { return ReadSimSignals(value, config.signals); }
 
+std::string ReadBus(const json& value, BoardConfig& config) { return ReadBusStream(value, config.bus); }
+
 std::string ReadFramebuffer(const json& value, BoardConfig& config)
 {
     return ReadSimFramebufferConfig(value, config.framebuffer);
@@ -176,6 +178,7 @@ constexpr KeyReader kKeyReaders[] = {
     {"fpga", ReadFpga},
     {"board_id", ReadBoardId},
     {"signals", ReadSignals},
+    {"bus", ReadBus},
     {"scpi_start_delay_ms", ReadScpiStartDelay},
     {"scpi_tcp_port", ReadScpiTcpPort},
     {"framebuffer", ReadFramebuffer},
@@ -248,6 +251,7 @@ nlohmann::json BoardConfigJson(const BoardConfig& config)
                   {"adc", AdcEffectsConfigJson(config.fpga.adc)},
                   {"version", {config.fpga.version.version, config.fpga.version.build}}}},
                 {"board_id", config.boardId}, {"signals", SimSignalsJson(config.signals)},
+                {"bus", BusStreamJson(config.bus)},
                 {"scpi_start_delay_ms", config.scpiStartDelayMs}, {"scpi_tcp_port", config.scpiTcpPort},
                 {"framebuffer", SimFramebufferConfigJson(config.framebuffer)}, {"vsync_hz", config.vsyncHz},
                 {"temperature", SimTempConfigJson(config.temperature)}, {"link", SimLinkConfigJson(config.link)},

@@ -40,6 +40,7 @@ struct BoardConfig {
     int64_t scpiStartDelayMs = 10000;  // before the SCPI transports start
     uint16_t scpiTcpPort = 777;        // each test instance takes a free port of its own
     SimSignalSet signals = DefaultSimSignals();  // on the inputs at start
+    BusStream bus;                                // carried by the inputs it names at start
     SimFramebufferConfig framebuffer;
     int vsyncHz = 60;  // vsync waits end on the next tick; 0: no wait
     SimTempConfig temperature;

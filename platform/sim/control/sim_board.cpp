@@ -124,6 +124,7 @@ bool SimBoard::Start(std::string& error)
     if (config_.fpga.logWrites && !fpga_->SetFileLog(true, error))
         return false;
     signals_ = std::make_unique<SimSignals>(config_.signals);
+    signals_->SetBus(config_.bus);
     AddAnalogSideDecoders(*fpga_, *signals_, config_.fpga.acquisition, config_.fpga.calTruth, config_.fpga.adc);
     usbtmc_ = std::make_unique<SimUsbtmc>(BoardPathFor(BoardKind::Simulated, root_, "/dev/usbtmc0"), config_.usbtmc,
                                           *clock_);
@@ -154,6 +155,7 @@ void SimBoard::RegisterControlCommands()
     RegisterEepromControl(control_, *eeprom_);
     RegisterFpgaControl(control_, *fpga_);
     RegisterSignalControl(control_, *signals_);
+    RegisterBusControl(control_, *signals_);
     RegisterTempControl(control_, *tempSensor_);
     RegisterLinkControl(control_, *link_);
     RegisterLanControl(control_, *netIf_);

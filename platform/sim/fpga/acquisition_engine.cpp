@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/fpga_registers.h"
+#include "platform/sim/fpga/bus_vcd.h"
 #include "platform/sim/fpga/export_columns.h"
 
 namespace {
@@ -130,5 +131,16 @@ bool AcquisitionEngine::ReadLocalBus(const FpgaRegisterFile& registers, uint32_t
     }
     // These sources come through the mapped window as well.
     std::memmove(mirrored.data(), destination.data(), mirrored.size());
+    return true;
+}
+
+bool AcquisitionEngine::BusVcd(std::string& vcd, std::string& error) const
+{
+    const std::optional<BusWindow>& window = fifo_.LastBusWindow();
+    if (!window) {
+        error = "no deep read-out of bus records yet";
+        return false;
+    }
+    vcd = BusWindowVcd(*window);
     return true;
 }

@@ -38,6 +38,7 @@ public:
         return frames_.NextCompletionNs(registers);
     }
     bool MemoryFrameCsv(std::optional<int64_t> points, std::string& csv, std::string& error) const override;
+    bool BusVcd(std::string& vcd, std::string& error) const override;
 
 private:
     // The inputs as they are now, through the channels as the registers set them.

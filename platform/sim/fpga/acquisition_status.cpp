@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "platform/fpga_registers.h"
+#include "platform/sim/fpga/bus_registers.h"
 #include "platform/sim/fpga/export_columns.h"
 #include "platform/sim/fpga/fpga_state_text.h"
 
@@ -113,6 +114,7 @@ void AcquisitionEngine::AppendState(const FpgaRegisterFile& registers, std::vect
     lines.push_back(StateLine("holdoff_ns", static_cast<uint64_t>(timeBase.holdoffNs)));
     lines.push_back(StateLine("trigger", trigger));
     lines.push_back(StateLine("trigger_fallback", fallback.empty() ? "none" : fallback));
+    lines.push_back(StateLine("bus_decoder", DescribeBusSettings(registers)));
     lines.push_back(StateLine("fifo", fifo_.Description()));
     lines.push_back(StateLine("zoom_window", DescribeZoomWindow(registers)));
     const SimSignalSet signals = signals_.All();

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/sim/fpga/bus_record_decoder.h"
+
 #include "platform/fpga_registers.h"
 
 namespace {
@@ -11,6 +13,14 @@ constexpr int64_t kBlockBytes = 32;
 constexpr uint16_t kChannelCount = 0x2000;
 constexpr uint16_t kDeepEnd = 0xFFFF;
 constexpr int64_t kMostTenths = 9;
+constexpr uint16_t kFirstBusType = 12;
+constexpr uint16_t kLastBusType = 16;
+
+bool BusTriggerType(const FpgaRegisterFile& registers)
+{
+    const uint16_t type = registers[fpga_reg::kTriggerType];
+    return type >= kFirstBusType && type <= kLastBusType;
+}
 
 }  // namespace
 
@@ -37,12 +47,44 @@ void FifoReadout::OnWrite(const FpgaRegisterFile& registers, uint16_t reg, uint1
     const uint32_t step = RegisterPair32(registers, kReadStepLow);
     stepTenths_ = 10 * static_cast<int64_t>(step >> 4) + std::min<int64_t>(step & 0xF, kMostTenths);
     position_ = 0;
+    records_.reset();
+    decodeRegisters_.reset();
+    if (source_ == Source::Deep && BusTriggerType(registers))
+        decodeRegisters_ = registers;
 }
 
-int64_t FifoReadout::DeepBytes(const CapturedFrame& frame) const
+const std::vector<uint8_t>& FifoReadout::Records(const CapturedFrame& frame)
 {
-    const int64_t samples = std::max<int64_t>(0, frame.timeBase.EndAddress() - start_);
-    return (kHeaderBytes + samples + kBlockBytes - 1) / kBlockBytes * kBlockBytes;
+    if (records_)
+        return *records_;
+    BusWindow window;
+    window.count = std::max<int64_t>(0, frame.timeBase.EndAddress() - start_);
+    window.tsNs = frame.timeBase.tsNs;
+    for (size_t channel = 0; channel < window.lines.size(); ++channel)
+        if (frame.inputs[channel].CarriesBus())
+            window.lines[channel] = SliceLine(frame.inputs[channel], frame.InstantOf(start_), window.tsNs, window.count);
+    std::vector<SlicedLine> lines;
+    for (const int input : DecodedBusInputs(*decodeRegisters_)) {
+        const std::optional<SlicedLine>& carried = window.lines[static_cast<size_t>(input)];
+        lines.push_back(carried ? *carried
+                                : SliceLine(frame.inputs[static_cast<size_t>(input)], frame.InstantOf(start_),
+                                            window.tsNs, window.count));
+    }
+    records_ = DecodeBusRecords(*decodeRegisters_, lines, window.count, window.tsNs);
+    busWindow_ = std::move(window);
+    return *records_;
+}
+
+int64_t FifoReadout::DeepPayloadBytes(const CapturedFrame& frame)
+{
+    if (decodeRegisters_)
+        return static_cast<int64_t>(Records(frame).size());
+    return std::max<int64_t>(0, frame.timeBase.EndAddress() - start_);
+}
+
+int64_t FifoReadout::DeepBytes(const CapturedFrame& frame)
+{
+    return (kHeaderBytes + DeepPayloadBytes(frame) + kBlockBytes - 1) / kBlockBytes * kBlockBytes;
 }
 
 uint16_t FifoReadout::Ready(const std::optional<CapturedFrame>& memory) const
@@ -50,7 +92,7 @@ uint16_t FifoReadout::Ready(const std::optional<CapturedFrame>& memory) const
     return memory && source_ != Source::None ? 1 : 0;
 }
 
-uint16_t FifoReadout::Count(const std::optional<CapturedFrame>& memory) const
+uint16_t FifoReadout::Count(const std::optional<CapturedFrame>& memory)
 {
     if (!memory || source_ == Source::None)
         return 0;
@@ -60,11 +102,15 @@ uint16_t FifoReadout::Count(const std::optional<CapturedFrame>& memory) const
     return remaining > 0 ? static_cast<uint16_t>(std::min<int64_t>(remaining, kChannelCount)) : kDeepEnd;
 }
 
-uint8_t FifoReadout::ByteAt(const CapturedFrame& frame, int64_t position) const
+uint8_t FifoReadout::ByteAt(const CapturedFrame& frame, int64_t position)
 {
     if (position < kHeaderBytes)
         return kStreamHeader[static_cast<size_t>(position)];
     const int64_t sample = position - kHeaderBytes;
+    if (decodeRegisters_) {
+        const std::vector<uint8_t>& records = Records(frame);
+        return sample < static_cast<int64_t>(records.size()) ? records[static_cast<size_t>(sample)] : 0;
+    }
     if (source_ == Source::Deep)
         return start_ + sample < frame.timeBase.EndAddress() ? frame.Code(0, start_ + sample) : 0;
     return frame.Code(source_ == Source::Ch2 ? 1 : 0, start_ + sample * stepTenths_ / 10);

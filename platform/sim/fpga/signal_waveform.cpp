@@ -30,6 +30,17 @@ Waveform::Waveform(const SimSignal& signal)
 {
     mean_ = signal.shape == SignalShape::Off ? 0.0 : signal.offset;
     base_ = mean_;
+    if (signal.bus) {
+        kind_ = Kind::Bus;
+        bus_ = signal.bus;
+        periodic_ = true;
+        cyclesPerNs_ = 1.0L / static_cast<long double>(bus_->pattern.PeriodNs());
+        base_ = bus_->lowVolts;
+        scale_ = bus_->highVolts - bus_->lowVolts;
+        unitMean_ = bus_->pattern.HighFraction();
+        mean_ = base_ + scale_ * unitMean_;
+        return;
+    }
     const double frequency = CountedFrequency(signal);
     if (frequency <= 0 || signal.amplitude <= 0)
         return;
@@ -111,6 +122,8 @@ double Waveform::UnitAtPhase(double x) const
         if (x < 1.0 - ramp_)
             return 0.0;
         return 0.5 + (x - 1.0) / (2.0 * ramp_);
+    case Kind::Bus:
+        return bus_->pattern.HighAt(x * bus_->pattern.PeriodNs()) ? 1.0 : 0.0;
     case Kind::Constant:
         break;
     }
@@ -132,14 +145,43 @@ std::optional<double> Waveform::CrossingPhase(double c, bool rising) const
         const double intoRamp = (c - 0.5) * 2.0 * ramp_;
         return rising ? intoRamp : high_ - intoRamp;
     }
+    case Kind::Bus:
     case Kind::Constant:
         break;
     }
     return std::nullopt;
 }
 
+std::optional<SimTime> Waveform::NextBusCrossing(double c, bool rising, SimTime t) const
+{
+    if (c <= 0.0 || c > 1.0)
+        return std::nullopt;
+    const long double cycles = t * cyclesPerNs_;
+    const long double period = std::floor(cycles);
+    const auto periodNs = static_cast<long double>(bus_->pattern.PeriodNs());
+    const auto into = static_cast<double>(t - period * periodNs);
+    const std::optional<double> edge = bus_->pattern.NextEdge(rising, into);
+    if (!edge)
+        return std::nullopt;
+    return period * periodNs + static_cast<long double>(*edge);
+}
+
+UnitRange Waveform::BusUnitExtremes(SimTime from, SimTime to) const
+{
+    const auto periodNs = static_cast<long double>(bus_->pattern.PeriodNs());
+    if (to - from >= periodNs)
+        return {0.0, 1.0};
+    const double unit = Unit(from);
+    const auto into = static_cast<double>(from - std::floor(from * cyclesPerNs_) * periodNs);
+    if (bus_->pattern.EdgeWithin(into, into + static_cast<double>(to - from)))
+        return {0.0, 1.0};
+    return {unit, unit};
+}
+
 std::optional<SimTime> Waveform::NextUnitCrossing(double c, bool rising, SimTime t) const
 {
+    if (kind_ == Kind::Bus)
+        return NextBusCrossing(c, rising, t);
     const std::optional<double> phase = CrossingPhase(c, rising);
     if (!phase)
         return std::nullopt;
@@ -152,6 +194,8 @@ UnitRange Waveform::UnitExtremes(SimTime from, SimTime to) const
 {
     if (!periodic_)
         return {0.0, 0.0};
+    if (kind_ == Kind::Bus)
+        return BusUnitExtremes(from, to);
     UnitRange range = PlainUnitExtremes(from, to);
     if (glitchEvery_ > 0 && GlitchWithin(from, to))
         range.high = std::max(range.high, UnitAtPhase(static_cast<double>(kGlitchPhase)) + kGlitchHeight);

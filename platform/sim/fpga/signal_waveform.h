@@ -12,6 +12,7 @@
 // the extremes include it, the crossings (what a trigger sees) do not.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 #include "platform/sim/fpga/sim_signals.h"
@@ -36,6 +37,7 @@ public:
     double Frequency() const { return periodic_ ? cyclesPerNs_ * 1e9 : 0.0; }
     // Value = Base() + Scale() × u, u in 0..1.
     double Base() const { return base_; }
+    bool CarriesBus() const { return kind_ == Kind::Bus; }
     double Scale() const { return scale_; }
 
     double Unit(SimTime t) const;
@@ -48,7 +50,7 @@ public:
     int64_t PeriodStartsIn(SimTime from, SimTime to) const;
 
 private:
-    enum class Kind { Constant, Sine, Triangle, Square };
+    enum class Kind { Constant, Sine, Triangle, Square, Bus };
 
     double Phase(SimTime t) const;
     double UnitAtPhase(double x) const;
@@ -56,6 +58,9 @@ private:
     bool InGlitch(SimTime t) const;
     bool GlitchWithin(SimTime from, SimTime to) const;
     UnitRange PlainUnitExtremes(SimTime from, SimTime to) const;
+    // A bus line's crossings and extremes; its period holds many edges.
+    std::optional<SimTime> NextBusCrossing(double c, bool rising, SimTime t) const;
+    UnitRange BusUnitExtremes(SimTime from, SimTime to) const;
     // The phases of one period where u crosses c; nothing when it does not.
     std::optional<double> CrossingPhase(double c, bool rising) const;
 
@@ -69,6 +74,7 @@ private:
     double scale_ = 0;
     double mean_ = 0;
     double unitMean_ = 0;
+    std::shared_ptr<const BusLine> bus_;  // Bus: the line's pattern over one period
     int64_t glitchEvery_ = 0;       // periods between spikes; 0 none
     long double glitchCycles_ = 0;  // a spike's width in periods
 };

@@ -226,6 +226,8 @@ json SimSignalsJson(const SimSignalSet& signals)
 
 std::string SimSignalLine(SimInput input, const SimSignal& signal)
 {
+    if (signal.bus)
+        return std::string(SimInputName(input)) + " bus";
     return std::string(SimInputName(input)) + " " + std::string(SignalShapeName(signal.shape)) + " " +
            Number(signal.frequency) + " Hz " + Number(signal.amplitude) + " Vpp offset " + Number(signal.offset) +
            " V duty " + Number(signal.duty) + " noise " + Number(signal.noise) + " Vrms width " +
@@ -241,16 +243,50 @@ std::vector<std::string> SimSignalLines(const SimSignalSet& signals)
     return lines;
 }
 
+SimSignalSet SimSignals::WithBusLocked() const
+{
+    SimSignalSet signals = signals_;
+    for (size_t input = 0; input < kSimInputCount; ++input)
+        if (const std::shared_ptr<const BusLine>& line = busLines_[input]) {
+            SimSignal& signal = signals[input];
+            signal.shape = SignalShape::Square;
+            signal.bus = line;
+            signal.frequency = 1e9 / line->pattern.PeriodNs();
+            signal.amplitude = line->highVolts - line->lowVolts;
+            signal.offset = line->lowVolts + signal.amplitude * line->pattern.HighFraction();
+        }
+    return signals;
+}
+
 SimSignal SimSignals::Get(SimInput input) const
 {
     std::lock_guard lock(mutex_);
-    return signals_[static_cast<size_t>(input)];
+    SimSignal signal = signals_[static_cast<size_t>(input)];
+    signal.bus = busLines_[static_cast<size_t>(input)];
+    return signal;
 }
 
 SimSignalSet SimSignals::All() const
 {
     std::lock_guard lock(mutex_);
-    return signals_;
+    return WithBusLocked();
+}
+
+void SimSignals::SetBus(const BusStream& stream)
+{
+    std::array<std::shared_ptr<const BusLine>, kSimInputCount> lines{};
+    const std::vector<BusLine> drawn = DrawBusLines(stream);
+    for (size_t line = 0; line < drawn.size(); ++line)
+        lines[static_cast<size_t>(stream.inputs[line])] = std::make_shared<const BusLine>(drawn[line]);
+    std::lock_guard lock(mutex_);
+    bus_ = stream;
+    busLines_ = lines;
+}
+
+BusStream SimSignals::Bus() const
+{
+    std::lock_guard lock(mutex_);
+    return bus_;
 }
 
 bool SimSignals::Set(SimInput input, const SimSignal& signal, std::string& error)
@@ -260,5 +296,6 @@ bool SimSignals::Set(SimInput input, const SimSignal& signal, std::string& error
         return false;
     std::lock_guard lock(mutex_);
     signals_[static_cast<size_t>(input)] = signal;
+    signals_[static_cast<size_t>(input)].bus = nullptr;
     return true;
 }

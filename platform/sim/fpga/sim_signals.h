@@ -4,6 +4,7 @@
 // engine samples them from the next capture on.
 
 #include <array>
+#include <memory>
 #include <cstddef>
 #include <mutex>
 #include <optional>
@@ -12,6 +13,9 @@
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
+
+#include "platform/sim/fpga/bus_stream.h"
+#include "platform/sim/fpga/line_pattern.h"
 
 enum class SimInput { Ch1, Ch2, Ext, Line };
 inline constexpr size_t kSimInputCount = 4;
@@ -29,6 +33,8 @@ struct SimSignal {
     double edgeNs = 10.0;    // rise and fall time of square and pulse edges
     double phaseDeg = 0.0;   // where in its period the signal is at time 0
     double glitchEvery = 0.0;  // a 50 ns spike every this many periods; 0 none
+    // A bus stream's line, carried in place of the shape; never stored, only handed out.
+    std::shared_ptr<const BusLine> bus = nullptr;
     friend bool operator==(const SimSignal&, const SimSignal&) = default;
 };
 
@@ -68,13 +74,22 @@ public:
     SimSignalSet All() const;
     // False, with the reason, for a signal the board cannot make.
     bool Set(SimInput input, const SimSignal& signal, std::string& error);
+    // The bus stream the inputs it names carry from now on; off gives them their signals back.
+    void SetBus(const BusStream& stream);
+    BusStream Bus() const;
 
 private:
-    mutable std::mutex mutex_;  // guards signals_
+    SimSignalSet WithBusLocked() const;
+
+    mutable std::mutex mutex_;  // guards everything below
     SimSignalSet signals_;
+    BusStream bus_;
+    std::array<std::shared_ptr<const BusLine>, kSimInputCount> busLines_{};
 };
 
 class ControlSocket;
 
 // "signal [<input> [off|<shape> <Hz> <Vpp> [offset-V] [key=value...]]]".
 void RegisterSignalControl(ControlSocket& control, SimSignals& signals);
+// "bus [off|uart ...|i2c ...|spi ...]".
+void RegisterBusControl(ControlSocket& control, SimSignals& signals);

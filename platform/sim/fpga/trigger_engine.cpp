@@ -165,7 +165,7 @@ std::optional<ComparatorInput> SourceComparator(const FpgaRegisterFile& register
     }
 }
 
-bool TriggerSetup::FellBack() const { return type != kTypeEdge && type != kTypePulse; }
+bool TriggerSetup::FellBack() const { return type != kTypeEdge && type != kTypePulse && !IsBusTriggerType(type); }
 
 TriggerSetup MakeTriggerSetup(const FpgaRegisterFile& registers, const AnalogFrontEnd& frontEnd,
                               const TriggerInputs& inputs)
@@ -174,6 +174,11 @@ TriggerSetup MakeTriggerSetup(const FpgaRegisterFile& registers, const AnalogFro
     TriggerSetup setup;
     setup.source = registers[kTriggerSource];
     setup.type = registers[kTriggerType];
+    if (IsBusTriggerType(setup.type)) {
+        setup.kind = TriggerSetup::Kind::Bus;
+        setup.bus = MakeBusTriggerSetup(registers, inputs.channels);
+        return setup;
+    }
     const std::optional<ComparatorInput> comparator = SourceComparator(registers, frontEnd, inputs);
     if (!comparator)
         return setup;
@@ -204,6 +209,8 @@ std::string TriggerDescription(const TriggerSetup& setup)
     switch (setup.kind) {
     case TriggerSetup::Kind::Never:
         return "never (" + what + (setup.hfRejected ? ", HF reject" : "") + ")";
+    case TriggerSetup::Kind::Bus:
+        return BusTriggerDescription(setup.bus);
     case TriggerSetup::Kind::Pulse:
         return std::string("pulse ") + (setup.positivePulse ? "positive " : "negative ") + what + " condition " +
                std::to_string(setup.condition) + " A " + std::to_string(setup.widthANs) + " ns B " +
@@ -237,6 +244,9 @@ std::optional<int64_t> FindTrigger(const TriggerSetup& setup, int64_t fromNs)
     case TriggerSetup::Kind::Pulse:
         fire = NextPulseEnd(setup, fromNs);
         break;
+    case TriggerSetup::Kind::Bus:
+        fire = NextBusFrameStart(setup.bus, fromNs);
+        break;
     }
     if (!fire)
         return std::nullopt;
@@ -248,6 +258,8 @@ bool IsTriggerRegister(uint16_t reg)
     using namespace fpga_reg;
     constexpr uint16_t kRegisters[] = {kFrontEndStrobe, kDacStrobe, kTriggerSource, kCondition, kTriggerType, kLevelA,
                                        kSlope, kCoupling, kTimeALow, kTimeAHigh, kInvert, kGroundMask, kGroundLevels,
-                                       kSensitivity, kTimeBLow, kTimeBHigh};
+                                       kSensitivity, kTimeBLow, kTimeBHigh, kBusFirstTimingLow,
+                                       kBusFirstTimingLow + 2, kBusSecondTimingLow, kBusSecondTimingLow + 2,
+                                       kBusMode, kI2cFields, kSpiFields};
     return std::find(std::begin(kRegisters), std::end(kRegisters), reg) != std::end(kRegisters);
 }

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/sim/fpga/analog_front_end.h"
+#include "platform/sim/fpga/bus_trigger.h"
 #include "platform/sim/fpga/signal_waveform.h"
 #include "platform/sim/fpga/virtual_fpga.h"
 
@@ -42,7 +43,7 @@ std::optional<ComparatorInput> SourceComparator(const FpgaRegisterFile& register
                                                 const TriggerInputs& inputs);
 
 struct TriggerSetup {
-    enum class Kind { Never, Edge, Pulse };
+    enum class Kind { Never, Edge, Pulse, Bus };
     Kind kind = Kind::Never;
     ComparatorInput comparator;
     uint16_t source = 0;
@@ -53,6 +54,7 @@ struct TriggerSetup {
     uint16_t condition = 0;     // pulse width: 0 above A, 1 below B, 2 between, 3 outside
     int64_t widthANs = 0;
     int64_t widthBNs = 0;
+    BusTriggerSetup bus;
 
     bool FellBack() const;
 };

@@ -466,6 +466,16 @@ uint16_t VirtualFpga::ReadRegister(uint16_t reg)
     return value;
 }
 
+bool VirtualFpga::BusVcd(std::string& vcd, std::string& error)
+{
+    std::lock_guard lock(mutex_);
+    if (acquisition_ == nullptr) {
+        error = "no acquisition engine";
+        return false;
+    }
+    return acquisition_->BusVcd(vcd, error);
+}
+
 bool VirtualFpga::MemoryFrameCsv(std::optional<int64_t> points, std::string& csv, std::string& error)
 {
     uint32_t completed = 0;

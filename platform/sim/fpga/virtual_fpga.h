@@ -86,6 +86,9 @@ public:
     // The frame in memory as "address,ch1,ch2" lines after a header, from the record's start;
     // false, with the reason, when there is none or points is out of range.
     virtual bool MemoryFrameCsv(std::optional<int64_t> points, std::string& csv, std::string& error) const = 0;
+    // The lines the bus decoder saw in the last deep read-out of records, as a value change
+    // dump; false, with the reason, before the first.
+    virtual bool BusVcd(std::string& vcd, std::string& error) const = 0;
 };
 
 // What the acquisition-control registers asked for so far.
@@ -139,6 +142,7 @@ public:
     void WriteRegister(uint16_t reg, uint16_t value);
     // The memory frame as CSV; see FpgaAcquisition.
     bool MemoryFrameCsv(std::optional<int64_t> points, std::string& csv, std::string& error);
+    bool BusVcd(std::string& vcd, std::string& error);
     void SetFault(FpgaFault fault);
     void ClearFaults();
     FpgaFaultSet Faults() const;
@@ -206,6 +210,6 @@ private:
 
 class ControlSocket;
 
-// "fpga state|reg <n>|write <reg> <value>|frame FILE [points]|faults|fault <name>|fault clear|
+// "fpga state|reg <n>|write <reg> <value>|frame FILE [points]|vcd FILE|faults|fault <name>|fault clear|
 // log on|off".
 void RegisterFpgaControl(ControlSocket& control, VirtualFpga& fpga);

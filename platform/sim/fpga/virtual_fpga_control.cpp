@@ -15,7 +15,8 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: fpga state|reg <n>|write <reg> <value>|frame FILE [points]|faults|fault <name>|fault clear|log on|off";
+    "usage: fpga state|reg <n>|write <reg> <value>|frame FILE [points]|vcd FILE|faults|fault <name>|fault clear|"
+    "log on|off";
 
 using Arguments = std::span<const std::string>;
 
@@ -89,6 +90,18 @@ ControlReply Frame(VirtualFpga& fpga, Arguments words)
     return {};
 }
 
+ControlReply Vcd(VirtualFpga& fpga, Arguments words)
+{
+    constexpr const char* kVcdUsage = "usage: fpga vcd FILE, FILE an absolute path";
+    if (words.size() != 2 || !std::filesystem::path(words[1]).is_absolute())
+        return ControlReply::Error(kVcdUsage);
+    std::string vcd;
+    std::string error;
+    if (!fpga.BusVcd(vcd, error) || !WriteFileAtomically(words[1], vcd, error))
+        return ControlReply::Error(error);
+    return {};
+}
+
 ControlReply Faults(VirtualFpga& fpga)
 {
     const FpgaFaultSet faults = fpga.Faults();
@@ -129,7 +142,7 @@ ControlReply Log(VirtualFpga& fpga, Arguments words)
 void RegisterFpgaControl(ControlSocket& control, VirtualFpga& fpga)
 {
     control.Register("fpga",
-                     "the virtual FPGA: state, reg <n>, write <reg> <value>, frame FILE [points], faults, "
+                     "the virtual FPGA: state, reg <n>, write <reg> <value>, frame FILE [points], vcd FILE, faults, "
                      "fault <name>|clear, log on|off",
                      [&fpga](Arguments words) {
                          const std::string_view action = words.empty() ? std::string_view() : words[0];
@@ -141,6 +154,8 @@ void RegisterFpgaControl(ControlSocket& control, VirtualFpga& fpga)
                              return Write(fpga, words);
                          if (action == "frame")
                              return Frame(fpga, words);
+                         if (action == "vcd")
+                             return Vcd(fpga, words);
                          if (action == "faults" && words.size() == 1)
                              return Faults(fpga);
                          if (action == "fault")

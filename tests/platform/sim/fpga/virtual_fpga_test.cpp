@@ -253,8 +253,8 @@ TEST_F(VirtualFpgaControlTest, FaultsAndRegistersThroughSimctl)
         {{"fpga", "reg"}, 1, "simctl: error: usage: fpga reg <register, decimal or 0x hex, up to 0xFFFF>\n"},
         {{"fpga", "log", "maybe"}, 1, "simctl: error: usage: fpga log on|off\n"},
         {{"fpga"}, 1,
-         "simctl: error: usage: fpga state|reg <n>|write <reg> <value>|frame FILE [points]|faults|fault <name>|"
-         "fault clear|log on|off\n"},
+         "simctl: error: usage: fpga state|reg <n>|write <reg> <value>|frame FILE [points]|vcd FILE|faults|"
+         "fault <name>|fault clear|log on|off\n"},
         {{"fpga", "write", "26"}, 1,
          "simctl: error: usage: fpga write <register> <value>, each decimal or 0x hex, up to 0xFFFF\n"},
         {{"fpga", "write", "0x10000", "1"}, 1,
@@ -262,6 +262,9 @@ TEST_F(VirtualFpgaControlTest, FaultsAndRegistersThroughSimctl)
         {{"fpga", "write", "26", "0x1g"}, 1,
          "simctl: error: usage: fpga write <register> <value>, each decimal or 0x hex, up to 0xFFFF\n"},
         {{"fpga", "frame", "relative.csv"}, 1, "simctl: error: usage: fpga frame FILE [points], FILE an absolute path\n"},
+        // simctl names the dump from its own folder; there is nothing to dump before a read-out.
+        {{"fpga", "vcd", "bus.vcd"}, 1, "simctl: error: no deep read-out of bus records yet\n"},
+        {{"fpga", "vcd"}, 1, "simctl: error: usage: fpga vcd FILE, FILE an absolute path\n"},
     };
     for (const Case& c : cases) {
         const SimctlResult result = Simctl(c.words);

@@ -1,0 +1,17 @@
+#pragma once
+// What the serial-bus registers tell the simulated FPGA's decoder and trigger: the bus in
+// register 294, its lines and its bit time.
+
+#include <string>
+#include <vector>
+
+#include "platform/sim/fpga/virtual_fpga.h"
+
+// The input (0 CH1, 1 CH2) of each line the bus in the registers decodes, in line order.
+std::vector<int> DecodedBusInputs(const FpgaRegisterFile& registers);
+// 296|298: the bit time in tens of ns as whole << 10 | thousandths.
+double BusBitNs(const FpgaRegisterFile& registers);
+// 308 bit 0: the UART line idles high.
+bool UartIdlesHigh(const FpgaRegisterFile& registers);
+// The bus settings the decoder reads, for simctl fpga state.
+std::string DescribeBusSettings(const FpgaRegisterFile& registers);
