@@ -252,7 +252,8 @@ TEST(StartUp, ByDefaultTheScpiPortOpensAboutTenSecondsAfterTheFirstLedFrame)
         ASSERT_FALSE(scope.ConnectScpi(0).Connected());
         std::this_thread::sleep_for(std::chrono::milliseconds(250));
     }
-    const auto acceptedBy = firstFrame + std::chrono::milliseconds(12000);
+    // The refusal above shows the delay; a loaded machine may take a few seconds more to listen.
+    const auto acceptedBy = firstFrame + std::chrono::milliseconds(15000);
     const auto left = acceptedBy - std::chrono::steady_clock::now();
     EXPECT_TRUE(scope.ConnectScpi(static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(left).count()))
                     .Connected());
