@@ -40,7 +40,6 @@ public:
     }
 
 protected:
-    static void Send(const std::string& command) { ASSERT_TRUE(client_->Send(command + "\n")) << command; }
     static void Signal(const std::vector<std::string>& words)
     {
         std::vector<std::string> command = {"signal"};

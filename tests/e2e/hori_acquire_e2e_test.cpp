@@ -42,8 +42,7 @@ public:
 protected:
     static void Send(const std::string& command, std::chrono::milliseconds settle = kKeySettle)
     {
-        ASSERT_TRUE(client_->Send(command + "\n")) << command;
-        std::this_thread::sleep_for(settle);
+        SharedScopeAppTest::Send(command, settle);
     }
     static void Expect(const std::string& query, const std::string& expected)
     {

@@ -87,7 +87,6 @@ protected:
         Send("RUN");
     }
 
-    static void Send(const std::string& command) { ASSERT_TRUE(client_->Send(command + "\n")) << command; }
     static void Bus(const std::vector<std::string>& words)
     {
         std::vector<std::string> command = {"bus"};

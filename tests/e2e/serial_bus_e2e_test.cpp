@@ -28,7 +28,6 @@ public:
     static void Prepare(ScopeAppInstance& scope) { scope.WriteBoardJson(R"("fpga": {"log_writes": true})"); }
 
 protected:
-    static void Send(const std::string& command) { ASSERT_TRUE(client_->Send(command + "\n")) << command; }
     static void Press(const std::string& command)
     {
         Send(command);

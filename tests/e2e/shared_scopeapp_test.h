@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "e2e/scopeapp_fixture.h"
 
@@ -31,6 +33,13 @@ protected:
     {
         ASSERT_TRUE(scope_->Prepared());
         ASSERT_TRUE(client_ && client_->Connected()) << scope_->Stderr();
+    }
+
+    // Sends one command line, then gives the instrument `settle` to act on it.
+    static void Send(const std::string& command, std::chrono::milliseconds settle = std::chrono::milliseconds(0))
+    {
+        ASSERT_TRUE(client_->Send(command + "\n")) << command;
+        std::this_thread::sleep_for(settle);
     }
 
     inline static std::unique_ptr<ScopeAppInstance> scope_;
