@@ -41,13 +41,6 @@ protected:
         ASSERT_TRUE(client_->Send(command + "\n")) << command;
         std::this_thread::sleep_for(kKeySettle);
     }
-    static void Expect(const std::string& query, const std::string& expected)
-    {
-        std::string reply = client_->Ask(query + "\n", expected.size(), kReplyMs);
-        if (reply != expected)
-            reply += client_->ReadFor(200);
-        EXPECT_EQ(reply, expected) << query;
-    }
     static std::string FpgaState() { return scope_->Simctl({"fpga", "state"}).out; }
     static std::string Eeprom() { return ReadWholeFile(scope_->Root() / "sim" / "eeprom.bin"); }
 };

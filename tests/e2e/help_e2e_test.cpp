@@ -92,13 +92,6 @@ protected:
         ASSERT_TRUE(client_->Send(command + "\n")) << command;
         std::this_thread::sleep_for(kKeySettle);
     }
-    static void Expect(const std::string& query, const std::string& expected)
-    {
-        std::string reply = client_->Ask(query + "\n", expected.size(), kReplyMs);
-        if (reply != expected)
-            reply += client_->ReadFor(200);
-        EXPECT_EQ(reply, expected) << query;
-    }
     // The first screen dump that satisfies `done`, or the last one after the deadline.
     static RgbImage ScreenWhen(const std::function<bool(const RgbImage&)>& done)
     {

@@ -44,13 +44,6 @@ protected:
     {
         SharedScopeAppTest::Send(command, settle);
     }
-    static void Expect(const std::string& query, const std::string& expected)
-    {
-        std::string reply = client_->Ask(query + "\n", expected.size(), kReplyMs);
-        if (reply != expected)
-            reply += client_->ReadFor(200);
-        EXPECT_EQ(reply, expected) << query;
-    }
     static long LastWrite(int reg) { return LastFpgaWrite(scope_->Root(), reg); }
     static std::string SettingsPayload() { return ReadSettingsPayload(*client_, kBlockMs); }
     static void LoadSettings(const std::string& payload)

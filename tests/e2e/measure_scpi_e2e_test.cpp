@@ -57,10 +57,7 @@ protected:
     }
     static void Expect(const std::string& query, const std::string& expected)
     {
-        std::string reply = client_->Ask(query + "\n", expected.size(), kReplyMs);
-        if (reply != expected)
-            reply += client_->ReadFor(200);
-        EXPECT_EQ(reply, expected) << query;
+        SharedScopeAppTest::Expect(query, expected, kReplyMs);
     }
     static void ExpectNoReply(const std::string& line)
     {

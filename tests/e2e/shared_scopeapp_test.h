@@ -42,6 +42,15 @@ protected:
         std::this_thread::sleep_for(settle);
     }
 
+    // The reply to `query` is exactly `expected`; a longer one shows whole in the failure.
+    static void Expect(const std::string& query, const std::string& expected, int replyMs = 2000)
+    {
+        std::string reply = client_->Ask(query + "\n", expected.size(), replyMs);
+        if (reply != expected)
+            reply += client_->ReadFor(200);
+        EXPECT_EQ(reply, expected) << query;
+    }
+
     inline static std::unique_ptr<ScopeAppInstance> scope_;
     inline static std::unique_ptr<ScpiTcpClient> client_;
 };
