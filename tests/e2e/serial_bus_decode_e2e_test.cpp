@@ -332,7 +332,11 @@ TEST_F(SerialBusDecodeE2eTest, I2cRowsPairAddressesDataAndAcknowledges)
             reference.emplace_back(2, 0);
     }
     EXPECT_TRUE(Contains(reference, expected));
-    EXPECT_TRUE(Contains(reference, pairs));
+    // sigrok decodes nothing before the first START; a window that opens inside a transfer
+    // gives the instrument rows of that transfer's tail.
+    const auto firstAddress =
+        std::find_if(pairs.begin(), pairs.end(), [](const auto& pair) { return pair.first == 3 || pair.first == 4; });
+    EXPECT_TRUE(Contains(reference, std::vector<std::pair<int, uint32_t>>(firstAddress, pairs.end())));
 }
 
 TEST_F(SerialBusDecodeE2eTest, SpiRowsAreTheWordsSigrokReads)
