@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/state/time_base_table.h"
+#include "platform/fpga_registers.h"
 
 namespace horizontal {
 
@@ -70,13 +71,13 @@ uint16_t AcqModeCode(int mode)
 {
     switch (mode) {
     case 1:
-        return 1;
+        return fpga_reg::kModePeakDetect;
     case 2:
-        return 2;
+        return fpga_reg::kModeHighResolution;
     case 3:
-        return 4;
+        return fpga_reg::kModeAverage;
     default:
-        return 0;
+        return fpga_reg::kModeNormal;
     }
 }
 
