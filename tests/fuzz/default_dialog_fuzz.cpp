@@ -28,7 +28,8 @@ void CheckText(std::u16string_view units, const std::optional<std::u16string_vie
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     std::vector<char16_t> units(size / 2);
-    std::memcpy(units.data(), data, size / 2 * 2);
+    if (!units.empty())  // an empty vector's data() may be null, which memcpy must not get
+        std::memcpy(units.data(), data, size / 2 * 2);
     const std::u16string_view text(units.data(), units.size());
     const DefaultDialogTexts texts = FindDialogTexts(text);
     CheckText(text, texts.title);
