@@ -4,12 +4,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <optional>
 #include <string_view>
 #include <vector>
 
 #include "pages/default/default_dialog_texts.h"
+#include "utf16_units.h"
 
 namespace {
 
@@ -27,9 +27,7 @@ void CheckText(std::u16string_view units, const std::optional<std::u16string_vie
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    std::vector<char16_t> units(size / 2);
-    if (!units.empty())  // an empty vector's data() may be null, which memcpy must not get
-        std::memcpy(units.data(), data, size / 2 * 2);
+    const std::vector<char16_t> units = Utf16Units(data, size);
     const std::u16string_view text(units.data(), units.size());
     const DefaultDialogTexts texts = FindDialogTexts(text);
     CheckText(text, texts.title);

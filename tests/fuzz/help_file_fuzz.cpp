@@ -4,11 +4,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <string_view>
 #include <vector>
 
 #include "pages/help/help_file.h"
+#include "utf16_units.h"
 
 namespace {
 
@@ -24,8 +24,7 @@ void CheckInside(const std::vector<char16_t>& units, std::u16string_view text)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    std::vector<char16_t> units(size / 2);
-    std::memcpy(units.data(), data, size / 2 * 2);
+    const std::vector<char16_t> units = Utf16Units(data, size);
     const auto topics = ParseHelpText({units.data(), units.size()});
     if (!topics)
         return 0;

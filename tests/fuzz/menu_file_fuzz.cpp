@@ -4,10 +4,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <vector>
 
 #include "framework/menu/menu_text_parser.h"
+#include "utf16_units.h"
 
 namespace {
 
@@ -24,9 +24,9 @@ void CheckText(const std::vector<char16_t>& units, const char16_t* text)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     // A loader reads the units after the byte-order mark and ends them with a NUL.
-    std::vector<char16_t> units(size / 2 + 1, u'\0');
-    std::memcpy(units.data(), data, size / 2 * 2);
-    const MenuTextParse parse = ParseMenuText(std::span<const char16_t>(units.data(), size / 2));
+    std::vector<char16_t> units = Utf16Units(data, size);
+    units.push_back(u'\0');
+    const MenuTextParse parse = ParseMenuText(std::span<const char16_t>(units).first(units.size() - 1));
     for (const ParsedMenuPage& page : parse.pages) {
         CheckText(units, page.title);
         for (const ParsedMenuSlot& slot : page.slots) {
