@@ -59,8 +59,9 @@ void ScpiReplyStore::Store(int requestId, std::vector<uint8_t> reply)
     const auto entry = entries_.find(requestId);
     if (entry == entries_.end() || entry->second.taken)
         return;
+    // Waiters wait for the request's end, not for its reply: waking them here would only
+    // send them back to sleep.
     entry->second.reply = std::move(reply);
-    stored_.notify_all();
 }
 
 bool ScpiReplyStore::IsReady(int requestId) const
@@ -72,11 +73,14 @@ bool ScpiReplyStore::IsReady(int requestId) const
 
 void ScpiReplyStore::Finish(int requestId)
 {
-    const std::lock_guard lock(mutex_);
-    const auto entry = entries_.find(requestId);
-    if (entry == entries_.end())
-        return;
-    entry->second.finished = true;
+    {
+        const std::lock_guard lock(mutex_);
+        const auto entry = entries_.find(requestId);
+        if (entry == entries_.end())
+            return;
+        entry->second.finished = true;
+    }
+    // Outside the lock, so the woken waiter does not at once block on it again.
     stored_.notify_all();
 }
 
