@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "core/panel/front_panel.h"
+#include "fuzz_engine_rig.h"
 #include "fuzz_scratch.h"
 #include "platform/clock.h"
 #include "remote/fake_usbtmc.h"
-#include "remote/scpi_tcp_rig.h"
 #include "remote/usb_device_state.h"
 #include "remote/usbtmc_bulk_header.h"
 #include "remote/usbtmc_transport.h"
@@ -77,5 +77,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     while (!rig.device.packets.empty() || rig.transport.CurrentState() != UsbtmcTransport::State::Read)
         rig.transport.Step();
     CheckAnswers(rig.device.writes);
+    AwaitEngineIdle();
     return 0;
 }

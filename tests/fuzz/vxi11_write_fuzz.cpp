@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "fuzz_engine_rig.h"
 #include "platform/clock.h"
-#include "remote/scpi_tcp_rig.h"
 #include "remote/vxi11_instrument.h"
 
 namespace {
@@ -78,5 +78,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // The next input meets fresh links.
     instrument.DestroyLink(0);
     instrument.DestroyLink(1);
+    AwaitEngineIdle();
     return 0;
 }
