@@ -73,14 +73,12 @@ bool ScpiReplyStore::IsReady(int requestId) const
 
 void ScpiReplyStore::Finish(int requestId)
 {
-    {
-        const std::lock_guard lock(mutex_);
-        const auto entry = entries_.find(requestId);
-        if (entry == entries_.end())
-            return;
-        entry->second.finished = true;
-    }
-    // Outside the lock, so the woken waiter does not at once block on it again.
+    const std::lock_guard lock(mutex_);
+    const auto entry = entries_.find(requestId);
+    if (entry == entries_.end())
+        return;
+    entry->second.finished = true;
+    // Under the lock: a waiter that sees the end may release the last use of the store.
     stored_.notify_all();
 }
 
