@@ -4,8 +4,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <mutex>
 
 #include "core/panel/front_panel.h"
@@ -14,12 +12,15 @@
 #include "framework/scpi/scpi.h"
 #include "platform/clock.h"
 #include "platform/link_query.h"
+#include "platform/read_up_to.h"
 
 namespace {
 
 constexpr int64_t kPollMs = 2000;
 // The kernel's interface names are at most 15 characters.
 constexpr size_t kMaxInterfaceName = 15;
+// Thousands of interfaces' lines; the list is read whole, so it must end somewhere.
+constexpr size_t kMaxInterfaceListBytes = 1 << 20;
 
 }  // namespace
 
@@ -52,8 +53,8 @@ bool ReleaseNetworkPanelLock(FrontPanel& panel, scpi& engine)
 
 bool LinkMonitor::Start(const std::string& interfaceListFile)
 {
-    std::ifstream in(interfaceListFile, std::ios::binary);
-    interface_ = FindEthInterface(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+    // A list past the bound is no interface list: the monitor then asks for no interface.
+    interface_ = FindEthInterface(ReadFileUpTo(interfaceListFile, kMaxInterfaceListBytes).value_or(""));
     if (!link_.Open()) {
         // Only the monitor ends: the instrument goes on without link information.
         std::printf("socket : %s\n", std::strerror(errno));

@@ -30,8 +30,8 @@ public:
     {
     }
 
-    // Finds the interface in the list file and opens the request socket; false (after the
-    // console line) when the socket cannot be opened.
+    // Finds the interface in the list file (none in one over 1 MiB) and opens the request
+    // socket; false (after the console line) when the socket cannot be opened.
     bool Start(const std::string& interfaceListFile);
     void Step();
     // The thread body: Start, then a step every 2 s; a monitor without its socket ends.

@@ -13,9 +13,11 @@ void MakeRaw(int fd, speed_t speed)
     ::cfsetospeed(&settings, speed);
     settings.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | CSTOPB);
     settings.c_cflag |= CS8 | CLOCAL | CREAD;
-    settings.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHOE);
-    settings.c_iflag &= ~static_cast<tcflag_t>(ICRNL);
-    settings.c_oflag &= ~static_cast<tcflag_t>(ONLCR);
+    // Key and LED frames are binary: no byte may be taken as a signal, flow-control or
+    // line-editing character (an XOFF from the panel would otherwise stop the LED frames).
+    settings.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHOE | ECHONL | ISIG | IEXTEN);
+    settings.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | ISTRIP | IXON | IXOFF | IXANY | BRKINT | PARMRK);
+    settings.c_oflag &= ~static_cast<tcflag_t>(ONLCR | OPOST);
     ::tcsetattr(fd, TCSANOW, &settings);
 }
 

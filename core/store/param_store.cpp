@@ -246,6 +246,11 @@ int ParamStore::ClearImageHead()
     std::lock_guard lock(mutex_);
     if (!image_.Load())
         return -1;
+    // Writing back a short file would make it whole with bytes it never held.
+    if (image_.Status() != 0) {
+        std::printf("Load File %s Error!\n", image_.Path().c_str());
+        return -1;
+    }
     image_.ClearHead();
     return image_.Save() ? 0 : -1;
 }

@@ -95,7 +95,8 @@ public:
     int ClearImage();      // zeroes the image and rewrites the file
     int ReloadImage();     // reads the file again and sets the image status
     int SaveImage();       // rewrites the file from the image
-    int ClearImageHead();  // reads the file, zeroes slots 0..101 and rewrites it
+    int ClearImageHead();  // reads the file, zeroes slots 0..101 and rewrites it; a short
+                           // file is left as it is (-1)
 
     // While held, puts store nothing and gets read what was stored: settings applied only for
     // a moment, a measurement's, are never what a crash leaves behind.

@@ -3,16 +3,14 @@
 #include <fcntl.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "platform/atomic_file.h"
 #include "platform/read_up_to.h"
 #include "platform/unique_fd.h"
-
-namespace {
-
-}  // namespace
 
 bool SettingsImage::Load()
 {
@@ -22,7 +20,15 @@ bool SettingsImage::Load()
         status_ = -1;
         return false;
     }
-    status_ = ReadUpTo(file.Get(), bytes_) == bytes_.size() ? 0 : -2;
+    // A short file is taken whole or not at all: its head over the old image's tail would be
+    // an image nobody wrote.
+    std::vector<uint8_t> read(kSettingsImageBytes);
+    if (ReadUpTo(file.Get(), read) != read.size()) {
+        status_ = -2;
+        return true;
+    }
+    std::ranges::copy(read, bytes_.begin());
+    status_ = 0;
     return true;
 }
 

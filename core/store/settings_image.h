@@ -23,7 +23,7 @@ public:
     int16_t Status() const { return status_; }
 
     // Reads the file into the image and sets the status; false when it cannot be opened
-    // ("Load File %s Error!").
+    // ("Load File %s Error!"). A file shorter than the image leaves the image as it was.
     bool Load();
     // Writes the whole image to "<path>.tmp", syncs it and renames it over the file, so a
     // reader never sees a partial file; false when that fails ("Create File %s Error!").

@@ -17,11 +17,14 @@ ScopedScpiJob::~ScopedScpiJob() { currentJob = previous_; }
 
 void ScpiJobQueue::Post(ScpiJob job)
 {
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return closed_ || jobs_.size() < kScpiMaxWaitingJobs; });
-    if (closed_)
-        return;
-    jobs_.push_back(std::move(job));
+    {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return closed_ || jobs_.size() < kScpiMaxWaitingJobs; });
+        if (closed_)
+            return;
+        jobs_.push_back(std::move(job));
+    }
+    // Outside the lock, so the woken worker does not at once block on it again.
     changed_.notify_all();
 }
 
@@ -34,8 +37,8 @@ void ScpiJobQueue::RunWorker()
             return;
         ScpiJob job = std::move(jobs_.front());
         jobs_.pop_front();
-        changed_.notify_all();
         lock.unlock();
+        changed_.notify_all();
         {
             const ScopedScpiJob scope(job.context);
             const std::lock_guard sysLock(_SysMutex());

@@ -59,8 +59,9 @@ void ScpiReplyStore::Store(int requestId, std::vector<uint8_t> reply)
     const auto entry = entries_.find(requestId);
     if (entry == entries_.end() || entry->second.taken)
         return;
+    // Waiters wait for the request's end, not for its reply: waking them here would only
+    // send them back to sleep.
     entry->second.reply = std::move(reply);
-    stored_.notify_all();
 }
 
 bool ScpiReplyStore::IsReady(int requestId) const
@@ -77,6 +78,7 @@ void ScpiReplyStore::Finish(int requestId)
     if (entry == entries_.end())
         return;
     entry->second.finished = true;
+    // Under the lock: a waiter that sees the end may release the last use of the store.
     stored_.notify_all();
 }
 

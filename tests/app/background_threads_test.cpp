@@ -162,6 +162,36 @@ TEST_F(BackgroundThreadTest, LinkSteps)
     EXPECT_EQ(state_.IsRedrawRequested(), 1);
 }
 
+TEST_F(BackgroundThreadTest, LinkMonitorReadsABoundedInterfaceList)
+{
+    TempDir dir;
+    const std::string list = (dir.Path() / "dev").string();
+    const std::string ethLine = "  eth0: 0\n";
+    const std::string filler = std::string(100, ' ') + "lo: 0\n";
+    struct Case {
+        const char* what;
+        size_t fillerLines;
+        const char* name;
+    };
+    const size_t fillerLinesInBound = ((size_t{1} << 20) - ethLine.size()) / filler.size();
+    const Case cases[] = {
+        {"well inside the bound", 10, "eth0"},
+        {"just inside the bound", fillerLinesInBound, "eth0"},
+        {"past the bound", fillerLinesInBound + 1, ""},
+        {"far past the bound", 10 * fillerLinesInBound, ""},
+    };
+    for (const Case& c : cases) {
+        std::string text;
+        for (size_t i = 0; i < c.fillerLines; ++i)
+            text += filler;
+        std::ofstream(list, std::ios::trunc) << text << ethLine;
+        FakeLink link;
+        LinkMonitor monitor(link, state_, mutex_, [] { return false; });
+        ASSERT_TRUE(monitor.Start(list)) << c.what;
+        EXPECT_EQ(monitor.InterfaceName(), c.name) << c.what << ", " << text.size() + ethLine.size() << " bytes";
+    }
+}
+
 TEST_F(BackgroundThreadTest, LinkMonitorWithoutSocketEndsAlone)
 {
     FakeLink link;

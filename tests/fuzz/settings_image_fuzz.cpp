@@ -15,7 +15,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     if (size < kSettingsImageBytes && image.Status() != -2)
         std::abort();
-    for (size_t slot = 0; slot < kSettingsSlotCount; slot += 97)
-        image.ReadSlot(slot, 1 + static_cast<int>(slot % 8));
+    // A short file leaves a new image blank; a whole one shows its own bytes.
+    for (size_t slot = 0; slot < kSettingsSlotCount; slot += 97) {
+        const uint64_t value = image.ReadSlot(slot, 1);
+        const uint8_t expected = size < kSettingsImageBytes ? 0 : data[slot * kSettingsSlotBytes];
+        if (value != expected)
+            std::abort();
+    }
     return 0;
 }

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <thread>
 
+#include "core/util/never_destroyed.h"
 #include "framework/scpi/scpi.h"
 
 namespace {
@@ -75,8 +76,9 @@ const ScpiCommandRow kTestCh2Table[] = {
 
 TestPageLog& PageLog()
 {
-    static TestPageLog log;
-    return log;
+    // The engine's detached worker may still run a handler while the process exits.
+    static NeverDestroyed<TestPageLog> log;
+    return *log;
 }
 
 std::string TestBlockData(size_t bytes)

@@ -18,6 +18,7 @@
 #include "platform/le_bytes.h"
 #include "platform/usbtmc_device.h"
 #include "remote/scpi_tcp_rig.h"
+#include "remote/fake_usbtmc.h"
 #include "remote/scpi_test_pages.h"
 #include "remote/usb_device_state.h"
 #include "support/recording_command_runner.h"
@@ -28,65 +29,6 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 using State = UsbtmcTransport::State;
-
-// The host's side of the cable: what it sends, piece by piece, and every write it received.
-class FakeUsbtmc final : public UsbtmcDevice {
-public:
-    bool Open() override
-    {
-        ++opens;
-        if (openFails) {
-            errno = ENOENT;
-            return false;
-        }
-        open_ = true;
-        return true;
-    }
-    bool IsOpen() const override { return open_; }
-    // Nothing left to send reads as a host that has gone.
-    ssize_t Read(std::span<uint8_t> packet) override
-    {
-        if (!open_)
-            return -1;
-        if (packets.empty())
-            return 0;
-        const Bytes next = packets.front();
-        packets.pop_front();
-        std::copy(next.begin(), next.end(), packet.begin());
-        return static_cast<ssize_t>(next.size());
-    }
-    ssize_t Write(std::span<const uint8_t> bytes) override
-    {
-        if (!open_ || failWriteAt == static_cast<int>(writes.size())) {
-            failWriteAt = -1;
-            return -1;
-        }
-        writes.emplace_back(bytes.begin(), bytes.end());
-        return static_cast<ssize_t>(bytes.size());
-    }
-    int Close() override
-    {
-        open_ = false;
-        return 0;
-    }
-
-    // One bulk message as the host's controller cuts it into 512-byte pieces.
-    void Send(const Bytes& message)
-    {
-        for (size_t at = 0; at < message.size(); at += kUsbtmcPacketBytes)
-            packets.emplace_back(message.begin() + static_cast<ptrdiff_t>(at),
-                                 message.begin() + static_cast<ptrdiff_t>(std::min(message.size(), at + kUsbtmcPacketBytes)));
-    }
-
-    std::deque<Bytes> packets;
-    std::vector<Bytes> writes;
-    int opens = 0;
-    bool openFails = false;
-    int failWriteAt = -1;  // the index of the write that fails
-
-private:
-    bool open_ = false;
-};
 
 Bytes Header(uint8_t msgId, uint8_t tag, uint32_t transferSize, uint8_t attributes)
 {

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "platform/atomic_file.h"
+#include "platform/read_up_to.h"
 
 namespace fs = std::filesystem;
 
@@ -55,7 +56,10 @@ bool WritePortLinkRecord(const fs::path& file, const PortLinkRecord& record, std
 
 std::optional<PortLinkRecord> ReadPortLinkRecord(const fs::path& file)
 {
-    std::ifstream in(file);
+    const std::optional<std::string> text = ReadFileUpTo(file, kMaxPortLinkRecordBytes);
+    if (!text)
+        return std::nullopt;
+    std::istringstream in(*text);
     PortLinkRecord record;
     std::string line;
     if (!std::getline(in, line) || !(std::istringstream(line) >> record.owner.pid >> record.owner.startTicks))

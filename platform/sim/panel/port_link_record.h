@@ -5,12 +5,16 @@
 
 #include <sys/types.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
+
+// A board links three ports; a record far past that was not written by one.
+inline constexpr size_t kMaxPortLinkRecordBytes = 4096;
 
 struct LinkOwner {
     pid_t pid = 0;
@@ -26,7 +30,7 @@ LinkOwner ThisProcess();
 bool IsRunning(const LinkOwner& owner);
 
 bool WritePortLinkRecord(const std::filesystem::path& file, const PortLinkRecord& record, std::string& error);
-// Nothing when there is no record or it cannot be read.
+// Nothing when there is no record, it cannot be read or it is longer than a board writes.
 std::optional<PortLinkRecord> ReadPortLinkRecord(const std::filesystem::path& file);
 
 // When the record's owner no longer runs: removes its links that still point where it made

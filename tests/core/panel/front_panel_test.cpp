@@ -85,7 +85,8 @@ TEST_F(FrontPanelTest, EveryPortIsMadeRawAtItsSpeed)
         UniqueFd slave(::open(ports_.SlaveName(c.port).c_str(), O_RDWR | O_NOCTTY));
         termios settings{};
         ASSERT_EQ(::tcgetattr(slave.Get(), &settings), 0);
-        EXPECT_EQ(settings.c_lflag & (ICANON | ECHO | ECHOE), 0u);
+        EXPECT_EQ(settings.c_lflag & (ICANON | ECHO | ECHOE | ISIG | IEXTEN), 0u);
+        EXPECT_EQ(settings.c_iflag & (IXON | IXOFF | INLCR | IGNCR | ISTRIP), 0u);
         EXPECT_EQ(settings.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
         EXPECT_EQ(settings.c_cflag & (CLOCAL | CREAD), static_cast<tcflag_t>(CLOCAL | CREAD));
         EXPECT_EQ(settings.c_cflag & (PARENB | CSTOPB), 0u);
@@ -207,6 +208,26 @@ TEST_F(FrontPanelTest, AFrameIsAtMostFiftyBytesAndFlushDiscardsTheRest)
     panel->FlushInput();
     EXPECT_EQ(ports_.AwaitInput("ttymxc1", 1, 0), 0);
     EXPECT_EQ(panel->ReadKeyFrame(frame, step), -1);
+}
+
+TEST_F(FrontPanelTest, EveryByteValueArrivesAsItsOwnFrameAndLedFramesKeepFlowing)
+{
+    auto panel = OpenPanel(clock_);
+    // The terminal's special characters among them: interrupt, XON, XOFF, suspend, quit.
+    for (int code = 0; code < 256; ++code) {
+        SCOPED_TRACE(code);
+        ASSERT_TRUE(ports_.Send("ttymxc1", std::string(1, static_cast<char>(code))));
+        std::array<uint8_t, 50> frame{};
+        uint16_t step = 0;
+        ASSERT_EQ(ReadFrameWithin(*panel, frame, step), 1);
+        EXPECT_EQ(frame[0], code);
+    }
+    ASSERT_TRUE(ports_.Send("ttymxc1", "\x13"));
+    std::array<uint8_t, 50> frame{};
+    uint16_t step = 0;
+    ASSERT_EQ(ReadFrameWithin(*panel, frame, step), 1);
+    panel->SetLeds(0x060A);
+    EXPECT_EQ(ports_.Receive("ttymxc1", 4).size(), 4u) << "an XOFF from the panel stopped the LED frames";
 }
 
 TEST(FrontPanelMissingPorts, AMissingPortAnswersMinusOneAndSendsNothing)

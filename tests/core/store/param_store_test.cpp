@@ -398,6 +398,30 @@ TEST_F(ParamStoreTest, ImageMaintenance)
               "Load File " + path + " Error!\nLoad File " + path + " Error!\nCreate File " + path + " Error!\n");
 }
 
+TEST_F(ParamStoreTest, ShortImageFileIsNeverMixedIntoTheImage)
+{
+    WriteFile(ImageFile(), Bytes(kSettingsImageBytes, 0x11));
+    MakeStore();
+    const Bytes shortFile(1000, 0x22);
+    WriteFile(ImageFile(), shortFile);
+
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(store_->ReloadImage(), 0);
+    EXPECT_EQ(store_->ImageStatus(), -2);
+    EXPECT_EQ(store_->GetU8(0x8000), 0);
+    // Zeroing the head would write the short file back whole, with bytes it never held.
+    EXPECT_EQ(store_->ClearImageHead(), -1);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Load File " + ImageFile().string() + " Error!\n");
+    EXPECT_EQ(ReadFile(ImageFile()), shortFile);
+
+    // Saved on purpose, the image is the last whole one, not the short file's head over it.
+    EXPECT_EQ(store_->SaveImage(), 0);
+    EXPECT_EQ(ReadFile(ImageFile()), Bytes(kSettingsImageBytes, 0x11));
+    EXPECT_EQ(store_->ReloadImage(), 0);
+    EXPECT_EQ(store_->ImageStatus(), 0);
+    EXPECT_EQ(store_->GetU8(0x8000 + 1), 0x11);
+}
+
 // A value whose four bytes are equal; a read mixing two writes shows as unequal bytes.
 bool Whole(uint32_t value) { return value == (value & 0xFF) * 0x01010101u; }
 
