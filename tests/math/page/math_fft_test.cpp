@@ -152,3 +152,34 @@ TEST_F(MathFftSpanTest, AnEnteredEndOfZeroStaysOneAboveTheStart)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MathFftSpanTest, TheValuePopUpClosesWithAKeyThatIsNoSpanItem)
+{
+    const struct {
+        int32_t page;
+        uint16_t code;
+        bool open;
+    } cases[] = {
+        {item::kStartFreq, kEndKey, true},
+        {item::kStartFreq, menu_key::kSoftKey1, false},      // FreqSel
+        {item::kStartFreq, menu_key::kSoftKey1 + 3, false},  // Tracking
+        {item::kRealTime, kEndKey, false},                   // another page
+    };
+    for (const auto& c : cases) {
+        Locked([&] { page_.Menu().SetPage(item::kStartFreq); });
+        Key(item::kEndFreq, kEndKey);
+        Key(item::kEndFreq, kEndKey);
+        if ((page_.GetPopupFlags() & math_overlay::kValuePopup) == 0)
+            Key(item::kEndFreq, kEndKey);  // the keyboard was open: this press opened it again
+        ASSERT_NE(page_.GetPopupFlags() & math_overlay::kValuePopup, 0u);
+        Locked([&] {
+            page_.Menu().SetPage(c.page);
+            page_.OnPage({c.code, 1, 0});
+        });
+        EXPECT_EQ((page_.GetPopupFlags() & math_overlay::kValuePopup) != 0, c.open) << c.page << " " << c.code;
+    }
+}
+
+}  // namespace
