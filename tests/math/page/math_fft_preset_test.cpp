@@ -14,9 +14,10 @@ class MathFftPresetTest : public MathFftTest {
 protected:
     void PressUserPreset()
     {
-        constexpr uint16_t kUserPresetKey = menu_key::kSoftKey1 + 5;
+        constexpr int32_t kFftFirstItem = 7;
+        constexpr uint16_t kUserPresetKey = menu_key::kSoftKey1 + item::kUserPreset - kFftFirstItem;
         Locked([&] {
-            page_.Menu().SetPage(item::kFftType);
+            page_.Menu().SetPage(kFftFirstItem);
             page_.Menu().HandleKey({kUserPresetKey, 1, 0});
         });
     }
@@ -35,7 +36,10 @@ TEST_F(MathFftPresetTest, EveryFftSettingGoesBackToItsDefault)
     };
     for (const auto& c : commands)
         Command(c[0], c[1]);
-    ASSERT_TRUE(PassUntilSpectrum());
+    for (int pass = 0; pass < 100 && !Shown(source_id::kFftMaxHold); ++pass) {
+        rig_.Pass();
+        worker_.Step();
+    }
     ASSERT_TRUE(Shown(source_id::kFftMaxHold));
 
     PressUserPreset();
