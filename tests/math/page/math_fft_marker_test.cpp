@@ -14,6 +14,7 @@
 #include "framework/draw/keo_draw.h"
 #include "framework/menu/menu_block.h"
 #include "page/math_fft_fixture.h"
+#include "support/build_picture_catalog.h"
 
 namespace {
 
@@ -31,6 +32,14 @@ using Pixels = std::set<std::pair<int, int>>;
 
 class MathFftMarkerTest : public MathFftTest {
 protected:
+    MathFftMarkerTest()
+    {
+        // The fonts and pictures this build generated, whatever the working directory holds.
+        rig_.fonts.LoadAsciiFonts(SCOPE_HARMONY_FONT_DIR);
+        rig_.fonts.LoadFonts(SCOPE_HARMONY_FONT_DIR);
+        rig_.pictures.SetCatalog(catalog_.Rows());
+    }
+
     MathFftState& State() { return const_cast<MathFftState&>(page_.Fft()); }
 
     uint32_t Pixel(int layer, int row, int col)
@@ -56,14 +65,23 @@ protected:
             page_.DrawOverlay();
         });
     }
-    // The red pixels of `text` in table font 0, drawn alone at the same place.
-    Pixels TextAlone(int row, int col, const char* text, int rows, int cols)
+    // Every pixel of rows [row, row + rows) and columns [col, col + cols).
+    std::vector<uint32_t> Region(int layer, int row, int col, int rows, int cols)
+    {
+        std::vector<uint32_t> pixels;
+        for (int r = row; r < row + rows; ++r)
+            for (int c = col; c < col + cols; ++c)
+                pixels.push_back(Pixel(layer, r, c));
+        return pixels;
+    }
+    // `text` in red table font 0, drawn alone on black at the same place.
+    std::vector<uint32_t> TextAlone(int row, int col, const char* text, int rows, int cols)
     {
         return Locked([&] {
             rig_.drawer.FillRect(row, col, cols, rows, 0, kScratchLayer);
             rig_.drawer.SetFontSize(0);
             rig_.drawer.DrawText(row, col, text, kRed, kScratchLayer);
-            return Find(kScratchLayer, row, col, rows, cols, kRed);
+            return Region(kScratchLayer, row, col, rows, cols);
         });
     }
     // The pixels a picture draws (its key colour is skipped), as row x 800 + column and colour.
@@ -99,6 +117,8 @@ protected:
         Locked([&] { (page_.*handler)({code, count, 0}); });
     }
     int32_t ManualColumn() { return Locked([&] { return page_.Fft().manualColumn; }); }
+
+    BuildPictureCatalog catalog_;
 };
 
 TEST_F(MathFftMarkerTest, AutoWithFiftyDrawsTenArrowsAndTheKnobScrollsTheTable)
@@ -174,13 +194,17 @@ TEST_F(MathFftMarkerTest, InDecibelsTheTableReadsDbv)
 {
     Command("FUNCtion:FFT:VTYPe", "DBRMS");
     Command("FUNCtion:FFT:MARK:TYPE", "AUTO");
-    Command("FUNCtion:FFT:MARK:EVENt", "ON");
+    // Outside FULL the compact table shows without its panel, on the cleared layer.
+    SetValue(item::kModeSel, 1);
     const FftReadoutScale readout = Locked([&] { return page_.FftReadout(false); });
     Markers(1, readout.position - 20.0F / readout.unitsPerCode);
     Draw();
-    // The header and the first row, red, at column 420.
-    EXPECT_EQ(Find(kLayer, 113, 420, 18, 60, kRed), TextAlone(113, 420, "dBV", 18, 60));
-    EXPECT_EQ(Find(kLayer, 133, 420, 18, 80, kRed), TextAlone(133, 420, "-20.00dBV", 18, 80));
+    // The header and the first row, red, at column 78.
+    const std::vector<uint32_t> header = TextAlone(250, 78, "dBV", 18, 60);
+    const std::vector<uint32_t> amplitude = TextAlone(270, 78, "-20.00dBV", 18, 80);
+    ASSERT_TRUE(std::any_of(header.begin(), header.end(), [](uint32_t p) { return p != 0; }));
+    EXPECT_EQ(Region(kLayer, 250, 78, 18, 60), header);
+    EXPECT_EQ(Region(kLayer, 270, 78, 18, 80), amplitude);
 }
 
 TEST_F(MathFftMarkerTest, TheManualMarkerStaysWithinTheSpectrumsColumns)
