@@ -19,10 +19,10 @@ constexpr int32_t kFftFirstItem = 7;
 constexpr std::array<int32_t, 4> kDetectorItems{item::kRealTime, item::kAverageDetector, item::kMaxHold,
                                                  item::kMinHold};
 // Mark Src, Mark List, the marker threshold and Mode Sel; the menu applies them itself.
-constexpr std::array<int32_t, 7> kMenuAppliedItems{item::kAutoMarkSource,   item::kThresholdMarkSource,
-                                              item::kManualMarkSource, item::kAutoMarkList,
-                                              item::kThresholdMarkList, item::kMarkThreshold,
-                                              item::kModeSel};
+constexpr std::array<int32_t, 7> kMenuAppliedItems{
+    item::kAutoMarkSource,    item::kThresholdMarkSource, item::kManualMarkSource, item::kAutoMarkList,
+    item::kThresholdMarkList, item::kMarkThreshold,       item::kModeSel,
+};
 
 }  // namespace
 

@@ -183,3 +183,27 @@ TEST_F(MathFftSpanTest, TheValuePopUpClosesWithAKeyThatIsNoSpanItem)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MathFftTest, TheWaterfallResetRestartsTheAveragingOnlyWhileRunning)
+{
+    Command("FUNCtion:FFT:DETEction:AVERage", "AVERage");
+    for (int pass = 0; pass < 200 && page_.Fft().framesSoFar < 2; ++pass) {
+        rig_.Pass();
+        worker_.Step();
+    }
+    const int32_t frames = page_.Fft().framesSoFar;
+    ASSERT_GT(frames, 1);
+    TaskEvent reset{};
+    reset.kind = 2;
+    reset.eventCode = 1;
+    Locked([&] { rig_.state.SetRunStatus(0, run_status::kStop); });
+    Locked([&] { page_.HandleEvent(&reset, 0); });
+    EXPECT_EQ(page_.Fft().framesSoFar, frames);
+    Locked([&] { rig_.state.SetRunStatus(0, run_status::kAuto); });
+    Locked([&] { page_.HandleEvent(&reset, 0); });
+    EXPECT_EQ(page_.Fft().framesSoFar, 0);
+}
+
+}  // namespace
