@@ -137,7 +137,8 @@ void TaskForMath::DrawFftMarkers()
                                        screen.TextWidth(keo_draw::kNarrowText, amplitude.c_str()));
         const bool left = col - kArrowHalfWidth >= kBoxFlipColumn;
         const int textCol = left ? col - kArrowHalfWidth - textWidth - kBoxTextGap : col + kArrowHalfWidth + 4;
-        const int boxCol = left ? textCol - 4 : col + kArrowHalfWidth;
+        // Flipped, the box ends at the line instead of reaching over it.
+        const int boxCol = left ? col - kArrowHalfWidth - kBoxWidth : col + kArrowHalfWidth;
         screen.FillRect(layout.labelRow, boxCol, kBoxWidth, kBoxHeight, kBoxColour, kLayer);
         screen.DrawText(layout.frequencyRow, textCol, frequency.c_str(), kTextColour, kLayer);
         screen.DrawText(layout.amplitudeRow, textCol, amplitude.c_str(), kTextColour, kLayer);

@@ -34,8 +34,6 @@ constexpr int32_t kPassFailPrompt = 33;
 constexpr int32_t kStoppedPrompt = 79;
 constexpr int32_t kMinAverageCount = 2;
 constexpr int32_t kMaxAverageCount = 512;
-constexpr double kMinDecibels = -60.0;
-constexpr double kMaxDecibels = 100.0;
 // The volt threshold reaches 4 divisions of the math scale.
 constexpr double kThresholdDivisions = 4.0;
 constexpr std::array<int32_t, 4> kMarkTypeItems{item::kMarkType, 42, 49, 56};
@@ -339,20 +337,12 @@ void OnThresholdLevel(const uint16_t[2], const char* parameter)
     TaskForMath* page = MathSetterPage(parameter);
     if (page == nullptr)
         return;
-    char* end = nullptr;
-    double level = std::strtod(parameter, &end);
-    if (end == parameter || !std::isfinite(level))
+    const Ysystem& vertical = page->Services().vertical;
+    const double reach = kThresholdDivisions * VoltsPerDivAt(vertical.GetChScaleIndex(source_id::kMath));
+    const std::optional<double> read = ParseThresholdLevel(parameter, page->ItemValue(item::kVertical) == 1, reach);
+    if (!read)
         return;
-    const bool decibels = page->ItemValue(item::kVertical) == 1;
-    if (std::strcmp(end, decibels ? "dB" : "V") != 0)
-        return;
-    if (decibels) {
-        level = std::clamp(level, kMinDecibels, kMaxDecibels);
-    } else {
-        const Ysystem& vertical = page->Services().vertical;
-        const double reach = kThresholdDivisions * VoltsPerDivAt(vertical.GetChScaleIndex(source_id::kMath));
-        level = std::max(std::min(level, reach), 0.0);
-    }
+    const double level = *read;
     page->Menu().SetItemValue(item::kMarkThreshold, static_cast<MenuValue>(static_cast<int16_t>(std::trunc(level))));
     page->SetMarkThresholdLevel(static_cast<float>(level));
     RedrawMath(*page);
@@ -361,6 +351,15 @@ void OnThresholdLevelQuery(const uint16_t[2], const char*)
 {
     if (TaskForMath* page = BoundMathPage())
         ReplyMathNumber(page->Fft().thresholdLevel);
+}
+
+void OnManualPeak(const uint16_t[2], const char*)
+{
+    TaskForMath* page = BoundMathPage();
+    if (page == nullptr || page->Services().state.IsMultiScope() != 0)
+        return;
+    page->OnSetToPeak({kSetToPeakKey, 1, 0});
+    RedrawMath(*page);
 }
 
 void OnTracking(const uint16_t[2], const char* parameter)

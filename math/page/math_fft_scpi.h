@@ -38,6 +38,7 @@ void OnMarkPoints(const uint16_t index[2], const char* parameter);
 void OnMarkPointsQuery(const uint16_t index[2], const char* parameter);
 void OnThresholdLevel(const uint16_t index[2], const char* parameter);
 void OnThresholdLevelQuery(const uint16_t index[2], const char* parameter);
+void OnManualPeak(const uint16_t index[2], const char* parameter);
 void OnTracking(const uint16_t index[2], const char* parameter);
 void OnTrackingQuery(const uint16_t index[2], const char* parameter);
 void OnMarkList(const uint16_t index[2], const char* parameter);

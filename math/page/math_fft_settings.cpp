@@ -10,6 +10,7 @@
 #include "core/state/function_flags.h"
 #include "core/state/source_ids.h"
 #include "core/state/sys_run_state.h"
+#include "framework/menu/menu_block.h"
 #include "framework/menu/menu_keys.h"
 #include "framework/prompts/prompt_messages.h"
 #include "framework/tasks/task_manager.h"
@@ -79,14 +80,15 @@ void TaskForMath::OnFftItem(KeyArg key)
         OnFftPoints(key);
         break;
     case item::kFftSource:
-        Menu().ApplyKey(key, itemId);
-        services_.state.SetFftSource(ItemValue(itemId));
-        fft_->fetchInput = true;
-        services_.state.RequestFftInput();
-        ResetFftTraces();
+        OnFftSource(key);
         break;
     case item::kSpectrumAverage:
         OnSpectrumAverage(key);
+        break;
+    case item::kUserPreset:
+    case 24:
+    case 63:
+        UserPreset(key);
         break;
     case item::kMarkType:
     case 42:
@@ -102,6 +104,15 @@ void TaskForMath::OnFftItem(KeyArg key)
             Menu().ApplyKey(key, itemId);
         break;
     }
+}
+
+void TaskForMath::OnFftSource(KeyArg key)
+{
+    Menu().ApplyKey(key, item::kFftSource);
+    services_.state.SetFftSource(ItemValue(item::kFftSource));
+    fft_->fetchInput = true;
+    services_.state.RequestFftInput();
+    ResetFftTraces();
 }
 
 void TaskForMath::OnFftWindow(KeyArg key)
@@ -185,8 +196,17 @@ void TaskForMath::CheckMemoryDepth()
 void TaskForMath::OnFftDetector(KeyArg key, int32_t itemId)
 {
     Menu().ApplyKey(key, itemId);
-    if (itemId == item::kAverageDetector)
+    const bool on = ItemValue(itemId) != 0;
+    if (itemId == item::kAverageDetector) {
         fft_->framesSoFar = 0;
+        const uint64_t flags = Menu().GetItemFlags(item::kAverageCount);
+        Menu().SetItemFlags(item::kAverageCount, on ? flags & ~menu_flag::kGreyed : flags | menu_flag::kGreyed);
+    }
+    // A hold trace switched off leaves the screen; the pass shows it again once it is on.
+    if (itemId == item::kMaxHold && !on)
+        services_.state.HideHoldTrace(source_id::kFftMaxHold);
+    if (itemId == item::kMinHold && !on)
+        services_.state.HideHoldTrace(source_id::kFftMinHold);
     ResetFftTraces();
 }
 
@@ -206,6 +226,8 @@ void TaskForMath::OnSpectrumAverage(KeyArg key)
 void TaskForMath::OnMarkType(KeyArg key)
 {
     Menu().ApplyKeyLinked(key, item::kMarkType, kMarkTypeItems);
+    if (ItemValue(item::kMarkType) == fft_marker::kManual)
+        OnSetToPeak({kSetToPeakKey, 1, 0});
     fft_->peaks.count = 0;
     fft_->peaks.markers.clear();
 }
@@ -225,8 +247,10 @@ void TaskForMath::ResetFftTraces()
 
 void TaskForMath::ResetWaterfall()
 {
-    if (!IsStopped())
-        fft_->waterfallIndex = 0;
+    if (IsStopped())
+        return;
+    fft_->waterfallIndex = 0;
+    fft_->framesSoFar = 0;
 }
 
 void TaskForMath::SetUpFft()
@@ -284,5 +308,4 @@ void TaskForMath::NotifyFft(uint16_t code)
     }
 }
 
-void TaskForMath::UserPreset(KeyArg) {}
 void TaskForMath::CloseFftKnobList() {}

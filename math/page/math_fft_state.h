@@ -62,6 +62,7 @@ struct MathFftState {
     FftPeaks peaks;
     float thresholdLevel = 0.0F;
     int32_t manualColumn = 0;
+    int32_t manualPeak = 0;  // the peak-list entry NextPeak moved the manual marker to
     int32_t tableScroll = 0;
 
     FftDisplayRecord record;

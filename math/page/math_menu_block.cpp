@@ -22,6 +22,8 @@ constexpr uint64_t kNumber = 0x2000'4032;
 // Knob items that become the knob's target only by their soft key.
 constexpr uint64_t kLevel = kNumber & ~menu_flag::kKnobSelected;
 constexpr uint64_t kButton = 0x1;
+// A button that also takes the knob.
+constexpr uint64_t kKnobButton = kButton | menu_flag::kKnobActive | menu_flag::kKnobSelected;
 constexpr uint64_t kNext = menu_flag::kNextPageSlot;
 constexpr uint64_t kBack = menu_flag::kReturnSlot;
 
@@ -81,7 +83,7 @@ constexpr MenuItemRow kItems[] = {
     {41, "Back", kBack, kU8, 0, kNone, kLink},
     {42, "Type", kList, kU8, 4, kNone, kFft},
     {43, "Mark Src", kList, kU8, 4, kNone, kFft},
-    {44, "Mark Points", kNumber, kU8, 0, kNone, kFft},
+    {item::kMarkPoints, "Mark Points", kNumber, kU8, 0, kNone, &Call<&TaskForMath::OnMarkPoints>},
     {45, "Mark List", kList, kU8, 2, kNone, kFft},
     {48, "Back", kBack, kU8, 0, kNone, kLink},
     {49, "Type", kList, kU8, 4, kNone, kFft},
@@ -91,8 +93,8 @@ constexpr MenuItemRow kItems[] = {
     {55, "Back", kBack, kU8, 0, kNone, kLink},
     {56, "Type", kList, kU8, 4, kNone, kFft},
     {57, "Mark Src", kList, kU8, 4, kNone, kFft},
-    {58, "SetToPeak", kButton, kU8, 0, kNone, kFft},
-    {59, "NextPeak", kButton, kU8, 0, kNone, kFft},
+    {58, "SetToPeak", kKnobButton, kU8, 0, kNone, &Call<&TaskForMath::OnSetToPeak>},
+    {59, "NextPeak", kButton, kU8, 0, kNone, &Call<&TaskForMath::OnNextPeak>},
     {62, "Back", kBack, kU8, 0, kNone, kLink},
 
     {63, "UserPreSets", kButton, kU8, 0, kNone, kFft},

@@ -45,9 +45,6 @@ constexpr int kScreenHeight = 400;
 constexpr int kZoomCentre = 305;
 constexpr int kZoomHeight = 280;
 constexpr uint16_t kAllSourcesMask = 15;
-constexpr int16_t kAllTraceWidth = 700;
-constexpr int16_t kSplitTraceWidth = 600;
-constexpr int16_t kNarrowTraceWidth = 500;
 constexpr KeyArg kApplyKey{menu_key::kApply, 1, 0};
 // The items the run-information record mirrors.
 constexpr int32_t kLastSyncedItem = 151;
@@ -396,10 +393,7 @@ void TaskForMath::OnType(KeyArg key) { ChangeMode(key); }
 
 void TaskForMath::OnPage(KeyArg key)
 {
-    const int32_t modeSel = ItemValue(item::kModeSel);
-    traceWidth_ = modeSel == 0                                          ? kAllTraceWidth
-                  : modeSel == 2 && services_.state.IsMenuShown() != 0 ? kSplitTraceWidth
-                                                                        : kNarrowTraceWidth;
+    UpdateTraceWidth();
     ApplyFftSpan(kApplyKey, 0);
     services_.state.SetFKnobActive(Menu().HasKnobItem() ? 1 : 0);
     UpdateEditorItemStates();
@@ -413,6 +407,8 @@ void TaskForMath::OnPage(KeyArg key)
         if (key.code == menu_key::kSelectLeft || key.code == menu_key::kSelectRight || key.code == menu_key::kSelect)
             FormulaEditorKey(key);
     }
+    if ((modeMask_ & (1u << math_mode::kFft)) != 0)
+        RefreshFftPage(key);
     services_.state.SyncMenuToRunInfo(task_id::kMath, 0, kLastSyncedItem);
 }
 

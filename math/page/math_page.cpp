@@ -146,9 +146,11 @@ void TaskForMath::Init()
     ApplyLogicThreshold(kApplyKey, 0);
     ApplyLogicThreshold(kApplyKey, 1);
     OnFilterType(kApplyKey);
+    // N is published before the span asks the acquisition core for the rate.
     ApplyFftSettings();
     Menu().SetItemValue(item::kStartFreq, 0);
     Menu().SetItemValue(item::kEndFreq, kEndFreqDefault);
+    ApplyFftSpan(kApplyKey, 0);
 
     modeMask_ = 0;
     overlayFlags_ = 0;
@@ -231,6 +233,7 @@ void TaskForMath::HandleEvent(TaskEvent* ev, uint32_t)
     } else if (ev->kind == 2 && ev->eventCode == 1) {
         ResetWaterfall();
     } else if (ev->kind == 4 && ItemValue(item::kType) == math_mode::kFft) {
+        UpdateTraceWidth();
         ApplyFftSpan(kApplyKey, 0);
         ApplyFftSpan(kApplyKey, 1);
     }

@@ -39,6 +39,7 @@ inline constexpr int32_t kSource1 = 1;
 inline constexpr int32_t kOperator = 2;
 inline constexpr int32_t kSource2 = 3;
 inline constexpr int32_t kParaSet = 8;
+inline constexpr int32_t kUserPreset = 12;  // also 24 and 63
 inline constexpr int32_t kFftType = 14;
 inline constexpr int32_t kFftSource = 15;
 inline constexpr int32_t kWindow = 16;
@@ -109,6 +110,8 @@ inline constexpr uint16_t kFftOwnedSources = 0x38;
 
 inline constexpr int kMathMenuPages = 22;
 inline constexpr int32_t kMathKey = 44;
+// The soft key of SetToPeak (item 58), the third of its page.
+inline constexpr uint16_t kSetToPeakKey = 35;
 // Logic thresholds are codes + 100, within +-100 codes (4 divisions).
 inline constexpr int kThresholdZero = 100;
 inline constexpr int kThresholdMax = 200;
@@ -165,6 +168,7 @@ public:
     void OnManualMarkerPage(KeyArg key);
     // Handlers of the FFT and formula items.
     void OnFftItem(KeyArg key);
+    void OnFftSource(KeyArg key);
     void OnFftWindow(KeyArg key);
     void OnFftVertical(KeyArg key);
     // -1, nothing applied, while stopped (prompt 79) or with the math trace off.
@@ -172,6 +176,14 @@ public:
     void OnFftDetector(KeyArg key, int32_t itemId);
     void OnSpectrumAverage(KeyArg key);
     void OnMarkType(KeyArg key);
+    // Mark Points (44): the knob steps the count with wrap-around, or scrolls the peak table
+    // while it is shown.
+    void OnMarkPoints(KeyArg key);
+    // SetToPeak (58): the manual marker to the highest peak (its soft key, Select), moved by the
+    // knob within the spectrum's columns, or to the first peak (any other key).
+    void OnSetToPeak(KeyArg key);
+    // NextPeak (59): the manual marker to the next entry of the peak list.
+    void OnNextPeak(KeyArg key);
     // The span items: soft key, knob, number keyboard and a quick second selection.
     void OnStartFreq(KeyArg key);
     void OnEndFreq(KeyArg key);
@@ -289,6 +301,14 @@ private:
     // Start and Centre take the knob of their pairs.
     void GiveSpanKnobToFirstItems();
     void UserPreset(KeyArg key);
+    // Columns 0..699 in FULL, 0..499 in the other layouts.
+    int32_t ManualColumnLimit() const;
+    // The trace width of the layout of Mode Sel (700, or 600/500 beside the menu).
+    void UpdateTraceWidth();
+    // The general page handler's FFT part: the value pop-up flag and the marker-source options.
+    void RefreshFftPage(KeyArg key);
+    // The FFT settings a loaded setup carries.
+    void ApplyLoadedFftSetup();
     void ApplyFftSettings();
     // A key of a listened page while FFT is shown: the settings follow a new time base or scale.
     void NotifyFft(uint16_t code);

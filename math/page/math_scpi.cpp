@@ -432,6 +432,7 @@ constexpr ScpiCommandRow kMathRows[] = {
     {0, "FUNCtion:FFT:MARK:POINts?", math_fft_scpi::OnMarkPointsQuery},
     {0, "FUNCtion:FFT:MARK:THReshold:LEVel", math_fft_scpi::OnThresholdLevel},
     {0, "FUNCtion:FFT:MARK:THReshold:LEVel?", math_fft_scpi::OnThresholdLevelQuery},
+    {0, "FUNCtion:FFT:MARK:MANUal:PEAK", math_fft_scpi::OnManualPeak},
     {0, "FUNCtion:FFT:FREQuency:TRACk", math_fft_scpi::OnTracking},
     {0, "FUNCtion:FFT:FREQuency:TRACk?", math_fft_scpi::OnTrackingQuery},
     {0, "FUNCtion:FILTer:TYPE", OnFilterType},

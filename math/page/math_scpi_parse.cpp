@@ -1,5 +1,7 @@
 #include "math/page/math_scpi_parse.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 
@@ -56,4 +58,21 @@ std::optional<double> ParseFrequency(std::string_view text)
         break;
     }
     return value;
+}
+
+std::optional<double> ParseThresholdLevel(std::string_view text, bool decibels, double voltReach)
+{
+    constexpr double kMinDecibels = -60.0;
+    constexpr double kMaxDecibels = 100.0;
+    const std::string owned(text);
+    char* end = nullptr;
+    const double level = std::strtod(owned.c_str(), &end);
+    if (end == owned.c_str() || !std::isfinite(level))
+        return std::nullopt;
+    const std::string_view unit = std::string_view(owned).substr(static_cast<size_t>(end - owned.c_str()));
+    if (unit != (decibels ? "dB" : "V"))
+        return std::nullopt;
+    if (decibels)
+        return std::clamp(level, kMinDecibels, kMaxDecibels);
+    return std::max(std::min(level, voltReach), 0.0);
 }

@@ -1,6 +1,6 @@
 #pragma once
-// The number reader of the math commands' frequencies: a decimal number and the unit text
-// after it ("5M", "500k", "1.5kHz").
+// The number readers of the math commands: frequencies, a decimal number and the unit text
+// after it ("5M", "500k", "1.5kHz"), and the marker threshold with its unit ("-3V", "20dB").
 
 #include <array>
 #include <optional>
@@ -22,3 +22,8 @@ std::optional<NumberWithSuffix> ParseNumberSuffix(std::string_view text);
 // A frequency in hertz: the number times 1e3, 1e6 or 1e9 for a suffix starting with an upper-
 // case 'K', 'M' or 'G'; any other suffix (also "Hz", "k" and "m") leaves it as it is.
 std::optional<double> ParseFrequency(std::string_view text);
+
+// The marker threshold: a number and then exactly "dB" (decibels) or "V" (volts, within
+// 0..voltReach). Decibels are kept within -60..100. Nothing for another unit or a number that
+// is not finite.
+std::optional<double> ParseThresholdLevel(std::string_view text, bool decibels, double voltReach);

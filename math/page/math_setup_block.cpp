@@ -129,6 +129,6 @@ void TaskForMath::LoadBlock(SetupTransfer& transfer)
     }
     const bool fft = ItemValue(item::kType) == math_mode::kFft;
     if (fft)
-        ApplyFftSettings();
+        ApplyLoadedFftSetup();
     ApplyFormula(kApplyKey, fft ? 1 : 0);
 }

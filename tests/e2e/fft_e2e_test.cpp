@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "e2e/math_screen_test.h"
 
@@ -62,6 +63,21 @@ protected:
         return peak;
     }
     // The highest row of `colour` in column `col` above row 225; none when there is no pixel.
+    // The reply to `query` once it is `expected`, polled until a deadline; the last reply.
+    static std::string PollFor(const std::string& query, const std::string& expected)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        std::string reply;
+        do {
+            reply = client_->Ask(query + "\n", expected.size() + 2, kReplyMs);
+            if (reply != expected + "\r\n")
+                reply += client_->ReadFor(100);
+            if (reply == expected + "\r\n")
+                break;
+            std::this_thread::sleep_for(100ms);
+        } while (std::chrono::steady_clock::now() < deadline);
+        return reply;
+    }
     static std::optional<uint32_t> TopRow(const RgbImage& screen, uint32_t col, uint32_t colour)
     {
         for (uint32_t row = 0; row < 226; ++row)
@@ -158,6 +174,70 @@ TEST_F(FftE2eTest, PointsFollowTheMemoryDepthAndAreRefusedWhileStopped)
     Send("FUNC:FFT:POIN 8K");
     Expect("FUNC:FFT:POIN?", "16K");
     Send("RUN");
+}
+
+TEST_F(FftE2eTest, AfterTheTimeBaseKnobTheSpanKeepsItsFrequenciesAtTheNewRate)
+{
+    Send("FUNC:FFT:POIN 8K", kTraceSettle);
+    Send("KEY:TBKNLeft");
+    ASSERT_EQ(PollFor("TIMebase:SCALe?", "2.000000e-02"), "2.000000e-02\r\n");
+    // 25 kSa/s: the whole spectrum ends at 12.5 kHz.
+    EXPECT_EQ(PollFor("FUNC:FFT:FREQ:END?", "1.250000e+04"), "1.250000e+04\r\n");
+    Send("TIMebase:SCALe 10m", kTraceSettle);
+    Expect("TIMebase:SCALe?", "1.000000e-02");
+    // The span keeps its 12.5 kHz; at 50 kSa/s it can reach 25 kHz again.
+    EXPECT_EQ(PollFor("FUNC:FFT:FREQ:END?", "1.250000e+04"), "1.250000e+04\r\n");
+    Send("FUNC:FFT:FREQ:END 25000", kTraceSettle);
+    EXPECT_EQ(PollFor("FUNC:FFT:FREQ:END?", "2.500000e+04"), "2.500000e+04\r\n");
+}
+
+TEST_F(FftE2eTest, SixTimeBaseKeysMakeSixStepsOnceTheMainLoopTookThem)
+{
+    Send("TIMebase:SCALe 1u", kTraceSettle);
+    Expect("TIMebase:SCALe?", "1.000000e-06");
+    // The keys are queued for the main loop: one line, then the time base is polled.
+    std::string keys;
+    for (int key = 0; key < 6; ++key)
+        keys += "KEY:TBKNLeft\n";
+    ASSERT_TRUE(client_->Send(keys));
+    EXPECT_EQ(PollFor("TIMebase:SCALe?", "1.000000e-04"), "1.000000e-04\r\n");
+    Send("TIMebase:SCALe 10m", kTraceSettle);
+    Send("FUNC:FFT:FREQ:END 25000", kTraceSettle);
+}
+
+TEST_F(FftE2eTest, ASavedSetupBringsTheFftSettingsBack)
+{
+    struct Setting {
+        const char* command;
+        const char* saved;
+        const char* changed;
+    };
+    // Each query's answer before the save is what the load must bring back.
+    const Setting settings[] = {
+        {"FUNC:FFT:WIND", "BMAN", "FLAT"},
+        {"FUNC:FFT:VTYP", "DBRMS", "VRMS"},
+        {"FUNC:FFT:POIN", "8K", "16K"},
+        {"FUNC:FFT:DETE:AVER:COUN", "64", "8"},
+        {"FUNC:FFT:MARK:TYPE", "THR", "AUTO"},
+        {"FUNC:FFT:MARK:THR:LEV", "20dB", "-10dB"},
+        {"FUNC:FFT:FREQ:TRAC", "ON", "OFF"},
+        {"FUNC:FFT:FREQ:END", "10000", "20000"},
+        {"FUNC:FFT:FREQ:STAR", "1000", "2000"},
+    };
+    std::vector<std::string> answers;
+    for (const Setting& s : settings) {
+        Send(std::string(s.command) + " " + s.saved, kSettle);
+        answers.push_back(client_->AskLine(std::string(s.command) + "?", kReplyMs));
+    }
+    const std::string payload = ReadSettingsPayload(*client_, kBlockMs);
+    ASSERT_FALSE(payload.empty());
+    for (const Setting& s : settings)
+        Send(std::string(s.command) + " " + s.changed, kSettle);
+    ASSERT_TRUE(SendSettingsPayload(*client_, payload));
+    for (size_t i = 0; i < std::size(settings); ++i)
+        EXPECT_EQ(PollFor(std::string(settings[i].command) + "?", answers[i]), answers[i] + "\r\n");
+    Send("FUNC:FFT:VTYP VRMS");
+    Send("FUNC:FFT:MARK:TYPE OFF");
 }
 
 }  // namespace

@@ -8,48 +8,12 @@
 #include <string>
 #include <thread>
 
-#include "math/fft/fft_request.h"
-#include "math/fft/fft_worker.h"
 #include "math/page/math_fft_state.h"
-#include "page/math_page_fixture.h"
+#include "page/math_fft_fixture.h"
 
 namespace {
 
 namespace item = math_item;
-
-class MathFftTest : public MathPageTest {
-protected:
-    MathFftTest()
-    {
-        page_.BindFft(request_, ring_);
-        SimSignal sine = rig_.board.Signals().Get(SimInput::Ch1);
-        sine.shape = SignalShape::Sine;
-        sine.frequency = 10e6;
-        sine.amplitude = 2.0;
-        sine.offset = 0.0;
-        std::string error;
-        EXPECT_TRUE(rig_.board.Signals().Set(SimInput::Ch1, sine, error)) << error;
-        Locked([&] { page_.SwitchMathOn(); });
-        Locked([&] { page_.SelectMode(math_mode::kFft); });
-    }
-
-    // Main-loop passes, each followed by a worker step, until the highest peak stands out of
-    // the floor: the input of a frame was transformed and turned into traces.
-    bool PassUntilSpectrum(int passes = 100)
-    {
-        for (int pass = 0; pass < passes; ++pass) {
-            rig_.Pass();
-            worker_.Step();
-            if (Locked([&] { return page_.Fft().peaks.count > 0 && page_.Fft().peaks.list[0].level > 140.0F; }))
-                return true;
-        }
-        return false;
-    }
-
-    FftRequest request_;
-    MagnitudeRing ring_;
-    FftWorker worker_{request_, ring_};
-};
 
 TEST_F(MathFftTest, ATenMegahertzSineAtOneMicrosecondLandsInColumn28)
 {
@@ -185,6 +149,61 @@ TEST_F(MathFftSpanTest, AnEnteredEndOfZeroStaysOneAboveTheStart)
     ASSERT_NE(page_.GetPopupFlags() & math_overlay::kValuePopup, 0u);
     Locked([&] { page_.EnterFftSpanValue(item::kEndFreq, kTypedValue, 0.0); });
     EXPECT_EQ(Value(item::kEndFreq), 6u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MathFftSpanTest, TheValuePopUpClosesWithAKeyThatIsNoSpanItem)
+{
+    const struct {
+        int32_t page;
+        uint16_t code;
+        bool open;
+    } cases[] = {
+        {item::kStartFreq, kEndKey, true},
+        {item::kStartFreq, menu_key::kSoftKey1, false},      // FreqSel
+        {item::kStartFreq, menu_key::kSoftKey1 + 3, false},  // Tracking
+        {item::kRealTime, kEndKey, false},                   // another page
+    };
+    for (const auto& c : cases) {
+        Locked([&] { page_.Menu().SetPage(item::kStartFreq); });
+        Key(item::kEndFreq, kEndKey);
+        Key(item::kEndFreq, kEndKey);
+        if ((page_.GetPopupFlags() & math_overlay::kValuePopup) == 0)
+            Key(item::kEndFreq, kEndKey);  // the keyboard was open: this press opened it again
+        ASSERT_NE(page_.GetPopupFlags() & math_overlay::kValuePopup, 0u);
+        Locked([&] {
+            page_.Menu().SetPage(c.page);
+            page_.OnPage({c.code, 1, 0});
+        });
+        EXPECT_EQ((page_.GetPopupFlags() & math_overlay::kValuePopup) != 0, c.open) << c.page << " " << c.code;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MathFftTest, TheWaterfallResetRestartsTheAveragingOnlyWhileRunning)
+{
+    Command("FUNCtion:FFT:DETEction:AVERage", "AVERage");
+    for (int pass = 0; pass < 200 && page_.Fft().framesSoFar < 2; ++pass) {
+        rig_.Pass();
+        worker_.Step();
+    }
+    const int32_t frames = page_.Fft().framesSoFar;
+    ASSERT_GT(frames, 1);
+    TaskEvent reset{};
+    reset.kind = 2;
+    reset.eventCode = 1;
+    Locked([&] { rig_.state.SetRunStatus(0, run_status::kStop); });
+    Locked([&] { page_.HandleEvent(&reset, 0); });
+    EXPECT_EQ(page_.Fft().framesSoFar, frames);
+    Locked([&] { rig_.state.SetRunStatus(0, run_status::kAuto); });
+    Locked([&] { page_.HandleEvent(&reset, 0); });
+    EXPECT_EQ(page_.Fft().framesSoFar, 0);
 }
 
 }  // namespace
