@@ -207,6 +207,8 @@ void TaskForMath::Deactivate(int32_t reason)
                        ? kModePages[static_cast<size_t>(oldMode)]
                        : item::kType);
     ChangeMode(kApplyKey);
+    fft_->displayMode = 0;
+    services_.state.SetFftDisplayMode(0);
     modeMask_ = 0;
     overlayFlags_ = 0;
     services_.state.SetMathType(math_mode::kMath);
