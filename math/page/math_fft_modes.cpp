@@ -61,6 +61,18 @@ constexpr Layout kWholeScreen{{233, 400}, {233, 400}, 1};
 constexpr Layout kZoomScreen{{305, 280}, {305, 280}, 1};
 constexpr Layout kStacked{{333, 200}, {133, 200}, 0};
 
+// The zoom window always shows the FULL layout.
+const Layout& LayoutFor(int32_t mode, bool zoom)
+{
+    if (zoom)
+        return kZoomScreen;
+    return mode == display::kFull || mode == display::kIndependent ? kWholeScreen : kStacked;
+}
+
+// The vertical and time-base knob keys of the listened pages, which change no layout.
+constexpr uint16_t kFirstKnobKey = 67;
+constexpr uint16_t kLastKnobKey = 78;
+
 }  // namespace
 
 void TaskForMath::UpdateFftModeOptions()
@@ -146,16 +158,35 @@ void TaskForMath::OnFftModeSel(KeyArg key)
 
 void TaskForMath::PlaceFftWindows(int32_t mode)
 {
-    const bool zoom = services_.state.GetZoomMode() == 1;
-    Layout layout = kWholeScreen;
-    if (IsMathShown())
-        layout = mode == display::kFull || mode == display::kIndependent ? (zoom ? kZoomScreen : kWholeScreen) : kStacked;
-    if (IsMathShown())
-        for (const int source : {source_id::kMath, source_id::kFftMaxHold, source_id::kFftMinHold})
-            services_.state.SetSourceWindow(source, layout.fft.centre, layout.fft.height);
+    const bool shown = IsMathShown();
+    const Layout& layout = shown ? LayoutFor(mode, services_.state.GetZoomMode() == 1) : kWholeScreen;
+    if (shown)
+        PlaceFftTraceWindows(layout.fft.centre, layout.fft.height);
     for (const int source : {source_id::kCh1, source_id::kCh2})
         services_.state.SetSourceWindow(source, layout.channels.centre, layout.channels.height);
     services_.horizontal.SetActiveRecordSel(layout.recordSelector);
+}
+
+void TaskForMath::PlaceFftTraceWindows(int centre, int height)
+{
+    for (const int source : {source_id::kMath, source_id::kFftMaxHold, source_id::kFftMinHold})
+        services_.state.SetSourceWindow(source, centre, height);
+}
+
+void TaskForMath::NotifyFftLayout(uint16_t code)
+{
+    // The other keys may have shown or hidden the menu, or switched the zoom window.
+    if (IsMathShown() && (code < kFirstKnobKey || code > kLastKnobKey))
+        OnFftModeSel(kApplyKey);
+    const int32_t mode = fft_->displayMode;
+    const bool zoom = services_.state.GetZoomMode() == 1;
+    if (zoom && mode != display::kFull && mode != display::kIndependent)
+        OnFftModeSel(kApplyKey);
+    // Running again: the waterfall starts afresh.
+    if (!zoom && code == kRunStopKey && !IsStopped() && display::IsWaterfall(mode))
+        ResetWaterfall();
+    const Window window = LayoutFor(fft_->displayMode, zoom).fft;
+    PlaceFftTraceWindows(window.centre, window.height);
 }
 
 void TaskForMath::ResetWaterfall()

@@ -267,6 +267,7 @@ void TaskForMath::Notify(TaskMessage* msg, int32_t)
     if (mode == math_mode::kFft) {
         if (IsMathShown())
             NotifyFft(code);
+        NotifyFftLayout(code);
     } else {
         if (mode == math_mode::kMath && (code == kCh1Key || code == kCh2Key)) {
             ApplySourceRule(item::kSource1);

@@ -311,6 +311,11 @@ private:
     // none while a stopped waterfall holds no spectrum.
     std::optional<int32_t> FftReadSlot() const;
     void PlaceFftWindows(int32_t mode);
+    // The screen windows of the math trace and the two hold traces.
+    void PlaceFftTraceWindows(int centre, int height);
+    // A key of a listened page in FFT mode: the layout follows the menu, the zoom window and a
+    // restarted acquisition.
+    void NotifyFftLayout(uint16_t code);
     // Mode Sel's options follow pass/fail and Points.
     void UpdateFftModeOptions();
     void DrawFftSplit();

@@ -185,6 +185,25 @@ TEST_F(MathFftModesTest, ASliceKeyWhileRunningAsksToStopFirst)
     EXPECT_EQ(TakePostedKeys(), std::vector<uint16_t>{91});
 }
 
+TEST_F(MathFftModesTest, TheListenedPagesKeysBringTheZoomLayoutAndAFreshWaterfall)
+{
+    const auto notify = [&](uint16_t code) {
+        TaskMessage message{};
+        message.code = code;
+        Locked([&] { page_.Notify(&message, 0); });
+    };
+    Command("FUNCtion:FFT:DISPlay", "WATerfall2");
+    ASSERT_TRUE(PassUntilRows(2));
+    notify(91);  // RUNSTOP, and the acquisition runs
+    Locked([&] { EXPECT_EQ(page_.Fft().waterfall.StoredRows(), 0); });
+    Command("FUNCtion:FFT:DISPlay", "SPLIt");
+    Locked([&] { Store(std::span<uint8_t>(rig_.info->bytes), state_field::kZoomOn, int16_t{1}); });
+    notify(72);  // a knob key: only the zoom window changes the layout
+    EXPECT_EQ(Value(item::kModeSel), 0u);
+    EXPECT_EQ(WindowOf(3), (Window{305, 280}));
+    EXPECT_EQ(WindowOf(0), (Window{305, 280}));
+}
+
 TEST_F(MathFftModesTest, TheSplitOverviewShowsTheWholeSpectrumWhileTheSpanIsNarrow)
 {
     Command("FUNCtion:FFT:DISPlay", "SPLIt");
