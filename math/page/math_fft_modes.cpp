@@ -97,18 +97,25 @@ void TaskForMath::OnFftModeSel(KeyArg key)
             Menu().SetItemValue(item::kModeSel, display::kFull);
         }
     }
-    const bool waterfall = display::IsWaterfall(mode);
-    if (waterfall) {
+    if (display::IsWaterfall(mode)) {
         if (!display::IsWaterfall(old))
             services_.prompts.Show(kWaterfallPointsPrompt);
-        // A stopped waterfall would never fill.
-        if (mode != old && IsStopped())
-            services_.panel.PostKeyEvent(kRunStopKey, 1);
-        if (ItemValue(item::kPoints) > kLargestWaterfallPointsOption) {
+        const int32_t points = ItemValue(item::kPoints);
+        if (points > kLargestWaterfallPointsOption) {
             Menu().SetItemValue(item::kPoints, kLargestWaterfallPointsOption);
-            OnFftPoints(kApplyKey);
+            // Points that cannot come down now (stopped) keep the FULL layout, so the count
+            // reported stays the one in force.
+            if (OnFftPoints(kApplyKey) < 0) {
+                Menu().SetItemValue(item::kPoints, static_cast<MenuValue>(points));
+                Menu().SetItemValue(item::kModeSel, display::kFull);
+                mode = display::kFull;
+            }
         }
     }
+    const bool waterfall = display::IsWaterfall(mode);
+    // A stopped waterfall would never fill.
+    if (waterfall && mode != old && IsStopped())
+        services_.panel.PostKeyEvent(kRunStopKey, 1);
     Menu().SetOptionMask(item::kPoints, waterfall ? kSlotlessPoints : 0u);
 
     const bool menuShown = services_.state.IsMenuShown() != 0;

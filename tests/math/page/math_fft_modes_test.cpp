@@ -110,6 +110,15 @@ TEST_F(MathFftModesTest, AWaterfallKeepsPointsWithinOneRingSlot)
     Command("FUNCtion:FFT:POINts", "128K");
     EXPECT_EQ(Value(item::kPoints), 4u);
     Locked([&] { EXPECT_EQ(page_.Menu().GetOptionMask(item::kModeSel), 0x18); });
+    // Stopped, Points cannot come down: the layout stays FULL and Points as they are.
+    Stop();
+    TakePostedKeys();
+    SetValue(item::kModeSel, 4);
+    Locked([&] { page_.OnFftModeSel(kApply); });
+    EXPECT_EQ(Value(item::kModeSel), 0u);
+    EXPECT_EQ(Value(item::kPoints), 4u);
+    Locked([&] { EXPECT_EQ(page_.Fft().points, 131072); });
+    EXPECT_TRUE(TakePostedKeys().empty());
 }
 
 TEST_F(MathFftModesTest, ZoomAndPassFailKeepTheFullLayout)
