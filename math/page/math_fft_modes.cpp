@@ -258,6 +258,10 @@ void TaskForMath::PaintFftModeRasters(std::span<const float> bins, const FftLeve
         PaintFftRaster(fft.overview, look, fft.overviewRaster);
     } else if (display::IsWaterfall(fft.displayMode)) {
         const int32_t stoppedSlice = IsStopped() ? std::max(ItemValue(item::kSliceSel), 1) : 0;
+        // The row goes where its magnitudes are, also when the waterfall was cleared while
+        // they were computed, so a slice always reads its own spectrum.
+        if (stoppedSlice == 0)
+            fft.waterfall.index = fft.postedSlot;
         WriteFftWaterfallRow(fft.realTime, fft.displayMode, fft.width, stoppedSlice, fft.waterfall);
     }
 }

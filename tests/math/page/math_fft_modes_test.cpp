@@ -156,6 +156,34 @@ TEST_F(MathFftModesTest, TheWaterfallWritesARowAndASlotForEverySpectrum)
     Locked([&] { EXPECT_EQ(page_.Fft().waterfall.StoredRows(), 0); });
 }
 
+TEST_F(MathFftModesTest, ARowClearedWhileItsSpectrumIsComputedLandsWithIt)
+{
+    Command("FUNCtion:FFT:DISPlay", "WATerfall2");
+    ASSERT_TRUE(PassUntilRows(2));
+    bool pending = false;
+    for (int pass = 0; pass < 50 && !pending; ++pass) {
+        rig_.Pass();
+        pending = (request_.Flags() & fft_flag::kPending) != 0;
+    }
+    ASSERT_TRUE(pending);
+    const int32_t slot = Locked([&] { return page_.Fft().postedSlot; });
+    ASSERT_EQ(slot, 2);
+    // The waterfall reset event, which leaves the request in flight.
+    TaskEvent reset{};
+    reset.kind = 2;
+    reset.eventCode = 1;
+    Locked([&] { page_.HandleEvent(&reset, 0); });
+    Locked([&] { ASSERT_EQ(page_.Fft().waterfall.StoredRows(), 0); });
+    ASSERT_TRUE(PassUntilRows(1));
+    Locked([&] {
+        const FftWaterfall& waterfall = page_.Fft().waterfall;
+        EXPECT_EQ(waterfall.StoredRows(), 1);
+        EXPECT_EQ(FftSliceRow(waterfall, 1), slot);
+        const uint8_t* row = waterfall.rows.data() + static_cast<size_t>(slot) * kFftColumns;
+        EXPECT_EQ(*std::max_element(row + 15, row + 25), 255);
+    });
+}
+
 TEST_F(MathFftModesTest, ASliceStopsTheAcquisitionAndPicksAStoredSpectrum)
 {
     Command("FUNCtion:FFT:WATerfall:SLICe", "2");
