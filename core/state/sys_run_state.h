@@ -260,6 +260,8 @@ public:
     FftSettings GetFftSettings() const;
     void RequestFftInput();
     void ClearFftInputRequest();
+    // 0 FULL, 1 SPLIt, 2 INDependent, 3 and 4 the waterfalls; -1 for another mode.
+    int SetFftDisplayMode(int mode);
     int16_t GetFftDisplayMode() const;
     int SetMathLabel(const char* text);
     int SetMathType(int type);

@@ -76,6 +76,15 @@ FftSettings SysRunState::GetFftSettings() const
 
 void SysRunState::RequestFftInput() { Put<uint16_t>(sf::kFftWords.At(0), 1); }
 void SysRunState::ClearFftInputRequest() { Put<uint16_t>(sf::kFftWords.At(0), 0); }
+int SysRunState::SetFftDisplayMode(int mode)
+{
+    constexpr int kLastFftDisplayMode = 4;
+    if (mode < 0 || mode > kLastFftDisplayMode)
+        return -1;
+    Put(sf::kFftWords.At(2), static_cast<uint16_t>(mode));
+    return 0;
+}
+
 int16_t SysRunState::GetFftDisplayMode() const
 {
     return static_cast<int16_t>(Get(sf::kFftWords.At(2)));

@@ -1,4 +1,5 @@
-// The Math page's FFT layer: the spectrum raster and the extra traces of the enhanced FFT.
+// The Math page's FFT layer: the spectrum raster of the display mode and the extra traces of
+// the enhanced FFT.
 
 #include "core/state/sys_run_state.h"
 #include "framework/draw/keo_draw.h"
@@ -23,7 +24,13 @@ void TaskForMath::DrawFft()
     if ((services_.state.GetSourceOnMask() & (1u << source)) == 0)
         return;
     keo_draw& drawer = services_.drawer;
-    drawer.DrawRasterMask(services_.state.GetZoomMode() == 1 ? kZoomPlace : kFullPlace, fft_->raster);
+    const int32_t mode = fft_->displayMode;
+    if (mode == fft_display::kSplit)
+        DrawFftSplit();
+    else if (fft_display::IsWaterfall(mode))
+        DrawFftWaterfall(mode);
+    else
+        drawer.DrawRasterMask(services_.state.GetZoomMode() == 1 ? kZoomPlace : kFullPlace, fft_->raster);
     uint32_t traces = 0;
     if (ItemValue(item::kAverageDetector) != 0 || ItemValue(item::kSpectrumAverage) != 0)
         traces |= kAverageTraceBit;

@@ -3,6 +3,7 @@
 // intensity raster.
 
 #include <algorithm>
+#include <optional>
 
 #include "acquisition/capture/dso_core.h"
 #include "acquisition/vertical/ysystem.h"
@@ -52,7 +53,7 @@ bool TaskForMath::TakeFftResult(const FftLevelScale& scale)
     const auto count = static_cast<size_t>(fft.points);
     FftPost post;
     post.points = fft.points;
-    post.slot = MagnitudeSlotFor(fft.points, fft.waterfallIndex);
+    post.slot = MagnitudeSlotFor(fft.points, fft.waterfall.index);
     post.position = fft.position;
     post.gain = scale.decibels ? services_.vertical.GetProbeRatio(source) : 1.0F;
     post.window = std::span<const float>(fft.window).first(count);
@@ -93,9 +94,10 @@ void TaskForMath::FftPass()
     } else if (!TakeFftResult(scale)) {
         return;
     }
-    if (fft.postedPoints == 0)
+    const std::optional<int32_t> slot = FftReadSlot();
+    if (fft.postedPoints == 0 || !slot)
         return;
-    const std::span<const float> bins = fft.ring->Values(fft.postedSlot, static_cast<size_t>(fft.postedPoints / 2));
+    const std::span<const float> bins = fft.ring->Values(*slot, static_cast<size_t>(fft.postedPoints / 2));
     if (!bins.empty())
         ProcessSpectrum(bins, scale);
 }
@@ -123,6 +125,7 @@ void TaskForMath::ProcessSpectrum(std::span<const float> bins, const FftLevelSca
     look.increment = fft.postedPoints <= kSmallRasterPoints ? kSmallIncrement : kLargeIncrement;
     look.zoom = services_.state.GetZoomMode() == 1;
     PaintFftRaster(fft.realTime, look, fft.raster);
+    PaintFftModeRasters(bins, scale, look);
     fft.record.updated = true;
     if (fft.labelRebuild || fft.inputRate != fft.spanRate) {
         fft.labelRebuild = false;

@@ -5,6 +5,7 @@
 #include "core/state/sys_run_state.h"
 #include "framework/menu/menu_block.h"
 #include "framework/menu/menu_keys.h"
+#include "math/fft/fft_waterfall.h"
 #include "math/page/math_fft_state.h"
 #include "math/page/math_page.h"
 
@@ -18,10 +19,10 @@ constexpr MenuValue kPresetAverageCount = 2;
 constexpr int32_t kFftFirstItem = 7;
 constexpr std::array<int32_t, 4> kDetectorItems{item::kRealTime, item::kAverageDetector, item::kMaxHold,
                                                  item::kMinHold};
-// Mark Src, Mark List, the marker threshold and Mode Sel; the menu applies them itself.
-constexpr std::array<int32_t, 7> kMenuAppliedItems{
-    item::kAutoMarkSource,    item::kThresholdMarkSource, item::kManualMarkSource, item::kAutoMarkList,
-    item::kThresholdMarkList, item::kMarkThreshold,       item::kModeSel,
+// Mark Src, Mark List and the marker threshold; the menu applies them itself.
+constexpr std::array<int32_t, 6> kMenuAppliedItems{
+    item::kAutoMarkSource, item::kThresholdMarkSource, item::kManualMarkSource,
+    item::kAutoMarkList,   item::kThresholdMarkList,   item::kMarkThreshold,
 };
 
 }  // namespace
@@ -59,6 +60,11 @@ void TaskForMath::UserPreset(KeyArg key)
         Menu().ApplyKey(kApplyKey, itemId);
     }
     SetMarkThresholdLevel(0.0F);
+    // The layout changes only from another one: laying FULL out again would restart the
+    // acquisition for nothing.
+    Menu().SetItemValue(item::kModeSel, fft_display::kFull);
+    if (fft_->displayMode != fft_display::kFull)
+        OnFftModeSel(kApplyKey);
 
     ResetFftTraces();
     OnPage(kApplyKey);

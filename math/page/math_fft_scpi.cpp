@@ -12,7 +12,6 @@
 
 #include "acquisition/vertical/vertical_tables.h"
 #include "acquisition/vertical/ysystem.h"
-#include "core/state/function_flags.h"
 #include "core/state/source_ids.h"
 #include "core/state/sys_run_state.h"
 #include "framework/menu/menu_keys.h"
@@ -20,6 +19,7 @@
 #include "framework/scpi/scpi.h"
 #include "framework/scpi/scpi_parameters.h"
 #include "math/fft/fft_span.h"
+#include "math/fft/fft_waterfall.h"
 #include "math/page/math_fft_state.h"
 #include "math/page/math_page.h"
 #include "math/page/math_scpi_parse.h"
@@ -30,7 +30,7 @@ namespace {
 namespace item = math_item;
 
 constexpr KeyArg kApplyKey{menu_key::kApply, 1, 0};
-constexpr int32_t kPassFailPrompt = 33;
+constexpr int32_t kWaterfallPointsPrompt = 118;
 constexpr int32_t kStoppedPrompt = 79;
 constexpr int32_t kMinAverageCount = 2;
 constexpr int32_t kMaxAverageCount = 512;
@@ -68,11 +68,6 @@ constexpr ScpiKeywordRow kMarkSourceKeywords[] = {
 };
 constexpr const char* kMarkSourceNames[] = {"REALtime", "AVERage", "MAXHold", "MINHold"};
 constexpr const char* kOffOnNames[] = {"OFF", "ON"};
-
-bool PassFailRuns(const TaskForMath& page)
-{
-    return (page.Services().state.GetFuncActive() & function_flag::kPassFailAny) != 0;
-}
 
 // The page and the keyword's value of a setter; nothing for an unknown keyword.
 std::optional<int16_t> SetterValue(TaskForMath*& page, const ScpiKeywordRow* keywords, const char* parameter)
@@ -177,8 +172,11 @@ void OnPoints(const uint16_t[2], const char* parameter)
     const std::optional<int16_t> option = SetterValue(page, kPointKeywords, parameter);
     if (!option)
         return;
-    if (PassFailRuns(*page)) {
-        page->Services().prompts.Show(kPassFailPrompt);
+    if (RefusedDuringPassFail(*page))
+        return;
+    // A waterfall's spectra must each fit one slot of the ring.
+    if (*option > kLargestWaterfallPointsOption && fft_display::IsWaterfall(page->ItemValue(item::kModeSel))) {
+        page->Services().prompts.Show(kWaterfallPointsPrompt);
         return;
     }
     // Refused before the item changes, so POINts? always answers the count in force.

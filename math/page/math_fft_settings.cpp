@@ -151,6 +151,7 @@ int32_t TaskForMath::OnFftPoints(KeyArg key)
     const double oldHzPerBin = fft_->hzPerBin;
     fft_->points = PointsOfOption(option);
     services_.core.SetFftLength(fft_->points);
+    UpdateFftModeOptions();
     RebuildFftWindow();
     // Keep the span's frequencies, unless either bin width is unknown.
     const double newHzPerBin = services_.core.CalcDecimatedRate() * 0.5 / FftHalfPoints();
@@ -245,14 +246,6 @@ void TaskForMath::ResetFftTraces()
     fft_->framesSoFar = 0;
 }
 
-void TaskForMath::ResetWaterfall()
-{
-    if (IsStopped())
-        return;
-    fft_->waterfallIndex = 0;
-    fft_->framesSoFar = 0;
-}
-
 void TaskForMath::SetUpFft()
 {
     services_.state.SetFuncActive(function_flag::kFft);
@@ -261,9 +254,9 @@ void TaskForMath::SetUpFft()
     services_.tasks.AddProcess(task_id::kMath, 0, 0);
     services_.tasks.AddDisplay(task_id::kMath, 0, 0);
     fft_->peaks = FftPeaks{};
-    fft_->width = kFftColumns;
     GiveSpanKnobToFirstItems();
     ApplyFftSettings();
+    OnFftModeSel(kApplyKey);
 }
 
 void TaskForMath::ApplyFftSettings()

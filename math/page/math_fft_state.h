@@ -11,6 +11,7 @@
 #include "math/fft/fft_display_record.h"
 #include "math/fft/fft_peaks.h"
 #include "math/fft/fft_raster.h"
+#include "math/fft/fft_waterfall.h"
 #include "math/fft/magnitude_ring.h"
 
 class FftRequest;
@@ -29,7 +30,6 @@ struct MathFftState {
     int32_t points = kMinFftPoints;
     int16_t position = 127;
     bool fetchInput = true;
-    int32_t waterfallIndex = 0;
     // What the last post carried; its result is read back by these.
     int32_t postedPoints = 0;
     int32_t postedSlot = 0;
@@ -57,6 +57,12 @@ struct MathFftState {
     FftTrace minHold{};
     int32_t framesSoFar = 0;
     FftRaster raster{};
+    // The split layout's view of the whole spectrum, and the waterfall of its own layouts.
+    FftTrace overview{};
+    FftRaster overviewRaster{};
+    FftWaterfall waterfall;
+    // The mode the screen is laid out for: Mode Sel compares a new value with it.
+    int32_t displayMode = 0;
 
     // Markers.
     FftPeaks peaks;

@@ -106,8 +106,8 @@ constexpr MenuItemRow kItems[] = {
     {73, "Mark", kButton, kU8, 0, kNone, kLink},
     {76, "Back", kNext, kU8, 0, kNone, kLink},
 
-    {item::kModeSel, "Mode Sel", kList, kU8, 5, kNone, kFft},
-    {item::kSliceSel, "Slice Sel", kNumber, kU8, 0, kNone, kFft},
+    {item::kModeSel, "Mode Sel", kList, kU8, 5, kNone, &Call<&TaskForMath::OnFftModeSel>},
+    {item::kSliceSel, "Slice Sel", kNumber, kU8, 0, kNone, &Call<&TaskForMath::OnSliceSel>},
     {83, "Back", kBack, kU8, 0, kNone, kLink},
 
     {item::kFreqSel, "FreqSel", kList, kU8, 2, kNone, kFft},

@@ -209,6 +209,8 @@ void TaskForMath::Deactivate(int32_t reason)
                        ? kModePages[static_cast<size_t>(oldMode)]
                        : item::kType);
     ChangeMode(kApplyKey);
+    fft_->displayMode = 0;
+    services_.state.SetFftDisplayMode(0);
     modeMask_ = 0;
     overlayFlags_ = 0;
     services_.state.SetMathType(math_mode::kMath);
@@ -268,6 +270,7 @@ void TaskForMath::Notify(TaskMessage* msg, int32_t)
     if (mode == math_mode::kFft) {
         if (IsMathShown())
             NotifyFft(code);
+        NotifyFftLayout(code);
     } else {
         if (mode == math_mode::kMath && (code == kCh1Key || code == kCh2Key)) {
             ApplySourceRule(item::kSource1);

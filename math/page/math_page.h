@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -26,6 +27,7 @@
 class _math_draw;
 class FftDisplayRecordProvider;
 class FftRequest;
+struct FftRasterLook;
 class MagnitudeRing;
 struct MathFftState;
 class MenuModel;
@@ -184,6 +186,10 @@ public:
     void OnSetToPeak(KeyArg key);
     // NextPeak (59): the manual marker to the next entry of the peak list.
     void OnNextPeak(KeyArg key);
+    // The display modes: Mode Sel lays the screen out for its mode; Slice Sel picks the
+    // spectrum a stopped waterfall shows (while running it stops the acquisition first).
+    void OnFftModeSel(KeyArg key);
+    void OnSliceSel(KeyArg key);
     // The span items: soft key, knob, number keyboard and a quick second selection.
     void OnStartFreq(KeyArg key);
     void OnEndFreq(KeyArg key);
@@ -319,6 +325,21 @@ private:
     void ProcessSpectrum(std::span<const float> bins, const FftLevelScale& scale);
     void AverageAndHold();
     void SearchPeaks();
+    // The display modes' own rasters: the split layout's overview and the waterfall row.
+    void PaintFftModeRasters(std::span<const float> bins, const FftLevelScale& scale, FftRasterLook look);
+    // The magnitude slot a pass reads: a stopped waterfall's shown slice, else the last posted;
+    // none while a stopped waterfall holds no spectrum.
+    std::optional<int32_t> FftReadSlot() const;
+    void PlaceFftWindows(int32_t mode);
+    // The screen windows of the math trace and the two hold traces.
+    void PlaceFftTraceWindows(int centre, int height);
+    // A key of a listened page in FFT mode: the layout follows the menu, the zoom window and a
+    // restarted acquisition.
+    void NotifyFftLayout(uint16_t code);
+    // Mode Sel's options follow pass/fail and Points.
+    void UpdateFftModeOptions();
+    void DrawFftSplit();
+    void DrawFftWaterfall(int32_t mode);
     void RebuildFftWindow();
     void UpdateFftLevelLabels();
     void FftLabel();

@@ -25,6 +25,7 @@
 #include "framework/tasks/task_manager.h"
 #include "framework/tasks/task_table.h"
 #include "math/page/math_page.h"
+#include "math/page/math_fft_mode_scpi.h"
 #include "math/page/math_fft_scpi.h"
 #include "math/page/math_scpi_parse.h"
 #include "math/page/math_scpi_replies.h"
@@ -404,6 +405,10 @@ constexpr ScpiCommandRow kMathRows[] = {
     {0, "FUNCtion:FFT:VTYPe?", math_fft_scpi::OnVerticalQuery},
     {0, "FUNCtion:FFT:POINts", math_fft_scpi::OnPoints},
     {0, "FUNCtion:FFT:POINts?", math_fft_scpi::OnPointsQuery},
+    {0, "FUNCtion:FFT:DISPlay", math_fft_mode_scpi::OnDisplay},
+    {0, "FUNCtion:FFT:DISPlay?", math_fft_mode_scpi::OnDisplayQuery},
+    {0, "FUNCtion:FFT:WATerfall:SLICe", math_fft_mode_scpi::OnSlice},
+    {0, "FUNCtion:FFT:WATerfall:SLICe?", math_fft_mode_scpi::OnSliceQuery},
     {0, "FUNCtion:FFT:FREQuency?", math_fft_scpi::OnFrequencyQuery},
     {0, "FUNCtion:FFT:FREQuency:STARt", math_fft_scpi::OnStart},
     {0, "FUNCtion:FFT:FREQuency:STARt?", math_fft_scpi::OnStartQuery},

@@ -3,7 +3,9 @@
 #include <array>
 #include <cstdio>
 
+#include "core/state/function_flags.h"
 #include "core/state/sys_run_state.h"
+#include "framework/prompts/prompt_messages.h"
 #include "math/page/math_page.h"
 
 TaskForMath* MathSetterPage(const char* parameter)
@@ -16,6 +18,15 @@ TaskForMath* MathSetterPage(const char* parameter)
 }
 
 void RedrawMath(TaskForMath& page) { page.Services().state.RequestRedraw(); }
+
+bool RefusedDuringPassFail(TaskForMath& page)
+{
+    constexpr int32_t kPassFailPrompt = 33;
+    if ((page.Services().state.GetFuncActive() & function_flag::kPassFailAny) == 0)
+        return false;
+    page.Services().prompts.Show(kPassFailPrompt);
+    return true;
+}
 
 void ReplyMathNumber(double value)
 {

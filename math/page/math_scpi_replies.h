@@ -12,6 +12,8 @@ class TaskForMath;
 // The bound page for a setter; null while MultiScope is on or without a parameter.
 TaskForMath* MathSetterPage(const char* parameter);
 void RedrawMath(TaskForMath& page);
+// True, after prompt 33, while pass/fail runs: the FFT's layout is then left alone.
+bool RefusedDuringPassFail(TaskForMath& page);
 // "%e" of `value`.
 void ReplyMathNumber(double value);
 

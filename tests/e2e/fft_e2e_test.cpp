@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -62,7 +63,6 @@ protected:
         }
         return peak;
     }
-    // The highest row of `colour` in column `col` above row 225; none when there is no pixel.
     // The reply to `query` once it is `expected`, polled until a deadline; the last reply.
     static std::string PollFor(const std::string& query, const std::string& expected)
     {
@@ -78,12 +78,27 @@ protected:
         } while (std::chrono::steady_clock::now() < deadline);
         return reply;
     }
-    static std::optional<uint32_t> TopRow(const RgbImage& screen, uint32_t col, uint32_t colour)
+    // The highest row of `colour` in column `col` within rows first..end - 1 (by default above
+    // row 226); none when there is no pixel.
+    static std::optional<uint32_t> TopRow(const RgbImage& screen, uint32_t col, uint32_t colour, uint32_t first = 0,
+                                          uint32_t end = 226)
     {
-        for (uint32_t row = 0; row < 226; ++row)
+        for (uint32_t row = first; row < end; ++row)
             if (screen.Pixel(row, col) == colour)
                 return row;
         return std::nullopt;
+    }
+    // The screen once `shows` holds for it, or the last dump after 15 s.
+    template <typename Shows>
+    static RgbImage ScreenWhen(Shows shows)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + 15s;
+        RgbImage screen = Screen();
+        while (screen.error.empty() && !shows(screen) && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(200ms);
+            screen = Screen();
+        }
+        return screen;
     }
 };
 
@@ -238,6 +253,78 @@ TEST_F(FftE2eTest, ASavedSetupBringsTheFftSettingsBack)
         EXPECT_EQ(PollFor(std::string(settings[i].command) + "?", answers[i]), answers[i] + "\r\n");
     Send("FUNC:FFT:VTYP VRMS");
     Send("FUNC:FFT:MARK:TYPE OFF");
+}
+
+TEST_F(FftE2eTest, AWaterfallTakesAtMost64KPointsAndAFullViewHasNoSlice)
+{
+    Send("FUNC:FFT:POIN 1M", kTraceSettle);
+    Send("FUNC:FFT:DISP WAT1");
+    Expect("FUNC:FFT:DISP?", "FULL");
+    Send("FUNC:FFT:POIN 8K", kTraceSettle);
+    // 1M points raised the memory depth; the shortest one keeps the frames quick.
+    Send("ACQuire:MEMory:DEPTh 7K", kTraceSettle);
+    Send("FUNC:FFT:DISP WAT1", kTraceSettle);
+    Expect("FUNC:FFT:DISP?", "WATerfall1");
+    Send("FUNC:FFT:POIN 1M");
+    Expect("FUNC:FFT:POIN?", "8K");
+    Send("FUNC:FFT:DISP FULL", kTraceSettle);
+    Expect("FUNC:FFT:WAT:SLIC?", "0");
+}
+
+TEST_F(FftE2eTest, TheSplitViewShowsTheWholeSpectrumAboveAndTheSpanBelow)
+{
+    Send("FUNC:FFT:WIND HAMM");
+    Send("FUNC:FFT:FREQ:STAR 0");
+    Send("FUNC:FFT:FREQ:END 25000");
+    Expect("FUNC:FFT:POIN?", "8K");
+    Expect("FUNC:FFT:FREQ:END?", "2.500000e+04");
+    Send("FUNC:FFT:DISP SPLIt");
+    Expect("FUNC:FFT:DISP?", "SPLIt");
+    // The peak of level 144: in the overview (one row a level from row 33) in column 63
+    // (bins 156..167 of the 350 columns), below (from row 233) in column 171 (bins 163..170 of
+    // 500 columns).
+    const RgbImage screen = ScreenWhen([](const RgbImage& s) {
+        const std::optional<uint32_t> above = TopRow(s, 63, kRasterColour, 33, 233);
+        const std::optional<uint32_t> below = TopRow(s, 171, kRasterColour, 233, 433);
+        return above && below && std::abs(static_cast<int>(*above) - 115) <= 3 &&
+               std::abs(static_cast<int>(*below) - 315) <= 3;
+    });
+    ASSERT_TRUE(screen.error.empty()) << screen.error;
+    const std::optional<uint32_t> above = TopRow(screen, 63, kRasterColour, 33, 233);
+    const std::optional<uint32_t> below = TopRow(screen, 171, kRasterColour, 233, 433);
+    ASSERT_TRUE(above && below);
+    EXPECT_NEAR(static_cast<double>(*above), 115.0, 3.0);
+    EXPECT_NEAR(static_cast<double>(*below), 315.0, 3.0);
+    // Elsewhere below only the floor, level 127 in row 332.
+    EXPECT_FALSE(TopRow(screen, 300, kRasterColour, 233, 320));
+    Send("FUNC:FFT:DISP FULL", kTraceSettle);
+}
+
+TEST_F(FftE2eTest, TheWaterfallRollsItsRowsAndMarksTheSliceWhenStopped)
+{
+    Send("FUNC:FFT:DISP WAT2");
+    Expect("FUNC:FFT:DISP?", "WATerfall2");
+    // A few spectra a second, newest in row 232: every row holds the same spectrum, whose peak
+    // column 171 differs from its floor.
+    const auto rolled = [](const RgbImage& s) {
+        for (const uint32_t row : {220u, 226u, 232u})
+            if (s.Pixel(row, 171) == s.Pixel(row, 400) || s.Pixel(row, 171) != s.Pixel(232, 171))
+                return false;
+        return true;
+    };
+    const RgbImage screen = ScreenWhen(rolled);
+    ASSERT_TRUE(screen.error.empty()) << screen.error;
+    EXPECT_TRUE(rolled(screen));
+    EXPECT_TRUE(TopRow(screen, 171, kRasterColour, 233, 433));
+    Send("FUNC:FFT:WAT:SLIC 3");
+    Expect("FUNC:FFT:WAT:SLIC?", "3");
+    // Slice 3 is the third newest row.
+    const RgbImage stopped = ScreenWhen([](const RgbImage& s) { return s.Pixel(230, 400) == 0xFFFFFF; });
+    ASSERT_TRUE(stopped.error.empty()) << stopped.error;
+    EXPECT_EQ(stopped.Pixel(230, 400), 0xFFFFFFu);
+    EXPECT_NE(stopped.Pixel(231, 400), 0xFFFFFFu);
+    Send("RUN");
+    Send("FUNC:FFT:DISP FULL", kTraceSettle);
 }
 
 }  // namespace

@@ -120,6 +120,7 @@ const std::vector<LayoutCase>& LayoutCases()
         {"RequestFftInput", [](S& s, auto&) { s.RequestFftInput(); }, {{1352, {1, 0}}}},
         {"SetFftSource", [](S& s, auto&) { s.SetFftSource(1); }, {{1354, {1, 0}}}},
         {"SetFftVertUnit", [](S& s, auto&) { s.SetFftVertUnit(1); }, {{1358, {1, 0}}}},
+        {"SetFftDisplayMode", [](S& s, auto&) { s.SetFftDisplayMode(4); }, {{1356, {4, 0}}}},
         {"SetSourceWindow", [](S& s, auto&) { s.SetSourceWindow(10, 0x0102, 0x0304); },
          {{2352, {2, 1, 4, 3}}}},
         {"SetTempFunc", [](S& s, auto&) { s.SetTempFunc(1); }, {{2458, {1, 0}}}},

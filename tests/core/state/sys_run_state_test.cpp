@@ -86,6 +86,7 @@ const std::vector<RuleCase>& RuleCases()
          {0, 0}},
         {"FFT source 2", none, [](S& s) { return s.SetFftSource(2); }, -1, 1354, {0, 0}},
         {"FFT unit 1", none, [](S& s) { return s.SetFftVertUnit(1); }, 0, 1358, {1, 0}},
+        {"FFT display mode 5", none, [](S& s) { return s.SetFftDisplayMode(5); }, -1, 1356, {0, 0}},
         {"knob flag 2 ignored", [](S& s) { s.SetFKnobActive(1); },
          Void([](S& s) { s.SetFKnobActive(2); }), 0, 10, {1, 0}},
         {"USB disk 2 counts as absent", [](S& s) { s.SetUDiskPresent(1); },
