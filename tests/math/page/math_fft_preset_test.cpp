@@ -33,6 +33,7 @@ TEST_F(MathFftPresetTest, EveryFftSettingGoesBackToItsDefault)
         {"FUNCtion:FFT:DETEction:MAXHold", "PPEAK"}, {"FUNCtion:FFT:DETEction:MINHold", "PPEAK"},
         {"FUNCtion:FFT:MARK:TYPE", "AUTO"},      {"FUNCtion:FFT:MARK:POINts", "20"},
         {"FUNCtion:FFT:MARK:EVENt", "ON"},       {"FUNCtion:FFT:MARK:SOURce", "MAXHold"},
+        {"FUNCtion:FFT:DISPlay", "SPLIt"},
     };
     for (const auto& c : commands)
         Command(c[0], c[1]);
@@ -51,6 +52,8 @@ TEST_F(MathFftPresetTest, EveryFftSettingGoesBackToItsDefault)
     EXPECT_EQ(Value(item::kAverageCount), 2u);
     EXPECT_TRUE(menu_flag::Has(page_.Menu().GetItemFlags(item::kAverageCount), menu_flag::kGreyed));
     EXPECT_EQ(page_.Fft().points, 8192);
+    EXPECT_EQ(page_.Fft().displayMode, 0);
+    EXPECT_EQ(rig_.state.GetFftDisplayMode(), 0);
     EXPECT_FALSE(Shown(source_id::kFftMaxHold));
     EXPECT_FALSE(Shown(source_id::kFftMinHold));
     EXPECT_EQ(page_.Menu().GetPage(), 1);
