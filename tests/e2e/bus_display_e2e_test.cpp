@@ -28,6 +28,8 @@ constexpr int kCellTopRow = kBusRow - 6;
 constexpr int kCellBottomRow = kBusRow + 12;
 constexpr int kSlant = 5;
 constexpr int kTraceLeft = 50;
+// The trigger's column while it stands at the screen's middle pixel.
+constexpr int kTriggerColumn = kTraceLeft + 350;
 // Right of this the soft-key column may cover the traces.
 constexpr int kCheckedRight = 660;
 constexpr int kFirstTraceRow = 33;
@@ -104,16 +106,14 @@ std::vector<int> Misplaced(const std::vector<int>& cells, const std::vector<int>
     return misplaced;
 }
 
-// Cells of `before` that `moved` lacks `shift` columns along (within one), of those that stay
-// on the screen. The move may bring cells in from either side.
-std::vector<int> Lost(const std::vector<int>& before, const std::vector<int>& moved, int shift)
+// Whether the cell the trigger starts (the first from the trigger's column on) stands `shift`
+// columns along (within one) among `moved`. While stopped the decoder reads the record from the
+// centre reference, so cells further out may come or go with the move.
+bool TriggerCellCarried(const std::vector<int>& before, const std::vector<int>& moved, int shift)
 {
-    std::vector<int> lost;
-    for (const int cell : before)
-        if (cell + shift > kTraceLeft + kSlant &&
-            std::none_of(moved.begin(), moved.end(), [&](int now) { return std::abs(cell + shift - now) <= 1; }))
-            lost.push_back(cell);
-    return lost;
+    const auto triggered = std::find_if(before.begin(), before.end(), [](int cell) { return cell >= kTriggerColumn - 1; });
+    return triggered != before.end() &&
+           std::any_of(moved.begin(), moved.end(), [&](int now) { return std::abs(*triggered + shift - now) <= 1; });
 }
 
 std::string Columns(const std::vector<int>& columns)
@@ -208,7 +208,7 @@ TEST_F(BusDisplayE2eTest, Rs232CellsStartOnTheStartBitEdgesRunningAndAfterAMoveW
     Send("STOP");
     Send("TIMebase:POSition 150");
     const auto carried = [&running](const std::vector<int>& cells) {
-        return cells != running.cells && Lost(running.cells, cells, -200).empty();
+        return cells != running.cells && TriggerCellCarried(running.cells, cells, -200);
     };
     const Placement moved = PlacedCells({kWhite}, false, 6, carried);
     ExpectPlaced(moved, 6, "stopped, trigger at pixel 150");
@@ -232,7 +232,7 @@ TEST_F(BusDisplayE2eTest, I2cByteCellsStartOnTheirFirstClockEdge)
     Send("STOP");
     Send("TIMebase:POSition 200");
     const auto carried = [&running](const std::vector<int>& cells) {
-        return cells != running.cells && Lost(running.cells, cells, -150).empty();
+        return cells != running.cells && TriggerCellCarried(running.cells, cells, -150);
     };
     const Placement moved = PlacedCells({kWhite, kAddressColour}, true, 3, carried);
     ExpectPlaced(moved, 3, "stopped, trigger at pixel 200");

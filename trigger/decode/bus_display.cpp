@@ -38,13 +38,19 @@ constexpr size_t kRowsBeforeTheEdge = 2;
 
 // Events follow one another in time, so the walk can begin shortly before the first row that
 // starts at the trace area's left edge: a full table far left of the screen costs a search.
+// Rows out of order (a damaged stream) only move where the search ends.
 size_t FirstWalkedRow(std::span<const DecodeEventRow> rows, double leftEdgeNs)
 {
-    const auto first = std::partition_point(rows.begin(), rows.end(), [leftEdgeNs](const DecodeEventRow& row) {
-        return static_cast<double>(row.start) < leftEdgeNs;
-    });
-    const auto index = static_cast<size_t>(first - rows.begin());
-    return index > kRowsBeforeTheEdge ? index - kRowsBeforeTheEdge : 0;
+    size_t low = 0;
+    size_t high = rows.size();
+    while (low < high) {
+        const size_t middle = low + (high - low) / 2;
+        if (static_cast<double>(rows[middle].start) < leftEdgeNs)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return low > kRowsBeforeTheEdge ? low - kRowsBeforeTheEdge : 0;
 }
 
 }  // namespace
