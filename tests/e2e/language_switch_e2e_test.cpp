@@ -14,9 +14,8 @@
 #include <thread>
 #include <vector>
 
+#include "e2e/prompt_box.h"
 #include "e2e/scopeapp_fixture.h"
-#include "framework/prompts/prompt_messages.h"
-#include "framework/prompts/prompt_table.h"
 #include "support/message_entries.h"
 #include "support/screen_pixels.h"
 #include "support/screen_text_rig.h"
@@ -28,55 +27,7 @@ namespace fs = std::filesystem;
 constexpr std::array<const char*, 7> kLanguages{"English", "Chinese", "German", "Polish", "French", "Spanish", "Italian"};
 constexpr size_t kLanguageByte = 1;  // parameter 1 of the EEPROM
 constexpr int16_t kOffsetLimitPrompt = 2;
-constexpr int kBoxRow = 380;
-constexpr int kBoxRows = 32;
-constexpr int kFrameLayer = 1;
-// Anti-aliased text may differ by a step of rounding.
-constexpr int kChannelTolerance = 2;
 constexpr auto kShowTime = std::chrono::seconds(4);
-
-// The prompt box as DrawPrompt draws it over a black screen: rows 380..411 of its columns.
-struct PromptBox {
-    int firstCol = 0;
-    int cols = 0;
-    std::vector<uint32_t> pixels;  // kBoxRows x cols
-};
-
-PromptBox ReferenceBox(ScreenTextRig& rig, const std::u16string& text)
-{
-    const int width = rig.WideWidth(2, text.c_str());
-    PromptBox box{370 - (width + 35) / 2, width + 75, {}};
-    rig.ClearLayer(kFrameLayer);
-    rig.Drawer().DrawPrompt(
-        PromptView{kOffsetLimitPrompt, static_cast<uint16_t>(kPromptTable[kOffsetLimitPrompt].icon), text.c_str()});
-    const uint32_t* layer = rig.Drawer().GetBuffer(kFrameLayer);
-    for (int row = kBoxRow; row < kBoxRow + kBoxRows; ++row)
-        for (int col = box.firstCol; col < box.firstCol + box.cols; ++col)
-            box.pixels.push_back(layer[row * keo_draw::kColumns + col] & 0xFFFFFF);
-    return box;
-}
-
-bool Near(uint32_t a, uint32_t b)
-{
-    for (int shift : {0, 8, 16})
-        if (std::abs(static_cast<int>(a >> shift & 0xFF) - static_cast<int>(b >> shift & 0xFF)) > kChannelTolerance)
-            return false;
-    return true;
-}
-
-// The pixels of the dump that differ from the reference box; -1 for a dump that failed.
-int Differences(const RgbImage& screen, const PromptBox& box)
-{
-    if (!screen.error.empty() || screen.width != keo_draw::kColumns)
-        return -1;
-    int differences = 0;
-    for (int r = 0; r < kBoxRows; ++r)
-        for (int c = 0; c < box.cols; ++c)
-            if (!Near(screen.Pixel(static_cast<uint32_t>(kBoxRow + r), static_cast<uint32_t>(box.firstCol + c)),
-                      box.pixels[static_cast<size_t>(r * box.cols + c)]))
-                ++differences;
-    return differences;
-}
 
 void SetEepromByte(const fs::path& file, size_t at, char value)
 {
@@ -111,7 +62,7 @@ TEST(LanguageSwitchE2e, ALimitPromptShowsInTheLanguageOfParameter1AtEachStart)
             MessageEntries(scope.WorkDir() / "Data/Message" / (std::string("Message") + kLanguages[index] + ".txt"));
         ASSERT_GT(texts.size(), static_cast<size_t>(kOffsetLimitPrompt));
         const std::u16string& entry = texts[kOffsetLimitPrompt];
-        const PromptBox box = ReferenceBox(rig, entry.substr(0, entry.find(u'\r')));
+        const PromptBox box = ReferencePromptBox(rig, kOffsetLimitPrompt, entry.substr(0, entry.find(u'\r')));
 
         ScpiTcpClient client = scope.ConnectScpi();
         ASSERT_TRUE(client.Connected());
@@ -120,7 +71,7 @@ TEST(LanguageSwitchE2e, ALimitPromptShowsInTheLanguageOfParameter1AtEachStart)
         for (const auto end = std::chrono::steady_clock::now() + kShowTime;
              differences != 0 && std::chrono::steady_clock::now() < end;) {
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
-            differences = Differences(DumpScreen(scope.Root(), scope.WorkDir() / "screen.png"), box);
+            differences = PromptBoxDifferences(DumpScreen(scope.Root(), scope.WorkDir() / "screen.png"), box);
         }
         EXPECT_EQ(differences, 0) << "pixels of the prompt box that differ from the reference";
         EXPECT_EQ(EepromByte(eeprom, kLanguageByte), static_cast<int>(index));

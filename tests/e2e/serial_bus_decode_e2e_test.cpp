@@ -14,6 +14,9 @@
 
 #include "e2e/scopeapp_fixture.h"
 #include "e2e/shared_scopeapp_test.h"
+#include "e2e/trigger_menu_column.h"
+#include "support/screen_pixels.h"
+#include "support/wait_until.h"
 
 namespace {
 
@@ -25,6 +28,9 @@ constexpr auto kKeySettle = 300ms;
 constexpr auto kFileDeadline = 10s;
 constexpr auto kRowsDeadline = 30s;
 constexpr int kBlockWaitMs = 2000;
+constexpr int kScreenDeadlineMs = 5000;
+// "Cancel", the first item of the "Storage Save" question page.
+constexpr int32_t kStorageSaveItem = 301;
 
 struct Row {
     double ns;
@@ -279,10 +285,21 @@ TEST_F(SerialBusDecodeE2eTest, SaveWritesTheRowsAsCsvAndAsksBeforeOverwriting)
     for (size_t index = 0; index < hexFields.size(); ++index)
         EXPECT_EQ(rows[2 + index].substr(rows[2 + index].find('\t') + 1), hexFields[index]) << index;
 
-    // The same keys again find the file and ask; nothing is written until Overlay (F2).
+    // The same keys again find the file and ask on the "Storage Save" page; nothing is
+    // written until Overlay (F2).
     Send("SBUS:BASE ASCII");
     const auto written = std::filesystem::last_write_time(file);
     SaveDecodeFile();
+    ScreenTextRig rig;
+    ASSERT_TRUE(rig.Loaded());
+    const TriggerMenuColumn storageSave = DrawnTriggerMenuColumn(rig, scope_->WorkDir(), kStorageSaveItem);
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            return TriggerMenuColumnDifferences(DumpScreen(scope_->Root(), scope_->WorkDir() / "screen.png"),
+                                                storageSave) == 0;
+        },
+        kScreenDeadlineMs, 100))
+        << "the soft-key column is not the \"Storage Save\" page";
     EXPECT_EQ(std::filesystem::last_write_time(file), written);
     Press("KEY:F2");
     const auto rewritten = std::chrono::steady_clock::now() + kFileDeadline;
@@ -344,9 +361,11 @@ TEST_F(SerialBusDecodeE2eTest, SpiRowsAreTheWordsSigrokReads)
     // Without a chip select sigrok counts bits on from the window's first clock edge; a 500 µs
     // period puts the window's start, 700 µs before the triggering burst, in a gap.
     Bus({"spi", "ch1", "ch2", "100000", "A5 3C 7E", "width=8", "order=msb", "sample=rising", "period=0.0005"});
+    // A fresh instrument reads MOSI as the line carries it.
+    EXPECT_EQ(client_->AskLine("SBUS:SPI:MOSI:POLarity?", kBlockWaitMs), "POSitive");
     for (const char* command : {"SBUS:DISPlay ON", "SBUS:BASE HEX", "SBUS:SPI:CLOCk:SOURce CHANnel1",
                                 "SBUS:SPI:MOSI:SOURce CHANnel2", "SBUS:SPI:WIDTh 8", "SBUS:SPI:BITorder MSBFirst",
-                                "SBUS:SPI:CLOCk:POLarity POSitive", "SBUS:SPI:MOSI:POLarity POSitive", "SBUS:MODE SPI"})
+                                "SBUS:SPI:CLOCk:POLarity POSitive", "SBUS:MODE SPI"})
         Send(command);
     Send("STOP");
     const std::vector<uint32_t> burst = {0xA5, 0x3C, 0x7E};

@@ -1,5 +1,5 @@
 // The serial-bus commands on scopeapp: replies, refusals, the registers the bus settings
-// program, the bus display's key LED and the decode save without decoded rows.
+// program, the bus display's key LED and the decode save without decoded rows, which says so.
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,12 @@
 #include <vector>
 
 #include "e2e/fpga_write_log.h"
+#include "e2e/prompt_box.h"
 #include "e2e/scopeapp_fixture.h"
 #include "e2e/shared_scopeapp_test.h"
+#include "support/message_entries.h"
+#include "support/screen_pixels.h"
+#include "support/wait_until.h"
 
 namespace {
 
@@ -22,6 +26,8 @@ constexpr auto kKeySettle = 300ms;
 constexpr int kReplyMs = 2000;
 // SBUS:DATA? waits up to 900 ms for rows before it stays silent.
 constexpr int kDataRefusedMs = 1500;
+constexpr int16_t kNoDataPrompt = 140;
+constexpr int kPromptShownMs = 4000;
 
 class SerialBusE2eTest : public SharedScopeAppTest<SerialBusE2eTest> {
 public:
@@ -112,8 +118,18 @@ TEST_F(SerialBusE2eTest, SavingWithoutDecodedRowsCreatesNothing)
     ASSERT_EQ(scope_->Simctl({"usb", "insert"}).exitCode, 0);
     Send("SBUS:DISPlay OFF");
     Send("TRIGger:MODE RS232");
+    ScreenTextRig rig;
+    ASSERT_TRUE(rig.Loaded());
+    const std::vector<std::u16string> texts = MessageEntries(scope_->WorkDir() / "Data/Message/MessageEnglish.txt");
+    ASSERT_GT(texts.size(), static_cast<size_t>(kNoDataPrompt));
+    const std::u16string& entry = texts[kNoDataPrompt];
+    const PromptBox box = ReferencePromptBox(rig, kNoDataPrompt, entry.substr(0, entry.find(u'\r')));
     for (const char* key : {"KEY:TMENu", "KEY:F4", "KEY:F3", "KEY:F2"})
         Press(key);
+    EXPECT_TRUE(WaitUntil(
+        [&] { return PromptBoxDifferences(DumpScreen(scope_->Root(), scope_->WorkDir() / "screen.png"), box) == 0; },
+        kPromptShownMs, 100))
+        << "no \"Decode Data is null\" prompt";
     EXPECT_EQ(Ask("SBUS:MODE?"), "RS232");
     EXPECT_FALSE(std::filesystem::exists(scope_->Root() / "udisk" / "Storage" / "Decode"));
 }

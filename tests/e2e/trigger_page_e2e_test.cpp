@@ -15,10 +15,9 @@
 #include "e2e/scopeapp_fixture.h"
 #include "e2e/settings_block_client.h"
 #include "e2e/shared_scopeapp_test.h"
-#include "framework/menu/menu_model.h"
+#include "e2e/trigger_menu_column.h"
 #include "support/screen_pixels.h"
 #include "support/screen_text_rig.h"
-#include "trigger/page/trigger_page.h"
 
 namespace {
 
@@ -107,30 +106,6 @@ protected:
     inline static int current_ = 0;
 };
 
-// The soft-key column as the screen shows it: below the frame's top two rows and left of its
-// right edge, which the screen composition draws over the menu layer.
-constexpr int kColumnFirstRow = 2;
-constexpr int kColumnLeft = 667;
-constexpr int kColumnEnd = 799;
-
-// The soft-key column of the Edge page as the drawer makes it from the English menu file.
-std::vector<uint32_t> EdgeColumn(ScreenTextRig& rig, const std::filesystem::path& workDir)
-{
-    constexpr int kMenuLayer = 4;
-    std::unique_ptr<MenuBlock> block = MakeTriggerMenuBlock();
-    MenuModel menu;
-    menu.LoadMenuFile((workDir / "Data/Menu/English/TriggerEnglish.txt").c_str(), block.get());
-    menu.SetPage(0);
-    rig.ClearLayer(kMenuLayer);
-    rig.Drawer().DrawSoftKeyMenu(0, &menu);
-    const uint32_t* layer = rig.Drawer().GetBuffer(kMenuLayer);
-    std::vector<uint32_t> column;
-    for (int row = kColumnFirstRow; row < keo_draw::kRows; ++row)
-        for (int col = kColumnLeft; col < kColumnEnd; ++col)
-            column.push_back(layer[row * keo_draw::kColumns + col] & 0xFFFFFF);
-    return column;
-}
-
 TEST_F(TriggerPageE2eTest, TheTriggerKeyShowsTheEdgeColumnInEnglish)
 {
     ScreenTextRig rig;
@@ -139,13 +114,8 @@ TEST_F(TriggerPageE2eTest, TheTriggerKeyShowsTheEdgeColumnInEnglish)
     std::this_thread::sleep_for(kApplySettle);
     const RgbImage screen = DumpScreen(scope_->Root(), scope_->WorkDir() / "screen.png");
     ASSERT_EQ(screen.error, "");
-    const std::vector<uint32_t> expected = EdgeColumn(rig, scope_->WorkDir());
-    size_t same = 0;
-    size_t index = 0;
-    for (int row = kColumnFirstRow; row < keo_draw::kRows; ++row)
-        for (int col = kColumnLeft; col < kColumnEnd; ++col, ++index)
-            same += screen.Pixel(static_cast<uint32_t>(row), static_cast<uint32_t>(col)) == expected[index] ? 1 : 0;
-    EXPECT_EQ(same, expected.size()) << "pixels of the soft-key column that differ from the Edge page's";
+    EXPECT_EQ(TriggerMenuColumnDifferences(screen, DrawnTriggerMenuColumn(rig, scope_->WorkDir(), 0)), 0u)
+        << "pixels of the soft-key column that differ from the Edge page's";
 }
 
 TEST_F(TriggerPageE2eTest, EachTypeWritesItsRegisterBatch)

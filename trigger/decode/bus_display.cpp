@@ -2,6 +2,9 @@
 // traces, the event table, the file-name keyboard or the overwrite question, the open bus
 // editors and the number keyboard.
 
+#include <algorithm>
+#include <span>
+
 #include "acquisition/horizontal/xsystem.h"
 #include "acquisition/capture/dso_core.h"
 #include "core/state/sys_run_state.h"
@@ -29,6 +32,26 @@ constexpr int kLastStartColumn = kTraceLeftColumn + 694;
 constexpr int kTraceRightColumn = kTraceLeftColumn + static_cast<int>(kTraceColumns) - 1;
 constexpr uint8_t kNameEntry = 0;
 constexpr uint8_t kOverwriteQuestion = 2;
+// Of the rows that begin left of the trace area, the last may still reach into it and the one
+// before gives an acknowledge after it its colour.
+constexpr size_t kRowsBeforeTheEdge = 2;
+
+// Events follow one another in time, so the walk can begin shortly before the first row that
+// starts at the trace area's left edge: a full table far left of the screen costs a search.
+// Rows out of order (a damaged stream) only move where the search ends.
+size_t FirstWalkedRow(std::span<const DecodeEventRow> rows, double leftEdgeNs)
+{
+    size_t low = 0;
+    size_t high = rows.size();
+    while (low < high) {
+        const size_t middle = low + (high - low) / 2;
+        if (static_cast<double>(rows[middle].start) < leftEdgeNs)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return low > kRowsBeforeTheEdge ? low - kRowsBeforeTheEdge : 0;
+}
 
 }  // namespace
 
@@ -69,19 +92,24 @@ void TaskForTrigger::DrawBusLine()
     const int row = zoom ? static_cast<int>(kZoomBusRow - kZoomRowScale * VerPos()) : kBusRow - VerPos();
     drawer.DrawPicture(row, kMarkerColumn, kBusMarkerPicture, kLayer);
     const Xsystem& horizontal = services_.horizontal;
-    const int timebase = zoom ? horizontal.GetWindowTimebaseIndex(0) : horizontal.GetTimebaseIndex(0);
-    const std::optional<BusLineScale> scale = MakeBusLineScale(
-        Xsystem::GetTimebaseSeconds(timebase), horizontal.GetSampleRate(0), horizontal.GetTrigPx(0), services_.core.GetDeepWindowStart());
+    const double mainSeconds = Xsystem::GetTimebaseSeconds(horizontal.GetTimebaseIndex(0));
+    const double rate = horizontal.GetSampleRate(0);
+    const int64_t windowStart = services_.core.GetDeepWindowStart();
+    const std::optional<BusLineScale> scale =
+        zoom ? MakeZoomBusLineScale(mainSeconds, Xsystem::GetTimebaseSeconds(horizontal.GetWindowTimebaseIndex(0)), rate,
+                                    horizontal.GetTrigPx(0), horizontal.GetZoomSpan().startColumn, windowStart)
+             : MakeBusLineScale(mainSeconds, rate, horizontal.GetTrigPx(0), windowStart);
     if (!scale)
         return;
     const DecodeTextSettings text = DecodeTextSettingsNow();
     const int joinRow = row + kBusCellMiddle;
     const auto& events = decodeTables_->events;
-    const int count = std::min<int>(events.count, static_cast<int>(events.rows.size()));
+    const auto count = static_cast<size_t>(std::clamp<int32_t>(events.count, 0, static_cast<int32_t>(events.rows.size())));
+    const std::span<const DecodeEventRow> rows(events.rows.data(), count);
     int lineEnd = kTraceLeftColumn;  // where the white line goes on from
     uint32_t previous = kJoinColour;
-    for (int i = 0; i < count; ++i) {
-        const DecodeEventRow& event = events.rows[static_cast<size_t>(i)];
+    for (size_t i = FirstWalkedRow(rows, scale->NsOf(kTraceLeftColumn)); i < count; ++i) {
+        const DecodeEventRow& event = rows[i];
         if (event.type == decode_event::kEndOfFrame)
             continue;
         const double start = scale->ColumnOf(event.start);

@@ -21,3 +21,17 @@ std::optional<BusLineScale> MakeBusLineScale(double secondsPerDivision, double s
         return std::nullopt;
     return scale;
 }
+
+std::optional<BusLineScale> MakeZoomBusLineScale(double mainSecondsPerDivision, double zoomSecondsPerDivision,
+                                                 double sampleRate, int trigPx, int windowFirstPx,
+                                                 int64_t windowStart)
+{
+    std::optional<BusLineScale> scale = MakeBusLineScale(zoomSecondsPerDivision, sampleRate, 0, windowStart);
+    if (!scale || !(mainSecondsPerDivision > 0))
+        return std::nullopt;
+    // The trigger's distance from the window's first pixel, in zoom columns.
+    scale->originColumn += (trigPx - windowFirstPx) * (mainSecondsPerDivision / zoomSecondsPerDivision);
+    if (!std::isfinite(scale->originColumn))
+        return std::nullopt;
+    return scale;
+}

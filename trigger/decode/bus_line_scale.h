@@ -15,8 +15,15 @@ struct BusLineScale {
     double columnsPerNs = 0;
 
     double ColumnOf(int64_t ns) const { return originColumn + static_cast<double>(ns) * columnsPerNs; }
+    double NsOf(double column) const { return (column - originColumn) / columnsPerNs; }
 };
 
 // None when the time base or the sample rate gives no finite scale: nothing is placed then.
 std::optional<BusLineScale> MakeBusLineScale(double secondsPerDivision, double sampleRate, int trigPx,
                                              int64_t windowStart);
+
+// The bus line under the zoom window: the zoom time base's columns, the window's first column
+// showing the sample of main-screen pixel `windowFirstPx`.
+std::optional<BusLineScale> MakeZoomBusLineScale(double mainSecondsPerDivision, double zoomSecondsPerDivision,
+                                                 double sampleRate, int trigPx, int windowFirstPx,
+                                                 int64_t windowStart);

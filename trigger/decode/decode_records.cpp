@@ -55,6 +55,28 @@ int64_t Nanoseconds(uint32_t count, double nsPerSample)
     return static_cast<int64_t>(ns);
 }
 
+// The valid whole records after the header into `rows`; the number of rows written.
+template <typename ToNs>
+size_t ParseRows(std::span<const uint8_t> stream, bool byteValues, ToNs toNs, std::span<DecodeEventRow> rows)
+{
+    size_t row = 0;
+    for (size_t offset = decode_record::kStreamHeaderBytes;
+         offset + decode_record::kSize <= stream.size() && row < rows.size(); offset += decode_record::kSize) {
+        const uint8_t* record = stream.data() + offset;
+        const uint32_t sync = Be32(record + decode_record::kSyncOffset) >> 8;
+        if (sync != decode_record::kSync)
+            continue;
+        DecodeEventRow& out = rows[row++];
+        out.sync = sync;
+        out.type = kTypes[record[decode_record::kCodeOffset]];
+        out.start = toNs(Be32(record + decode_record::kStartOffset));
+        const uint32_t value = Be32(record + decode_record::kValueOffset);
+        out.value = byteValues ? value & 0xFFu : value;
+        out.end = toNs(Be32(record + decode_record::kEndOffset));
+    }
+    return row;
+}
+
 }  // namespace
 
 uint8_t DecodeEventType(uint8_t rawCode) { return kTypes[rawCode]; }
@@ -68,20 +90,16 @@ void ParseDecodeRecords(std::span<const uint8_t> stream, int busType, double sam
     const double nsPerSample = 1e9 / sampleRate;
     const bool byteValues = busType == trigger_type::kRs232;
     auto& events = tables.events;
+    // Whole nanoseconds per sample, as most rates give, keep the times exact in integers: a
+    // signed 32-bit count times them cannot leave the 64-bit range.
     size_t row = 0;
-    for (size_t offset = decode_record::kStreamHeaderBytes;
-         offset + decode_record::kSize <= stream.size() && row < events.rows.size(); offset += decode_record::kSize) {
-        const uint8_t* record = stream.data() + offset;
-        const uint32_t sync = Be32(record + decode_record::kSyncOffset) >> 8;
-        if (sync != decode_record::kSync)
-            continue;
-        DecodeEventRow& out = events.rows[row++];
-        out.sync = sync;
-        out.type = kTypes[record[decode_record::kCodeOffset]];
-        out.start = Nanoseconds(Be32(record + decode_record::kStartOffset), nsPerSample);
-        const uint32_t value = Be32(record + decode_record::kValueOffset);
-        out.value = byteValues ? value & 0xFFu : value;
-        out.end = Nanoseconds(Be32(record + decode_record::kEndOffset), nsPerSample);
+    if (nsPerSample < std::numeric_limits<int32_t>::max() && std::trunc(nsPerSample) == nsPerSample) {
+        const auto wholeNs = static_cast<int64_t>(nsPerSample);
+        row = ParseRows(stream, byteValues, [wholeNs](uint32_t count) { return static_cast<int32_t>(count) * wholeNs; },
+                        events.rows);
+    } else {
+        row = ParseRows(stream, byteValues, [nsPerSample](uint32_t count) { return Nanoseconds(count, nsPerSample); },
+                        events.rows);
     }
     events.count = static_cast<int32_t>(row);
     if (busType == trigger_type::kLin)

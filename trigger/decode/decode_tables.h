@@ -37,14 +37,16 @@ inline constexpr uint8_t kFlaggedIdentifier = 21;
 // The event type of a raw record code; an unknown code is a data word.
 uint8_t DecodeEventType(uint8_t rawCode);
 
-// One decoded event; times in nanoseconds from the window's start.
+// One decoded event; times in nanoseconds from the window's start. The wide fields lead, so a
+// row is 32 bytes: the parse writes 640,000 of them after every deep read-out.
 struct DecodeEventRow {
-    uint32_t sync = 0;
-    uint8_t type = 0;
     int64_t start = 0;
-    uint32_t value = 0;
     int64_t end = 0;
+    uint32_t sync = 0;
+    uint32_t value = 0;
+    uint8_t type = 0;
 };
+static_assert(sizeof(DecodeEventRow) == 32);
 
 // As many rows as 16-byte records fit in the deep buffer.
 inline constexpr size_t kDecodeEventRows = 640'000;

@@ -112,6 +112,8 @@ constexpr std::array<StartValue, 6> kStartValues{{
     {item::kSpiDataLen, 1},
 }};
 
+constexpr uint64_t kMosiNotInverted = 1;
+
 constexpr std::array<int32_t, 5> kListenedPages{task_id::kSystem, task_id::kCh1, task_id::kCh2, task_id::kMath,
                                                 task_id::kHorizontal};
 
@@ -151,6 +153,9 @@ void TaskForTrigger::SetDefault()
     params.PutF64(0x164, kDefaultTime);
     params.PutI16(0x16c, kDefaultEdgeNum);
     Menu().BindBlock(block_.get());
+    // A blank image reads "Data Polarity" 0, which inverts MOSI: a fresh SPI decode would read
+    // every word's complement.
+    Menu().SetItemValue(item::kSpiDataPolarity, kMosiNotInverted);
     busPatterns_ = BusPatternStates{};
     SetItemFlag(item::kRs232SpecialBps, menu_flag::kHidden, true);
     CloseBusEditors();

@@ -46,7 +46,7 @@ TEST(DecodeExportTest, RowsBecomeLinesOfTheirBaseAndTimeRange)
     };
     for (const LineCase& c : cases) {
         const DecodeTextSettings settings{c.busType, c.base, c.binaryDigits};
-        const DecodeEventRow row{0xAAA55A, 1, c.start, c.value, c.start};
+        const DecodeEventRow row{.start = c.start, .end = c.start, .sync = 0xAAA55A, .value = c.value, .type = 1};
         EXPECT_EQ(DecodeCsvLine(row, settings), c.csv) << c.value;
         EXPECT_EQ(DecodeReplyLine(row, settings), c.reply) << c.value;
     }
@@ -63,7 +63,7 @@ TEST(DecodeExportTest, HeadersNameTheBus)
 
 TEST(DecodeExportTest, TheReplyHoldsOnlyWholeLinesWithinItsLimit)
 {
-    const std::vector<DecodeEventRow> rows(1000, DecodeEventRow{0xAAA55A, 1, 100, 0x41, 200});
+    const std::vector<DecodeEventRow> rows(1000, DecodeEventRow{.start = 100, .end = 200, .sync = 0xAAA55A, .value = 0x41, .type = 1});
     const DecodeTextSettings settings{type::kRs232, base::kHex, 8};
     const std::string whole = BuildDecodeDataText(rows, settings, 1'000'000);
     EXPECT_EQ(whole, DecodeReplyHeader(type::kRs232) + [&] {

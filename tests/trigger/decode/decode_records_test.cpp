@@ -116,6 +116,8 @@ TEST_F(DecodeRecordsTest, TimesAreNanosecondsOfTheSampleRateAndRs232KeepsTheLowB
         {type::kI2c, 2.5e8, -3, -12, 0x1234},
         {type::kSpi, 3e8, 1, 3, 0x1234},  // 3.33 ns truncated
         {type::kSpi, 1e-12, 2'000'000'000, INT64_MAX, 0x1234},
+        {type::kSpi, 1.0, 2'000'000'000, 2'000'000'000'000'000'000, 0x1234},
+        {type::kSpi, 25e6, INT32_MIN, int64_t{INT32_MIN} * 40, 0x1234},
         {type::kRs232, 1e9, 7, 7, 0x34},
     };
     for (const Case& c : cases) {

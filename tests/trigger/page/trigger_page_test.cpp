@@ -180,6 +180,22 @@ TEST_F(TriggerPageTest, StartUpBringsStoredValuesBackIntoRange)
     EXPECT_EQ(Value(item::kWhenSel), 0u);
 }
 
+TEST_F(TriggerPageTest, DefaultsDecodeMosiUninverted)
+{
+    Set(item::kSpiDataPolarity, 0);
+    TaskMessage defaults{};
+    defaults.code = task_code::kWriteDefaults;
+    Locked([&] { Page().OnMessage(&defaults); });
+    EXPECT_EQ(Value(item::kSpiDataPolarity), 1u);
+    Choose(type::kSpi);
+    Apply();
+    // Bit 1 of the SPI count register keeps MOSI as the line carries it.
+    uint16_t count = 0;
+    for (const FpgaWrite& write : rig_.board.SimFpga().Writes())
+        count = write.reg == fpga_reg::kSpiCount ? write.value : count;
+    EXPECT_NE(count & 2u, 0u);
+}
+
 TEST_F(TriggerPageTest, TheBusKeyOpensTheDecodeMenuOnTheTriggeredBus)
 {
     Choose(type::kI2c);
