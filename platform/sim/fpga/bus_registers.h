@@ -13,5 +13,7 @@ std::vector<int> DecodedBusInputs(const FpgaRegisterFile& registers);
 double BusBitNs(const FpgaRegisterFile& registers);
 // 308 bit 0: the UART line idles high.
 bool UartIdlesHigh(const FpgaRegisterFile& registers);
+// 308 bit 10 clear: CAN_L, or LIN of normal polarity, whose recessive level is the high one.
+bool CanLinIdlesHigh(const FpgaRegisterFile& registers);
 // The bus settings the decoder reads, for simctl fpga state.
 std::string DescribeBusSettings(const FpgaRegisterFile& registers);

@@ -1,0 +1,280 @@
+// CAN and LIN decoded end to end: the type and bit rate chosen through the trigger menus, the
+// simulated board's stream decoded by its FPGA model, scopeapp's SBUS:DATA? rows and screen,
+// and sigrok-cli reading the lines the model dumped as the independent reference.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "e2e/decode_rows_client.h"
+#include "e2e/scopeapp_fixture.h"
+#include "e2e/settings_block_client.h"
+#include "e2e/shared_scopeapp_test.h"
+#include "support/screen_pixels.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto kKeySettle = 300ms;
+constexpr auto kApplySettle = 800ms;
+constexpr auto kRowsDeadline = 30s;
+constexpr int kBlockWaitMs = 2000;
+constexpr int kSettingsWaitMs = 15000;
+constexpr int kTypes = 17;
+constexpr int kCanType = 15;
+constexpr int kLinType = 16;
+constexpr std::string_view kTriggerTag = "TASK-TRIGGER\r\n";
+constexpr size_t kItemBytes = 8;  // one value of the trigger block
+constexpr size_t kCanBaudItem = 323;
+constexpr size_t kCanBaud500k = 16;
+constexpr size_t kLinBaudItem = 357;
+constexpr size_t kLinBaud19200 = 5;
+// Event types of the rows.
+constexpr int kData = 1;
+constexpr int kExtendedId = 5;
+constexpr int kIdentifier = 6;
+constexpr int kLength = 7;
+constexpr int kChecksum = 18;
+constexpr int kChecksumError = 19;
+constexpr uint32_t kHeaderColour = 0x00CCCC;
+constexpr uint32_t kBarColour = 0x686666;
+constexpr uint32_t kFaultColour = 0xE81439;
+constexpr int kHeaderRow = 111;
+constexpr int kBusLineRow = 65;
+
+struct Frame {
+    uint32_t id = 0;
+    uint32_t length = 0;  // CAN: the length code; LIN: the checksum
+    std::vector<uint32_t> data;
+    friend bool operator==(const Frame&, const Frame&) = default;
+};
+
+// The frames of the rows: an identifier opens one; the last one, possibly cut by the window's
+// end, is left out.
+std::vector<Frame> FramesOf(const std::vector<DecodeRow>& rows)
+{
+    std::vector<Frame> frames;
+    for (const DecodeRow& row : rows) {
+        if (row.type == kIdentifier || row.type == kExtendedId)
+            frames.push_back({row.value, 0, {}});
+        else if (frames.empty())
+            continue;
+        else if (row.type == kLength || row.type == kChecksum || row.type == kChecksumError)
+            frames.back().length = row.value;
+        else if (row.type == kData)
+            frames.back().data.push_back(row.value);
+    }
+    if (!frames.empty())
+        frames.pop_back();
+    return frames;
+}
+
+uint32_t HexAfter(const std::string& line, const std::string& marker)
+{
+    const size_t at = line.find(marker);
+    return at == std::string::npos ? 0 : static_cast<uint32_t>(std::stoul(line.substr(at + marker.size()), nullptr, 16));
+}
+
+// "can-1: Identifier: 291 (0x123)", "Full Identifier: ... (0x1abcde0)", "Remote transmission
+// request: remote frame", "Data length code: 2", "Data byte 0: 0xaa"; a remote frame's bytes,
+// which sigrok lists, are dropped.
+std::vector<Frame> SigrokCanFrames(const std::vector<std::string>& lines)
+{
+    std::vector<Frame> frames;
+    bool remote = false;
+    for (const std::string& line : lines) {
+        if (line.find(": Identifier: ") != std::string::npos) {
+            frames.push_back({HexAfter(line, "(0x"), 0, {}});
+            remote = false;
+        } else if (frames.empty()) {
+            continue;
+        } else if (line.find("Full Identifier: ") != std::string::npos) {
+            frames.back().id = HexAfter(line, "(0x");
+        } else if (line.find("remote frame") != std::string::npos) {
+            remote = true;
+        } else if (line.find("Data length code: ") != std::string::npos) {
+            frames.back().length = static_cast<uint32_t>(std::stoul(line.substr(line.rfind(' ') + 1)));
+        } else if (line.find("Data byte ") != std::string::npos && !remote) {
+            frames.back().data.push_back(HexAfter(line, ": 0x"));
+        }
+    }
+    return frames;
+}
+
+// "lin-1: ID: 3C Parity: 0 (ok)", "Data: 0x01", "Checksum: 0xFC".
+std::vector<Frame> SigrokLinFrames(const std::vector<std::string>& lines)
+{
+    std::vector<Frame> frames;
+    for (const std::string& line : lines) {
+        if (line.find(": ID: ") != std::string::npos)
+            frames.push_back({HexAfter(line, ": ID: "), 0, {}});
+        else if (frames.empty())
+            continue;
+        else if (line.find("Data: 0x") != std::string::npos)
+            frames.back().data.push_back(HexAfter(line, "Data: 0x"));
+        else if (line.find("Checksum: 0x") != std::string::npos)
+            frames.back().length = HexAfter(line, "Checksum: 0x");
+    }
+    return frames;
+}
+
+size_t PixelsOnRow(const RgbImage& screen, int row, uint32_t colour)
+{
+    size_t count = 0;
+    for (uint32_t col = 0; col < screen.width; ++col)
+        count += screen.Pixel(static_cast<uint32_t>(row), col) == colour ? 1 : 0;
+    return count;
+}
+
+class CanLinDecodeE2eTest : public SharedScopeAppTest<CanLinDecodeE2eTest> {
+public:
+    static void Prepare(ScopeAppInstance& scope)
+    {
+        scope.WriteBoardJson(R"("fpga": {"log_writes": true}, "scpi_start_delay_ms": 500)");
+    }
+
+protected:
+    static void Press(const std::string& key, std::chrono::milliseconds settle = kKeySettle) { Send(key, settle); }
+
+    static void Bus(const std::vector<std::string>& words)
+    {
+        std::vector<std::string> command = {"bus"};
+        command.insert(command.end(), words.begin(), words.end());
+        const ChildResult result = scope_->Simctl(command);
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+    }
+
+    // The time base `steps` knob steps left of the 1 µs/div it starts at.
+    static void TimeBaseSteps(int steps)
+    {
+        for (; timeBaseSteps_ < steps; ++timeBaseSteps_)
+            Press("KEY:TBKNLeft");
+    }
+
+    // The trigger menu, Type on F1, the knob left to `type`, chosen.
+    static void ChooseType(int type)
+    {
+        Send("RUN");
+        Press("KEY:TMENu");
+        Press("KEY:F1");
+        for (int step = 0; step < (type - type_ + kTypes) % kTypes; ++step)
+            Press("KEY:FKNLeft");
+        Press("KEY:FKNob", kApplySettle);
+        type_ = type;
+    }
+
+    // One list item of the trigger block set through SYSTem:SETup.
+    static void SetTriggerItem(size_t item, uint8_t value)
+    {
+        std::string payload = ReadSettingsPayload(*client_, kSettingsWaitMs);
+        const size_t tag = payload.find(kTriggerTag);
+        ASSERT_NE(tag, std::string::npos);
+        payload[tag + kTriggerTag.size() + item * kItemBytes] = static_cast<char>(value);
+        ASSERT_TRUE(SendSettingsPayload(*client_, payload));
+        std::this_thread::sleep_for(2s);
+    }
+
+    // The rows of the held frame once `holds` accepts their frames.
+    static std::vector<DecodeRow> RowsHolding(const std::string& bus, const std::function<bool(const std::vector<Frame>&)>& holds)
+    {
+        std::vector<DecodeRow> rows;
+        const auto deadline = std::chrono::steady_clock::now() + kRowsDeadline;
+        while (std::chrono::steady_clock::now() < deadline) {
+            rows = ParseDecodeRows(DecodeDataBlock(*client_, kBlockWaitMs), bus);
+            if (holds(FramesOf(rows)))
+                break;
+            std::this_thread::sleep_for(200ms);
+        }
+        return rows;
+    }
+
+    static RgbImage Screen() { return DumpScreen(scope_->Root(), scope_->WorkDir() / "screen.png"); }
+
+    inline static int timeBaseSteps_ = 0;
+    inline static int type_ = 0;
+};
+
+const std::vector<Frame> kCanBurst = {{0x123, 2, {0xAA, 0xBB}}, {0x1ABCDE0, 1, {0x01}}, {0x7FF, 2, {}}};
+
+TEST_F(CanLinDecodeE2eTest, CanFramesAreTheOnesSigrokReads)
+{
+    Bus({"can", "ch1", "500000", "123#AABB; 01ABCDE0#01; 7FF#R2", "line=l"});
+    TimeBaseSteps(6);
+    ChooseType(kCanType);
+    SetTriggerItem(kCanBaudItem, kCanBaud500k);
+    Send("SBUS:DISPlay ON");
+    Send("SBUS:EVENt ON", kApplySettle);
+    Send("STOP");
+    const auto holdsBurst = [](const std::vector<Frame>& frames) { return Contains(frames, kCanBurst); };
+    const std::vector<DecodeRow> rows = RowsHolding("CAN", holdsBurst);
+    const std::vector<Frame> frames = FramesOf(rows);
+    ASSERT_TRUE(Contains(frames, kCanBurst));
+    std::vector<int> types;
+    for (const DecodeRow& row : rows)
+        types.push_back(row.type);
+    // The decoder starts at a frame after a quiet bus; a data frame's fields come in order.
+    ASSERT_FALSE(types.empty());
+    EXPECT_TRUE(types[0] == kIdentifier || types[0] == kExtendedId) << types[0];
+    EXPECT_TRUE(Contains(types, {kIdentifier, kLength, kData, kData, 9, 13, 14, kExtendedId}));
+
+    const std::vector<Frame> reference = SigrokCanFrames(
+        SigrokOnBusVcd(*scope_, {"-P", "can:can_rx=CH1:nominal_bitrate=500000", "-A", "can=id:full-id:dlc:data:rtr"}));
+    EXPECT_TRUE(Contains(reference, kCanBurst));
+    EXPECT_TRUE(Contains(reference, frames));
+
+    // The table's header and its bar on the first entry; a frame not acknowledged is marked.
+    const RgbImage screen = Screen();
+    ASSERT_EQ(screen.error, "");
+    EXPECT_GT(PixelsOnRow(screen, kHeaderRow, kHeaderColour), 0u);
+    bool bar = false;
+    for (int row = kHeaderRow + 12; row < kHeaderRow + 40 && !bar; ++row)
+        bar = PixelsOnRow(screen, row, kBarColour) > 0;
+    EXPECT_TRUE(bar);
+}
+
+TEST_F(CanLinDecodeE2eTest, LinFramesAreTheOnesSigrokReads)
+{
+    Bus({"lin", "ch1", "19200", "3C: 01 02; 10: AA", "version=2"});
+    TimeBaseSteps(9);
+    ChooseType(kLinType);
+    SetTriggerItem(kLinBaudItem, kLinBaud19200);
+    Send("SBUS:DISPlay ON");
+    Send("SBUS:EVENt ON", kApplySettle);
+    Send("STOP");
+    const std::vector<Frame> burst = {{0x3C, 0xFC, {0x01, 0x02}}, {0x10, 0x05, {0xAA}}};
+    const std::vector<Frame> frames =
+        FramesOf(RowsHolding("LIN", [&burst](const std::vector<Frame>& held) { return Contains(held, burst); }));
+    ASSERT_TRUE(Contains(frames, burst));
+    // sigrok reports a frame at the break that follows it, so its list ends a frame earlier.
+    const std::vector<Frame> reference =
+        SigrokLinFrames(SigrokOnBusVcd(*scope_, {"-P", "uart:rx=CH1:baudrate=19200,lin", "-A", "lin"}));
+    EXPECT_TRUE(Contains(reference, burst));
+    EXPECT_TRUE(Contains(reference, std::vector<Frame>(frames.begin(), frames.end() - 1)));
+
+    // A broken checksum on the second frame: flagged in the rows.
+    Send("RUN");
+    Bus({"lin", "ch1", "19200", "3C: 01 02; 10: AA", "version=2", "bad_checksum=2"});
+    Send("STOP");
+    const std::vector<DecodeRow> rows = [] {
+        std::vector<DecodeRow> held;
+        const auto deadline = std::chrono::steady_clock::now() + kRowsDeadline;
+        do {
+            std::this_thread::sleep_for(200ms);
+            held = ParseDecodeRows(DecodeDataBlock(*client_, kBlockWaitMs), "LIN");
+        } while (std::ranges::none_of(held, [](const DecodeRow& row) { return row.type == kChecksumError; }) &&
+                 std::chrono::steady_clock::now() < deadline);
+        return held;
+    }();
+    EXPECT_TRUE(std::ranges::any_of(rows, [](const DecodeRow& row) { return row.type == kChecksumError && row.value == 0xFA; }));
+    const RgbImage screen = Screen();
+    ASSERT_EQ(screen.error, "");
+    EXPECT_GT(PixelsOnRow(screen, kBusLineRow, kFaultColour) + PixelsOnRow(screen, kBusLineRow + 1, kFaultColour), 0u);
+}
+
+}  // namespace
