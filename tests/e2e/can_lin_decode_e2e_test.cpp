@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -24,6 +27,7 @@ using namespace std::chrono_literals;
 constexpr auto kKeySettle = 300ms;
 constexpr auto kApplySettle = 800ms;
 constexpr auto kRowsDeadline = 30s;
+constexpr auto kScreenDeadline = 10s;
 constexpr int kBlockWaitMs = 2000;
 constexpr int kSettingsWaitMs = 15000;
 constexpr int kTypes = 17;
@@ -40,13 +44,18 @@ constexpr int kData = 1;
 constexpr int kExtendedId = 5;
 constexpr int kIdentifier = 6;
 constexpr int kLength = 7;
+constexpr int kCrc = 9;
+constexpr int kCanAcknowledge = 13;
+constexpr int kEndOfFrame = 14;
 constexpr int kChecksum = 18;
 constexpr int kChecksumError = 19;
 constexpr uint32_t kHeaderColour = 0x00CCCC;
 constexpr uint32_t kBarColour = 0x686666;
 constexpr uint32_t kFaultColour = 0xE81439;
 constexpr int kHeaderRow = 111;
-constexpr int kBusLineRow = 65;
+constexpr int kFirstEntryRow = 134;
+constexpr int kEntryRows = 22;
+constexpr int kTextRows = 18;  // a table row, a bus line segment
 
 struct Frame {
     uint32_t id = 0;
@@ -55,23 +64,28 @@ struct Frame {
     friend bool operator==(const Frame&, const Frame&) = default;
 };
 
-// The frames of the rows: an identifier opens one; the last one, possibly cut by the window's
-// end, is left out.
+// The whole frames of the rows: an identifier opens one, the end of frame (CAN) or the
+// checksum (LIN) closes it.
 std::vector<Frame> FramesOf(const std::vector<DecodeRow>& rows)
 {
     std::vector<Frame> frames;
+    std::optional<Frame> open;
     for (const DecodeRow& row : rows) {
         if (row.type == kIdentifier || row.type == kExtendedId)
-            frames.push_back({row.value, 0, {}});
-        else if (frames.empty())
+            open = Frame{row.value, 0, {}};
+        else if (!open)
             continue;
-        else if (row.type == kLength || row.type == kChecksum || row.type == kChecksumError)
-            frames.back().length = row.value;
+        else if (row.type == kLength)
+            open->length = row.value;
         else if (row.type == kData)
-            frames.back().data.push_back(row.value);
+            open->data.push_back(row.value);
+        if (open && (row.type == kEndOfFrame || row.type == kChecksum || row.type == kChecksumError)) {
+            if (row.type != kEndOfFrame)
+                open->length = row.value;
+            frames.push_back(*open);
+            open.reset();
+        }
     }
-    if (!frames.empty())
-        frames.pop_back();
     return frames;
 }
 
@@ -124,11 +138,31 @@ std::vector<Frame> SigrokLinFrames(const std::vector<std::string>& lines)
     return frames;
 }
 
-size_t PixelsOnRow(const RgbImage& screen, int row, uint32_t colour)
+std::string Joined(const std::vector<std::string>& lines)
+{
+    std::string text;
+    for (const std::string& line : lines)
+        text += line + "\n";
+    return text;
+}
+
+// Each channel within a few steps: text is drawn smoothed.
+bool Near(uint32_t pixel, uint32_t colour)
+{
+    constexpr int kSteps = 8;
+    for (int shift = 0; shift <= 16; shift += 8)
+        if (std::abs(static_cast<int>((pixel >> shift) & 0xFF) - static_cast<int>((colour >> shift) & 0xFF)) > kSteps)
+            return false;
+    return true;
+}
+
+// Pixels of about `colour` in the rows [from, from + rows).
+size_t PixelsInBand(const RgbImage& screen, int from, int rows, uint32_t colour)
 {
     size_t count = 0;
-    for (uint32_t col = 0; col < screen.width; ++col)
-        count += screen.Pixel(static_cast<uint32_t>(row), col) == colour ? 1 : 0;
+    for (int row = from; row < from + rows; ++row)
+        for (uint32_t col = 0; col < screen.width; ++col)
+            count += Near(screen.Pixel(static_cast<uint32_t>(row), col), colour) ? 1 : 0;
     return count;
 }
 
@@ -194,17 +228,49 @@ protected:
         return rows;
     }
 
-    static RgbImage Screen() { return DumpScreen(scope_->Root(), scope_->WorkDir() / "screen.png"); }
+    // The rows of the held frame once one of them passes `wanted`.
+    static std::vector<DecodeRow> RowsUntil(const std::string& bus, const std::function<bool(const DecodeRow&)>& wanted)
+    {
+        std::vector<DecodeRow> rows;
+        const auto deadline = std::chrono::steady_clock::now() + kRowsDeadline;
+        do {
+            std::this_thread::sleep_for(200ms);
+            rows = ParseDecodeRows(DecodeDataBlock(*client_, kBlockWaitMs), bus);
+        } while (std::ranges::none_of(rows, wanted) && std::chrono::steady_clock::now() < deadline);
+        return rows;
+    }
+
+    // The screen once `shows` holds for it, or the last one dumped by the deadline: the table is
+    // drawn a moment after its rows are parsed.
+    static RgbImage ScreenShowing(const std::function<bool(const RgbImage&)>& shows)
+    {
+        RgbImage screen;
+        const auto deadline = std::chrono::steady_clock::now() + kScreenDeadline;
+        do {
+            screen = DumpScreen(scope_->Root(), scope_->WorkDir() / "screen.png");
+            if (screen.error.empty() && shows(screen))
+                break;
+            std::this_thread::sleep_for(200ms);
+        } while (std::chrono::steady_clock::now() < deadline);
+        return screen;
+    }
 
     inline static int timeBaseSteps_ = 0;
     inline static int type_ = 0;
 };
 
+// A 2 ms period puts the window's start, 700 µs before the triggering frame, in the quiet
+// line before its burst, where sigrok too needs to start; at 1 ms/div LIN needs 30 ms.
+constexpr const char* kCanFrames = "123#AABB; 01ABCDE0#01; 7FF#R2";
+constexpr const char* kCanPeriod = "period=0.002";
+constexpr const char* kLinFrames = "3C: 01 02; 10: AA";
+constexpr const char* kLinPeriod = "period=0.03";
+
 const std::vector<Frame> kCanBurst = {{0x123, 2, {0xAA, 0xBB}}, {0x1ABCDE0, 1, {0x01}}, {0x7FF, 2, {}}};
 
 TEST_F(CanLinDecodeE2eTest, CanFramesAreTheOnesSigrokReads)
 {
-    Bus({"can", "ch1", "500000", "123#AABB; 01ABCDE0#01; 7FF#R2", "line=l"});
+    Bus({"can", "ch1", "500000", kCanFrames, "line=l", kCanPeriod});
     TimeBaseSteps(6);
     ChooseType(kCanType);
     SetTriggerItem(kCanBaudItem, kCanBaud500k);
@@ -218,29 +284,48 @@ TEST_F(CanLinDecodeE2eTest, CanFramesAreTheOnesSigrokReads)
     std::vector<int> types;
     for (const DecodeRow& row : rows)
         types.push_back(row.type);
-    // The decoder starts at a frame after a quiet bus; a data frame's fields come in order.
-    ASSERT_FALSE(types.empty());
-    EXPECT_TRUE(types[0] == kIdentifier || types[0] == kExtendedId) << types[0];
-    EXPECT_TRUE(Contains(types, {kIdentifier, kLength, kData, kData, 9, 13, 14, kExtendedId}));
+    // The rows start with the burst's first frame, its fields in order.
+    const std::vector<int> first = {kIdentifier, kLength, kData, kData, kCrc, kCanAcknowledge, kEndOfFrame, kExtendedId};
+    ASSERT_GE(types.size(), first.size());
+    EXPECT_EQ(std::vector<int>(types.begin(), types.begin() + static_cast<long>(first.size())), first);
 
-    const std::vector<Frame> reference = SigrokCanFrames(
-        SigrokOnBusVcd(*scope_, {"-P", "can:can_rx=CH1:nominal_bitrate=500000", "-A", "can=id:full-id:dlc:data:rtr"}));
-    EXPECT_TRUE(Contains(reference, kCanBurst));
+    const std::vector<std::string> sigrok =
+        SigrokOnBusVcd(*scope_, {"-P", "can:can_rx=CH1:nominal_bitrate=500000", "-A", "can=id:full-id:dlc:data:rtr"});
+    const std::vector<Frame> reference = SigrokCanFrames(sigrok);
+    EXPECT_TRUE(Contains(reference, kCanBurst)) << Joined(sigrok);
     EXPECT_TRUE(Contains(reference, frames));
 
+    // The second frame not acknowledged: its acknowledge in the rows and the table's second entry.
+    Send("RUN");
+    Bus({"can", "ch1", "500000", kCanFrames, "line=l", kCanPeriod, "nak=2"});
+    Send("STOP");
+    const std::vector<DecodeRow> nak = RowsUntil("CAN", [](const DecodeRow& row) { return row.type == kCanAcknowledge && row.value == 1; });
+    std::vector<uint32_t> acknowledges;
+    for (const DecodeRow& row : nak)
+        if (row.type == kCanAcknowledge)
+            acknowledges.push_back(row.value);
+    EXPECT_EQ(acknowledges, (std::vector<uint32_t>{0, 1, 0}));
+    const auto secondMarked = [](const RgbImage& shown) {
+        return PixelsInBand(shown, kFirstEntryRow, kTextRows, kFaultColour) == 0 &&
+               PixelsInBand(shown, kFirstEntryRow + kEntryRows, kTextRows, kFaultColour) > 0;
+    };
+    const RgbImage nakScreen = ScreenShowing(secondMarked);
+    ASSERT_EQ(nakScreen.error, "");
+    EXPECT_TRUE(secondMarked(nakScreen));
+
     // The table's header and its bar on the first entry; a frame not acknowledged is marked.
-    const RgbImage screen = Screen();
+    const auto tableShown = [](const RgbImage& shown) {
+        return PixelsInBand(shown, kHeaderRow, kTextRows, kHeaderColour) > 0 &&
+               PixelsInBand(shown, kFirstEntryRow, kTextRows, kBarColour) > 0;
+    };
+    const RgbImage screen = ScreenShowing(tableShown);
     ASSERT_EQ(screen.error, "");
-    EXPECT_GT(PixelsOnRow(screen, kHeaderRow, kHeaderColour), 0u);
-    bool bar = false;
-    for (int row = kHeaderRow + 12; row < kHeaderRow + 40 && !bar; ++row)
-        bar = PixelsOnRow(screen, row, kBarColour) > 0;
-    EXPECT_TRUE(bar);
+    EXPECT_TRUE(tableShown(screen));
 }
 
 TEST_F(CanLinDecodeE2eTest, LinFramesAreTheOnesSigrokReads)
 {
-    Bus({"lin", "ch1", "19200", "3C: 01 02; 10: AA", "version=2"});
+    Bus({"lin", "ch1", "19200", kLinFrames, "version=2", kLinPeriod});
     TimeBaseSteps(9);
     ChooseType(kLinType);
     SetTriggerItem(kLinBaudItem, kLinBaud19200);
@@ -250,31 +335,44 @@ TEST_F(CanLinDecodeE2eTest, LinFramesAreTheOnesSigrokReads)
     const std::vector<Frame> burst = {{0x3C, 0xFC, {0x01, 0x02}}, {0x10, 0x05, {0xAA}}};
     const std::vector<Frame> frames =
         FramesOf(RowsHolding("LIN", [&burst](const std::vector<Frame>& held) { return Contains(held, burst); }));
-    ASSERT_TRUE(Contains(frames, burst));
-    // sigrok reports a frame at the break that follows it, so its list ends a frame earlier.
-    const std::vector<Frame> reference =
-        SigrokLinFrames(SigrokOnBusVcd(*scope_, {"-P", "uart:rx=CH1:baudrate=19200,lin", "-A", "lin"}));
-    EXPECT_TRUE(Contains(reference, burst));
-    EXPECT_TRUE(Contains(reference, std::vector<Frame>(frames.begin(), frames.end() - 1)));
+    EXPECT_EQ(frames, burst);
+    // sigrok reports a frame at the break that follows it: the last one may be missing.
+    const std::vector<std::string> sigrok =
+        SigrokOnBusVcd(*scope_, {"-P", "uart:rx=CH1:baudrate=19200,lin", "-A", "lin"});
+    const std::vector<Frame> reference = SigrokLinFrames(sigrok);
+    EXPECT_TRUE(Contains(reference, std::vector<Frame>(frames.begin(), frames.end() - 1))) << Joined(sigrok);
 
-    // A broken checksum on the second frame: flagged in the rows.
+    // A broken checksum on the second frame: flagged in the rows and in the table's second entry.
     Send("RUN");
-    Bus({"lin", "ch1", "19200", "3C: 01 02; 10: AA", "version=2", "bad_checksum=2"});
+    Bus({"lin", "ch1", "19200", kLinFrames, "version=2", "bad_checksum=2", kLinPeriod});
     Send("STOP");
-    const std::vector<DecodeRow> rows = [] {
-        std::vector<DecodeRow> held;
-        const auto deadline = std::chrono::steady_clock::now() + kRowsDeadline;
-        do {
-            std::this_thread::sleep_for(200ms);
-            held = ParseDecodeRows(DecodeDataBlock(*client_, kBlockWaitMs), "LIN");
-        } while (std::ranges::none_of(held, [](const DecodeRow& row) { return row.type == kChecksumError; }) &&
-                 std::chrono::steady_clock::now() < deadline);
-        return held;
-    }();
+    const std::vector<DecodeRow> rows = RowsUntil("LIN", [](const DecodeRow& row) { return row.type == kChecksumError; });
     EXPECT_TRUE(std::ranges::any_of(rows, [](const DecodeRow& row) { return row.type == kChecksumError && row.value == 0xFA; }));
-    const RgbImage screen = Screen();
+    const auto secondMarked = [](const RgbImage& shown) {
+        return PixelsInBand(shown, kFirstEntryRow + kEntryRows, kTextRows, kFaultColour) > 0;
+    };
+    const RgbImage screen = ScreenShowing(secondMarked);
     ASSERT_EQ(screen.error, "");
-    EXPECT_GT(PixelsOnRow(screen, kBusLineRow, kFaultColour) + PixelsOnRow(screen, kBusLineRow + 1, kFaultColour), 0u);
+    EXPECT_TRUE(secondMarked(screen));
+}
+
+// A stream on EXT, which no decoder reads, still shows in the dump, as wire EXT.
+TEST_F(CanLinDecodeE2eTest, AStreamOnExtIsDumpedAsWireExt)
+{
+    TimeBaseSteps(9);
+    ChooseType(kLinType);
+    Send("SBUS:DISPlay ON");
+    Bus({"lin", "ext", "19200", "10: AA"});
+    const std::filesystem::path vcd = scope_->WorkDir() / "ext.vcd";
+    std::string dump;
+    const auto deadline = std::chrono::steady_clock::now() + kRowsDeadline;
+    while (dump.find(" EXT $end") == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(200ms);
+        if (scope_->Simctl({"fpga", "vcd", vcd.string()}).exitCode == 0)
+            dump = ReadWholeFile(vcd);
+    }
+    EXPECT_NE(dump.find("$var wire 1 # EXT $end"), std::string::npos) << dump.substr(0, 300);
+    EXPECT_EQ(dump.find(" CH1 $end"), std::string::npos);
 }
 
 }  // namespace
