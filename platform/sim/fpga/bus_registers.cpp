@@ -41,6 +41,13 @@ bool UartIdlesHigh(const FpgaRegisterFile& r) { return (r[fpga_reg::kBusMode] & 
 
 bool CanLinIdlesHigh(const FpgaRegisterFile& r) { return (r[fpga_reg::kBusMode] & kCanLinLevelBit) == 0; }
 
+LinRegisterSettings ReadLinSettings(const FpgaRegisterFile& r)
+{
+    const uint16_t frame = r[fpga_reg::kLinFrame];
+    const uint16_t flags = r[fpga_reg::kLinFlags];
+    return {(frame >> 4) & 7, (frame & 0x80u) != 0, (flags & 1u) != 0 ? (flags >> 1) & 0xF : 0};
+}
+
 std::string DescribeBusSettings(const FpgaRegisterFile& r)
 {
     constexpr const char* kInputs[] = {"CH1", "CH2"};
@@ -68,13 +75,13 @@ std::string DescribeBusSettings(const FpgaRegisterFile& r)
         return std::string("CAN ") + kInputs[inputs[0]] + " bit " + StateNumber(BusBitNs(r)) + " ns " +
                (CanLinIdlesHigh(r) ? "CAN_L" : "CAN_H");
     case bus_kind::kLin: {
-        constexpr const char* kVersions[] = {"1", "2", "either", "?", "?", "?", "?", "?"};
-        const uint16_t frame = r[fpga_reg::kLinFrame];
-        const uint16_t flags = r[fpga_reg::kLinFlags];
+        constexpr const char* kVersions[] = {"1", "2", "either"};
+        const LinRegisterSettings lin = ReadLinSettings(r);
         return std::string("LIN ") + kInputs[inputs[0]] + " bit " + StateNumber(BusBitNs(r)) + " ns " +
-               (CanLinIdlesHigh(r) ? "normal" : "inverted") + " version " + kVersions[(frame >> 4) & 7] +
-               ((frame & 0x80) != 0 ? " 6-bit id" : " protected id") +
-               ((flags & 1) != 0 ? " data length " + std::to_string((flags >> 1) & 0xF) : std::string(" data to the checksum"));
+               (CanLinIdlesHigh(r) ? "normal" : "inverted") + " version " +
+               (lin.version <= kLinVersionEither ? kVersions[lin.version] : "?") +
+               (lin.sixBitId ? " 6-bit id" : " protected id") +
+               (lin.dataLength > 0 ? " data length " + std::to_string(lin.dataLength) : std::string(" data to the checksum"));
     }
     default:
         return "none (bus " + std::to_string(r[fpga_reg::kBusKind]) + " is not decoded)";

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "platform/decode_record_layout.h"
-#include "platform/fpga_registers.h"
 #include "platform/sim/fpga/bus_registers.h"
 #include "platform/sim/fpga/can_lin_decoder.h"
 #include "platform/sim/fpga/can_lin_protocol.h"
@@ -16,7 +15,6 @@ namespace {
 
 namespace code = decode_record::code;
 
-constexpr uint16_t kCanHighBit = 1u << 10;
 constexpr double kIdleBits = 10;  // a quiet bus before a start of frame the decoder was not waiting for
 constexpr double kResyncReach = 0.25;  // of a bit time: how far an edge pulls the bit grid
 constexpr int kStandardIdBits = 11;
@@ -215,7 +213,7 @@ void DecodeCan(const FpgaRegisterFile& r, const SlicedLine& sliced, int64_t coun
     const double bit = BusBitNs(r) / static_cast<double>(tsNs);
     if (bit < 1)
         return;
-    const DominantLine line(sliced, (r[fpga_reg::kBusMode] & kCanHighBit) == 0);
+    const DominantLine line(sliced, CanLinIdlesHigh(r));
     Resume resume{0, false};
     while (!out.Full()) {
         const std::optional<int64_t> start = line.NextChange(false, resume.from);

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "platform/decode_record_layout.h"
-#include "platform/fpga_registers.h"
 #include "platform/sim/fpga/bus_registers.h"
 #include "platform/sim/fpga/can_lin_decoder.h"
 #include "platform/sim/fpga/can_lin_protocol.h"
@@ -17,12 +16,6 @@ namespace {
 
 namespace code = decode_record::code;
 
-constexpr uint16_t kInvertedBit = 1u << 10;
-constexpr uint16_t kSixBitIdBit = 1u << 7;
-constexpr int kVersionShift = 4;
-constexpr int kVersion1 = 0;
-constexpr int kVersionEither = 2;
-constexpr uint16_t kFixedLengthBit = 1u << 0;
 constexpr double kBreakLeastBits = 11;
 constexpr double kByteBits = 10;
 constexpr double kQuietBits = 2 * kByteBits;  // a quiet line this long ends a frame
@@ -32,9 +25,7 @@ constexpr uint8_t kIdMask = 0x3F;
 
 struct Settings {
     double bit;  // samples
-    int version;
-    bool sixBitId;
-    int dataLength;  // 0: up to the checksum's quiet line or break
+    LinRegisterSettings lin;
 };
 
 struct Byte {
@@ -62,9 +53,9 @@ bool ChecksumSound(const Settings& s, uint8_t protectedId, const std::vector<uin
 {
     const bool classic = LinChecksum(protectedId, data, false) == checksum;
     const bool enhanced = LinChecksum(protectedId, data, true) == checksum;
-    if (s.version == kVersionEither)
+    if (s.lin.version == kLinVersionEither)
         return classic || enhanced;
-    const int version = s.version == kVersion1 ? 1 : 2;
+    const int version = s.lin.version == kLinVersion1 ? 1 : 2;
     return LinUsesClassicChecksum(version, protectedId & kIdMask) ? classic : enhanced;
 }
 
@@ -89,7 +80,7 @@ int64_t DecodeFrame(const DominantLine& line, const Settings& s, int64_t count, 
         return at ? *at : sync->end;
     const bool parityBad = LinProtectedId(id->value & kIdMask) != id->value;
     out.Add(parityBad ? code::kLinFlaggedId : code::kIdentifier, id->start,
-            s.sixBitId ? id->value & kIdMask : id->value, id->end);
+            s.lin.sixBitId ? id->value & kIdMask : id->value, id->end);
     std::vector<Byte> bytes;
     Byte last = *id;
     bool closed = false;  // by a quiet line, a break or the data length
@@ -113,7 +104,7 @@ int64_t DecodeFrame(const DominantLine& line, const Settings& s, int64_t count, 
         bytes.push_back(*byte);
         last = *byte;
         resume = byte->end;
-        if (s.dataLength > 0 && static_cast<int>(bytes.size()) == s.dataLength + 1) {
+        if (s.lin.dataLength > 0 && static_cast<int>(bytes.size()) == s.lin.dataLength + 1) {
             closed = true;
             break;
         }
@@ -136,13 +127,10 @@ int64_t DecodeFrame(const DominantLine& line, const Settings& s, int64_t count, 
 
 void DecodeLin(const FpgaRegisterFile& r, const SlicedLine& sliced, int64_t count, int64_t tsNs, BusRecordWriter& out)
 {
-    const uint16_t frameBits = r[fpga_reg::kLinFrame];
-    const uint16_t flags = r[fpga_reg::kLinFlags];
-    const Settings s{BusBitNs(r) / static_cast<double>(tsNs), (frameBits >> kVersionShift) & 7,
-                     (frameBits & kSixBitIdBit) != 0, (flags & kFixedLengthBit) != 0 ? (flags >> 1) & 0xF : 0};
+    const Settings s{BusBitNs(r) / static_cast<double>(tsNs), ReadLinSettings(r)};
     if (s.bit < 1)
         return;
-    const DominantLine line(sliced, (r[fpga_reg::kBusMode] & kInvertedBit) == 0);
+    const DominantLine line(sliced, CanLinIdlesHigh(r));
     const int64_t quiet = std::llround(kQuietBits * s.bit);
     const auto ns = [tsNs](int64_t samples) { return static_cast<double>(samples * tsNs); };
     int64_t from = 0;
