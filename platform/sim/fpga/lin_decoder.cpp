@@ -109,8 +109,10 @@ int64_t DecodeFrame(const DominantLine& line, const Settings& s, int64_t count, 
             break;
         }
     }
+    // The last byte is the checksum once the frame is known to end there; a frame the window
+    // cuts keeps it back, as it may be the checksum.
     std::vector<uint8_t> data;
-    const size_t dataCount = closed && !bytes.empty() ? bytes.size() - 1 : bytes.size();
+    const size_t dataCount = bytes.empty() ? 0 : bytes.size() - 1;
     for (size_t index = 0; index < dataCount; ++index) {
         out.Add(code::kData, bytes[index].start, bytes[index].value, bytes[index].end);
         data.push_back(bytes[index].value);

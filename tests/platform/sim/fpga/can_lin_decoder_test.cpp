@@ -242,6 +242,18 @@ TEST(LinDecoderTest, FramesChecksumsAndFaults)
     }
 }
 
+// A window that ends before the frame is known to end keeps its last byte back: it may be the
+// checksum.
+TEST(LinDecoderTest, AFrameCutByTheWindowKeepsItsLastByteBack)
+{
+    const BusStream stream = Stream({"lin", "ch1", "19200", "3C: 01 02"});
+    const double bit = stream.BitNs();
+    // Break and delimiter, sync, identifier, two data bytes, half the checksum.
+    const auto count = static_cast<int64_t>((15 + 14 + 4 * 10 + 5) * bit / kTsNs);
+    EXPECT_EQ(Rows(Parse(Decode(stream, Lin(19200, 1), -15 * bit, count))),
+              (RowList{{code::kLinBreak, 0}, {code::kLinSync, 0x55}, {code::kIdentifier, 0x3C}, {code::kData, 0x01}}));
+}
+
 TEST(LinDecoderTest, FieldsLieWhereTheBitsWere)
 {
     const std::vector<Record> records = OneBurst({"lin", "ch1", "19200", "10: AA"}, Lin(19200, 1));
