@@ -34,6 +34,10 @@ constexpr int kTypes = 17;
 constexpr int kCanType = 15;
 constexpr int kLinType = 16;
 constexpr std::string_view kTriggerTag = "TASK-TRIGGER\r\n";
+constexpr std::string_view kSystemTag = "TASK-SYSTEM\r\n";
+constexpr size_t kDecodeKindByte = 3313;
+constexpr int kTriggerTypeRegister = 84;
+constexpr int kBusKindRegister = 294;
 constexpr size_t kItemBytes = 8;  // one value of the trigger block
 constexpr size_t kCanBaudItem = 323;
 constexpr size_t kCanBaud500k = 16;
@@ -242,6 +246,17 @@ protected:
 
     // The screen once `shows` holds for it, or the last one dumped by the deadline: the table is
     // drawn a moment after its rows are parsed.
+    // A new stream while running; once its rows come, the frame held: its rows.
+    static std::vector<DecodeRow> HeldRowsOfNewStream(const std::string& bus, const std::vector<std::string>& stream,
+                                                      const std::function<bool(const DecodeRow&)>& wanted)
+    {
+        Send("RUN");
+        Bus(stream);
+        RowsUntil(bus, wanted);
+        Send("STOP");
+        return RowsUntil(bus, wanted);
+    }
+
     static RgbImage ScreenShowing(const std::function<bool(const RgbImage&)>& shows)
     {
         RgbImage screen;
@@ -276,6 +291,13 @@ TEST_F(CanLinDecodeE2eTest, CanFramesAreTheOnesSigrokReads)
     SetTriggerItem(kCanBaudItem, kCanBaud500k);
     Send("SBUS:DISPlay ON");
     Send("SBUS:EVENt ON", kApplySettle);
+    // The decoded bus is CAN, and the CAN programmer ran last.
+    const std::string settings = ReadSettingsPayload(*client_, kSettingsWaitMs);
+    const size_t system = settings.find(kSystemTag);
+    ASSERT_NE(system, std::string::npos);
+    EXPECT_EQ(static_cast<int>(settings[system + kSystemTag.size() + kDecodeKindByte]), 3);
+    EXPECT_EQ(LastFpgaWrite(scope_->Root(), kTriggerTypeRegister), kCanType);
+    EXPECT_EQ(LastFpgaWrite(scope_->Root(), kBusKindRegister), 3);
     Send("STOP");
     const auto holdsBurst = [](const std::vector<Frame>& frames) { return Contains(frames, kCanBurst); };
     const std::vector<DecodeRow> rows = RowsHolding("CAN", holdsBurst);
@@ -296,10 +318,9 @@ TEST_F(CanLinDecodeE2eTest, CanFramesAreTheOnesSigrokReads)
     EXPECT_TRUE(Contains(reference, frames));
 
     // The second frame not acknowledged: its acknowledge in the rows and the table's second entry.
-    Send("RUN");
-    Bus({"can", "ch1", "500000", kCanFrames, "line=l", kCanPeriod, "nak=2"});
-    Send("STOP");
-    const std::vector<DecodeRow> nak = RowsUntil("CAN", [](const DecodeRow& row) { return row.type == kCanAcknowledge && row.value == 1; });
+    const auto notAcknowledged = [](const DecodeRow& row) { return row.type == kCanAcknowledge && row.value == 1; };
+    const std::vector<DecodeRow> nak =
+        HeldRowsOfNewStream("CAN", {"can", "ch1", "500000", kCanFrames, "line=l", kCanPeriod, "nak=2"}, notAcknowledged);
     std::vector<uint32_t> acknowledges;
     for (const DecodeRow& row : nak)
         if (row.type == kCanAcknowledge)
@@ -343,10 +364,9 @@ TEST_F(CanLinDecodeE2eTest, LinFramesAreTheOnesSigrokReads)
     EXPECT_TRUE(Contains(reference, std::vector<Frame>(frames.begin(), frames.end() - 1))) << Joined(sigrok);
 
     // A broken checksum on the second frame: flagged in the rows and in the table's second entry.
-    Send("RUN");
-    Bus({"lin", "ch1", "19200", kLinFrames, "version=2", "bad_checksum=2", kLinPeriod});
-    Send("STOP");
-    const std::vector<DecodeRow> rows = RowsUntil("LIN", [](const DecodeRow& row) { return row.type == kChecksumError; });
+    const std::vector<DecodeRow> rows =
+        HeldRowsOfNewStream("LIN", {"lin", "ch1", "19200", kLinFrames, "version=2", "bad_checksum=2", kLinPeriod},
+                            [](const DecodeRow& row) { return row.type == kChecksumError; });
     EXPECT_TRUE(std::ranges::any_of(rows, [](const DecodeRow& row) { return row.type == kChecksumError && row.value == 0xFA; }));
     const auto secondMarked = [](const RgbImage& shown) {
         return PixelsInBand(shown, kFirstEntryRow + kEntryRows, kTextRows, kFaultColour) > 0;
