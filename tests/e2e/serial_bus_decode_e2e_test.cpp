@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "e2e/decode_rows_client.h"
 #include "e2e/scopeapp_fixture.h"
 #include "e2e/shared_scopeapp_test.h"
 #include "e2e/trigger_menu_column.h"
@@ -22,7 +23,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr const char* kSigrok = "/usr/bin/sigrok-cli";
 constexpr const char* kPython = "/usr/bin/python3";
 constexpr auto kKeySettle = 300ms;
 constexpr auto kFileDeadline = 10s;
@@ -32,46 +32,7 @@ constexpr int kScreenDeadlineMs = 5000;
 // "Cancel", the first item of the "Storage Save" question page.
 constexpr int32_t kStorageSaveItem = 301;
 
-struct Row {
-    double ns;
-    double resolutionNs;  // of the printed time
-    uint32_t value;
-    int type;
-};
-
-// "12.3us" → ns and the step of its last digit.
-bool ParseTime(const std::string& text, double& ns, double& resolutionNs)
-{
-    struct Unit {
-        const char* suffix;
-        double ns;
-    };
-    constexpr Unit kUnits[] = {{"ns", 1}, {"us", 1e3}, {"ms", 1e6}, {"s", 1e9}};
-    for (const Unit& unit : kUnits)
-        if (text.size() > std::string(unit.suffix).size() && text.ends_with(unit.suffix)) {
-            const std::string number = text.substr(0, text.size() - std::string(unit.suffix).size());
-            ns = std::stod(number) * unit.ns;
-            resolutionNs = number.find('.') == std::string::npos ? unit.ns : unit.ns / 10;
-            return true;
-        }
-    return false;
-}
-
-std::vector<std::string> Lines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream stream(text);
-    for (std::string line; std::getline(stream, line);)
-        if (!line.empty())
-            lines.push_back(line);
-    return lines;
-}
-
-template <typename T>
-bool Contains(const std::vector<T>& haystack, const std::vector<T>& needle)
-{
-    return std::search(haystack.begin(), haystack.end(), needle.begin(), needle.end()) != haystack.end();
-}
+using Row = DecodeRow;
 
 const std::vector<uint32_t> kUartBurst = {0x48, 0x69, 0x2C, 0x22, 0x0D, 0x90};
 
@@ -101,19 +62,7 @@ protected:
         ASSERT_EQ(result.exitCode, 0) << result.err;
     }
 
-    // The payload of a definite-length block answering SBUS:DATA?; empty when it stays silent.
-    static std::string DataBlock()
-    {
-        if (!client_->Send("SBUS:DATA?\n"))
-            return {};
-        const std::string hash = client_->Read(2, kBlockWaitMs);
-        if (hash.size() != 2 || hash[0] != '#' || hash[1] < '1' || hash[1] > '9')
-            return {};
-        const std::string length = client_->Read(static_cast<size_t>(hash[1] - '0'));
-        const std::string payload = client_->Read(std::stoul(length));
-        client_->ReadLine();
-        return payload;
-    }
+    static std::string DataBlock() { return DecodeDataBlock(*client_, kBlockWaitMs); }
 
     // The rows of the held frame once they hold at least one whole burst of `expect`.
     static std::vector<Row> RowsHolding(const std::string& bus, const std::vector<uint32_t>& burst)
@@ -131,45 +80,14 @@ protected:
 
     static std::vector<Row> ParseRows(const std::string& block, const std::string& bus)
     {
-        std::vector<Row> rows;
-        const std::vector<std::string> lines = Lines(block);
-        if (lines.size() < 2 || lines[0] != bus || lines[1] != "TIME,DATA,CHECK")
-            return rows;
-        for (size_t index = 2; index < lines.size(); ++index) {
-            std::istringstream fields(lines[index]);
-            std::string time;
-            std::string data;
-            std::string type;
-            Row row{};
-            if (!std::getline(fields, time, ',') || !std::getline(fields, data, ',') || !std::getline(fields, type) ||
-                !ParseTime(time, row.ns, row.resolutionNs))
-                return {};
-            row.value = static_cast<uint32_t>(std::stoul(data, nullptr, 16));
-            row.type = std::stoi(type);
-            rows.push_back(row);
-        }
-        return rows;
+        return ParseDecodeRows(block, bus);
     }
 
-    static std::vector<uint32_t> Values(const std::vector<Row>& rows)
-    {
-        std::vector<uint32_t> values;
-        for (const Row& row : rows)
-            values.push_back(row.value);
-        return values;
-    }
+    static std::vector<uint32_t> Values(const std::vector<Row>& rows) { return DecodeValues(rows); }
 
-    // sigrok-cli over the lines the decoder saw in the last deep read-out.
     static std::vector<std::string> Sigrok(const std::vector<std::string>& decoderArguments)
     {
-        const std::filesystem::path vcd = scope_->WorkDir() / "bus.vcd";
-        const ChildResult dump = scope_->Simctl({"fpga", "vcd", vcd.string()});
-        EXPECT_EQ(dump.exitCode, 0) << dump.err;
-        std::vector<std::string> argv = {kSigrok, "-I", "vcd", "-i", vcd.string()};
-        argv.insert(argv.end(), decoderArguments.begin(), decoderArguments.end());
-        const ChildResult decoded = RunToEnd(argv, scope_->WorkDir());
-        EXPECT_EQ(decoded.exitCode, 0) << decoded.err;
-        return Lines(decoded.out);
+        return SigrokOnBusVcd(*scope_, decoderArguments);
     }
 
     // "uart-1: 48" → 0x48, of the lines that end in a hex value after the prefix.
@@ -209,7 +127,7 @@ protected:
              file.string()},
             scope_->WorkDir());
         EXPECT_EQ(read.exitCode, 0) << read.err;
-        return Lines(read.out);
+        return TextLines(read.out);
     }
 
     // TMENu, then Save (F4), Storage (F3) and Save (F2), as a user steps through them.

@@ -89,6 +89,7 @@ CapturedFrame AcquisitionEngine::LiveFrame(const FpgaRegisterFile& registers) co
         frame.inputs[channel] = Waveform(signals[channel]);
         frame.noise[channel] = NoiseSource(frames_.Seed(), kLiveFrameNumber, channel);
     }
+    frame.ext = Waveform(signals[static_cast<size_t>(SimInput::Ext)]);
     return frame;
 }
 

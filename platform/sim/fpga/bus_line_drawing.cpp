@@ -3,35 +3,12 @@
 #include <algorithm>
 #include <bit>
 
-#include "platform/sim/fpga/bus_stream.h"
+#include "platform/sim/fpga/bus_track.h"
 
 namespace {
 
 constexpr double kGapBits = 20;
 constexpr int kTenBitPrefix = 0xF0;
-
-// One line being drawn: its edges so far.
-class Track {
-public:
-    explicit Track(bool idleHigh) : idleHigh_(idleHigh), level_(idleHigh) {}
-    void Set(double t, bool high)
-    {
-        if (high != level_)
-            edges_.push_back(t);
-        level_ = high;
-    }
-    LinePattern Pattern(double periodNs) const { return LinePattern(periodNs, idleHigh_, edges_); }
-
-private:
-    bool idleHigh_;
-    bool level_;
-    std::vector<double> edges_;
-};
-
-struct Drawing {
-    std::vector<Track> tracks;
-    double burstNs = 0;
-};
 
 int OnesIn(uint32_t value) { return std::popcount(value); }
 
@@ -40,10 +17,10 @@ bool BitOf(uint32_t word, int index, int width, bool msbFirst)
     return ((word >> (msbFirst ? width - 1 - index : index)) & 1u) != 0;
 }
 
-Drawing DrawUart(const BusStream& s)
+BusDrawing DrawUart(const BusStream& s)
 {
     const double bit = s.BitNs();
-    Track line(s.idleHigh);
+    BusTrack line(s.idleHigh);
     const auto level = [&s](bool one) { return one == s.idleHigh; };
     double t = 0;
     for (size_t index = 0; index < s.words.size(); ++index) {
@@ -67,11 +44,11 @@ Drawing DrawUart(const BusStream& s)
 }
 
 // Quarter bit times: data changes while the clock is low, the clock is high in the middle half.
-Drawing DrawI2c(const BusStream& s)
+BusDrawing DrawI2c(const BusStream& s)
 {
     const double q = s.BitNs() / 4;
-    Track scl(true);
-    Track sda(true);
+    BusTrack scl(true);
+    BusTrack sda(true);
     double t = 0;
     const auto bit = [&](bool high) {
         sda.Set(t, high);
@@ -111,11 +88,11 @@ Drawing DrawI2c(const BusStream& s)
 
 // Each bit: the clock idles its first half and is active its second; the data sit around
 // the sampling edge.
-Drawing DrawSpi(const BusStream& s)
+BusDrawing DrawSpi(const BusStream& s)
 {
     const double bit = s.BitNs();
-    Track clock(s.clockIdleHigh);
-    Track mosi(false);
+    BusTrack clock(s.clockIdleHigh);
+    BusTrack mosi(false);
     const bool samplesFirstEdge = s.sampleRising != s.clockIdleHigh;
     const double dataShift = samplesFirstEdge ? 0 : bit / 2;
     double t = bit;
@@ -129,7 +106,7 @@ Drawing DrawSpi(const BusStream& s)
     return {{clock, mosi}, t + bit};
 }
 
-Drawing Draw(const BusStream& s)
+BusDrawing Draw(const BusStream& s)
 {
     switch (s.kind) {
     case BusStreamKind::Uart:
@@ -138,6 +115,10 @@ Drawing Draw(const BusStream& s)
         return DrawI2c(s);
     case BusStreamKind::Spi:
         return DrawSpi(s);
+    case BusStreamKind::Can:
+        return DrawCan(s);
+    case BusStreamKind::Lin:
+        return DrawLin(s);
     case BusStreamKind::Off:
         break;
     }
@@ -150,10 +131,10 @@ double BusBurstNs(const BusStream& stream) { return Draw(stream).burstNs; }
 
 std::vector<BusLine> DrawBusLines(const BusStream& stream)
 {
-    const Drawing drawing = Draw(stream);
+    const BusDrawing drawing = Draw(stream);
     const double periodNs = stream.periodNs > 0 ? stream.periodNs : drawing.burstNs + kGapBits * stream.BitNs();
     std::vector<BusLine> lines;
-    for (const Track& track : drawing.tracks)
+    for (const BusTrack& track : drawing.tracks)
         lines.push_back({track.Pattern(periodNs), stream.lowVolts, stream.highVolts});
     return lines;
 }

@@ -7,6 +7,7 @@
 #include "platform/decode_record_layout.h"
 #include "platform/fpga_bus_kinds.h"
 #include "platform/fpga_registers.h"
+#include "platform/sim/fpga/can_lin_decoder.h"
 
 namespace {
 
@@ -15,34 +16,10 @@ namespace code = decode_record::code;
 constexpr uint32_t kTenBitPrefix = 0x1E;  // 11110xx, the first byte of a 10-bit address
 constexpr int64_t kIdleBits = 10;
 
-class RecordWriter {
-public:
-    explicit RecordWriter(std::vector<uint8_t>& out) : out_(out) {}
-    bool Full() const { return out_.size() / decode_record::kSize >= kMostBusRecords; }
-    void Add(uint8_t eventCode, int64_t start, uint32_t value, int64_t end)
-    {
-        if (Full())
-            return;
-        Put(decode_record::kSync, 3);
-        out_.push_back(eventCode);
-        Put(static_cast<uint32_t>(start), 4);
-        Put(value, 4);
-        Put(static_cast<uint32_t>(end), 4);
-    }
-
-private:
-    void Put(uint32_t value, int bytes)
-    {
-        for (int byte = bytes - 1; byte >= 0; --byte)
-            out_.push_back(static_cast<uint8_t>(value >> (8 * byte)));
-    }
-    std::vector<uint8_t>& out_;
-};
-
 bool Bit(uint16_t value, int position) { return ((value >> position) & 1u) != 0; }
 
 // UART: polarity 1 idles high; bit order 0 sends the most significant bit first.
-void DecodeUart(const FpgaRegisterFile& r, const SlicedLine& line, int64_t count, int64_t tsNs, RecordWriter& out)
+void DecodeUart(const FpgaRegisterFile& r, const SlicedLine& line, int64_t count, int64_t tsNs, BusRecordWriter& out)
 {
     const uint16_t mode = r[fpga_reg::kBusMode];
     const double bit = BusBitNs(r) / static_cast<double>(tsNs);
@@ -127,7 +104,7 @@ std::vector<I2cChange> Merge(const SlicedLine& scl, const SlicedLine& sda)
     return changes;
 }
 
-void DecodeI2c(const SlicedLine& scl, const SlicedLine& sda, RecordWriter& out)
+void DecodeI2c(const SlicedLine& scl, const SlicedLine& sda, BusRecordWriter& out)
 {
     bool clockHigh = scl.startsHigh;
     bool inFrame = false;
@@ -190,7 +167,7 @@ void DecodeI2c(const SlicedLine& scl, const SlicedLine& sda, RecordWriter& out)
 // SPI: 338 bit 0 samples on the rising clock edge, bit 1 keeps MOSI uninverted; 336 holds the
 // word width in bits 1..6 and MSB first in bit 15. A clock gap of 300|302 samples or more, or
 // of 10 clock periods (the default idle time of a second outlasts any record), starts a new word.
-void DecodeSpi(const FpgaRegisterFile& r, const SlicedLine& clock, const SlicedLine& mosi, RecordWriter& out)
+void DecodeSpi(const FpgaRegisterFile& r, const SlicedLine& clock, const SlicedLine& mosi, BusRecordWriter& out)
 {
     const bool rising = Bit(r[fpga_reg::kSpiCount], 0);
     const bool inverted = !Bit(r[fpga_reg::kSpiCount], 1);
@@ -233,7 +210,7 @@ std::vector<uint8_t> DecodeBusRecords(const FpgaRegisterFile& r, const std::vect
                                       int64_t tsNs)
 {
     std::vector<uint8_t> records;
-    RecordWriter out(records);
+    BusRecordWriter out(records);
     if (lines.size() != DecodedBusInputs(r).size() || lines.empty())
         return records;
     switch (r[fpga_reg::kBusKind]) {
@@ -245,6 +222,12 @@ std::vector<uint8_t> DecodeBusRecords(const FpgaRegisterFile& r, const std::vect
         break;
     case bus_kind::kSpi:
         DecodeSpi(r, lines[0], lines[1], out);
+        break;
+    case bus_kind::kCan:
+        DecodeCan(r, lines[0], count, tsNs, out);
+        break;
+    case bus_kind::kLin:
+        DecodeLin(r, lines[0], count, tsNs, out);
         break;
     default:
         break;

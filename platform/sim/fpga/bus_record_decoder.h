@@ -6,11 +6,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/sim/fpga/bus_record_writer.h"
 #include "platform/sim/fpga/bus_registers.h"
 #include "platform/sim/fpga/sliced_line.h"
 #include "platform/sim/fpga/virtual_fpga.h"
-
-inline constexpr size_t kMostBusRecords = 640'000;
 
 // The records of the bus in the registers, laid out as the firmware parses them; lines in
 // the order DecodedBusInputs names them, tsNs apart.

@@ -9,6 +9,7 @@ namespace {
 constexpr double kNsPerBitTimeUnit = 10.0;
 constexpr uint32_t kFixedFractionBits = 10;
 constexpr double kFixedFractionScale = 1000.0;
+constexpr uint16_t kCanLinLevelBit = 1u << 10;
 
 }  // namespace
 
@@ -21,6 +22,9 @@ std::vector<int> DecodedBusInputs(const FpgaRegisterFile& r)
         return {r[fpga_reg::kI2cFields] & 1, (r[fpga_reg::kI2cFields] >> 5) & 1};
     case bus_kind::kSpi:
         return {r[fpga_reg::kSpiFields] & 1, (r[fpga_reg::kSpiFields] >> 2) & 1};
+    case bus_kind::kCan:
+    case bus_kind::kLin:
+        return {r[fpga_reg::kAcquisitionSelect] & 1};
     default:
         return {};
     }
@@ -34,6 +38,15 @@ double BusBitNs(const FpgaRegisterFile& r)
 }
 
 bool UartIdlesHigh(const FpgaRegisterFile& r) { return (r[fpga_reg::kBusMode] & 1u) != 0; }
+
+bool CanLinIdlesHigh(const FpgaRegisterFile& r) { return (r[fpga_reg::kBusMode] & kCanLinLevelBit) == 0; }
+
+LinRegisterSettings ReadLinSettings(const FpgaRegisterFile& r)
+{
+    const uint16_t frame = r[fpga_reg::kLinFrame];
+    const uint16_t flags = r[fpga_reg::kLinFlags];
+    return {(frame >> 4) & 7, (frame & 0x80u) != 0, (flags & 1u) != 0 ? (flags >> 1) & 0xF : 0};
+}
 
 std::string DescribeBusSettings(const FpgaRegisterFile& r)
 {
@@ -57,6 +70,18 @@ std::string DescribeBusSettings(const FpgaRegisterFile& r)
                std::to_string((spiMode >> 1) & 0x3F) + ((spiMode & 0x8000) != 0 ? " msb" : " lsb") + " first sample " +
                ((count & 1) != 0 ? "rising" : "falling") + ((count & 2) != 0 ? "" : " inverted") + " idle " +
                std::to_string(RegisterPair32(r, fpga_reg::kBusSecondTimingLow)) + " samples";
+    }
+    case bus_kind::kCan:
+        return std::string("CAN ") + kInputs[inputs[0]] + " bit " + StateNumber(BusBitNs(r)) + " ns " +
+               (CanLinIdlesHigh(r) ? "CAN_L" : "CAN_H");
+    case bus_kind::kLin: {
+        constexpr const char* kVersions[] = {"1", "2", "either"};
+        const LinRegisterSettings lin = ReadLinSettings(r);
+        return std::string("LIN ") + kInputs[inputs[0]] + " bit " + StateNumber(BusBitNs(r)) + " ns " +
+               (CanLinIdlesHigh(r) ? "normal" : "inverted") + " version " +
+               (lin.version <= kLinVersionEither ? kVersions[lin.version] : "?") +
+               (lin.sixBitId ? " 6-bit id" : " protected id") +
+               (lin.dataLength > 0 ? " data length " + std::to_string(lin.dataLength) : std::string(" data to the checksum"));
     }
     default:
         return "none (bus " + std::to_string(r[fpga_reg::kBusKind]) + " is not decoded)";

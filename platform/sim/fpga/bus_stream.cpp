@@ -1,12 +1,14 @@
 #include "platform/sim/fpga/bus_stream.h"
 
-#include <charconv>
+#include <array>
 #include <optional>
 #include <sstream>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
 
+#include "platform/sim/fpga/bus_stream_text.h"
+#include "platform/sim/fpga/can_lin_frames.h"
 #include "platform/sim/fpga/sim_signals.h"
 
 namespace {
@@ -15,48 +17,20 @@ using Words = std::span<const std::string>;
 
 constexpr const char* kUsage =
     "usage: bus off | uart <in> <baud> \"<hex bytes>\" | i2c <scl-in> <sda-in> <Hz> \"<transfers>\" | "
-    "spi <clk-in> <mosi-in> <Hz> \"<hex words>\" [key=value...]";
+    "spi <clk-in> <mosi-in> <Hz> \"<hex words>\" | can <in> <bit/s> \"<frames>\" | lin <in> <bit/s> \"<frames>\" "
+    "[key=value...]";
 constexpr double kLeastRateHz = 1;
 constexpr double kMostRateHz = 50e6;
-
-std::optional<double> Number(std::string_view text)
-{
-    double value = 0;
-    const auto [end, failure] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return failure == std::errc() && end == text.data() + text.size() ? std::optional(value) : std::nullopt;
-}
-
-std::optional<uint32_t> Hex(std::string_view text)
-{
-    uint32_t value = 0;
-    const auto [end, failure] = std::from_chars(text.data(), text.data() + text.size(), value, 16);
-    return failure == std::errc() && end == text.data() + text.size() && !text.empty() ? std::optional(value)
-                                                                                       : std::nullopt;
-}
-
-std::vector<std::string_view> Split(std::string_view text, char separator)
-{
-    std::vector<std::string_view> parts;
-    size_t from = 0;
-    while (from <= text.size()) {
-        const size_t to = std::min(text.find(separator, from), text.size());
-        std::string_view part = text.substr(from, to - from);
-        while (!part.empty() && part.front() == ' ')
-            part.remove_prefix(1);
-        while (!part.empty() && part.back() == ' ')
-            part.remove_suffix(1);
-        if (!part.empty())
-            parts.push_back(part);
-        from = to + 1;
-    }
-    return parts;
-}
+// The CAN lines' levels: recessive both at 2.5 V, dominant CAN_H at 3.5 V and CAN_L at 1.5 V.
+constexpr double kCanRecessiveVolts = 2.5;
+constexpr double kCanHighDominantVolts = 3.5;
+constexpr double kCanLowDominantVolts = 1.5;
 
 std::string ParseWords(std::string_view text, uint32_t most, std::vector<uint32_t>& words)
 {
     words.clear();
-    for (const std::string_view part : Split(text, ' ')) {
-        const std::optional<uint32_t> word = Hex(part);
+    for (const std::string_view part : SplitBusText(text, ' ')) {
+        const std::optional<uint32_t> word = BusHex(part);
         if (!word || *word > most)
             return "'" + std::string(part) + "' is not a hex value up to " + std::to_string(most);
         words.push_back(*word);
@@ -69,9 +43,9 @@ std::string ParseWords(std::string_view text, uint32_t most, std::vector<uint32_
 std::string ParseTransfers(std::string_view text, std::vector<I2cTransfer>& transfers)
 {
     transfers.clear();
-    for (const std::string_view transferText : Split(text, ';')) {
+    for (const std::string_view transferText : SplitBusText(text, ';')) {
         I2cTransfer transfer;
-        const std::vector<std::string_view> parts = Split(transferText, ' ');
+        const std::vector<std::string_view> parts = SplitBusText(transferText, ' ');
         for (size_t index = 0; index < parts.size(); ++index) {
             std::string_view part = parts[index];
             const bool nack = part.back() == '!';
@@ -83,12 +57,12 @@ std::string ParseTransfers(std::string_view text, std::vector<I2cTransfer>& tran
                 transfer.read = part.front() == 'R';
                 part.remove_prefix(1);
                 transfer.tenBit = part.size() == 3;
-                const std::optional<uint32_t> address = Hex(part);
+                const std::optional<uint32_t> address = BusHex(part);
                 if ((part.size() != 2 && part.size() != 3) || !address || *address > (transfer.tenBit ? 0x3FFu : 0x7Fu))
                     return "'" + std::string(parts[0]) + "' needs a 2-digit 7-bit or 3-digit 10-bit address";
                 transfer.address = static_cast<uint16_t>(*address);
             } else {
-                const std::optional<uint32_t> byte = Hex(part);
+                const std::optional<uint32_t> byte = BusHex(part);
                 if (!byte || *byte > 0xFF)
                     return "'" + std::string(parts[index]) + "' is not a hex byte";
                 transfer.bytes.push_back(static_cast<uint8_t>(*byte));
@@ -122,7 +96,7 @@ std::string Choose(std::string_view key, std::string_view value, const Choice<T>
 
 std::string Whole(std::string_view key, std::string_view value, int low, int high, int& out)
 {
-    const std::optional<double> number = Number(value);
+    const std::optional<double> number = BusNumber(value);
     if (!number || *number != static_cast<int>(*number) || *number < low || *number > high)
         return std::string(key) + " must be a whole number " + std::to_string(low) + ".." + std::to_string(high);
     out = static_cast<int>(*number);
@@ -135,8 +109,13 @@ std::string SetKey(BusStream& s, std::string_view key, std::string_view value)
     constexpr Choice<bool> kIdle[] = {{"low", false}, {"high", true}};
     constexpr Choice<bool> kOrder[] = {{"lsb", false}, {"msb", true}};
     constexpr Choice<bool> kSample[] = {{"falling", false}, {"rising", true}};
+    constexpr Choice<bool> kCanLine[] = {{"h", true}, {"l", false}};
+    constexpr Choice<bool> kPolarity[] = {{"normal", false}, {"inverted", true}};
     const bool uart = s.kind == BusStreamKind::Uart;
     const bool spi = s.kind == BusStreamKind::Spi;
+    const bool can = s.kind == BusStreamKind::Can;
+    const bool lin = s.kind == BusStreamKind::Lin;
+    constexpr int kMostFrameNumber = 1 << 20;
     if (key == "bits" && uart)
         return Whole(key, value, 5, 8, s.dataBits);
     if (key == "parity" && uart)
@@ -153,12 +132,30 @@ std::string SetKey(BusStream& s, std::string_view key, std::string_view value)
         return Whole(key, value, 4, 32, s.width);
     if (key == "sample" && spi)
         return Choose(key, value, kSample, s.sampleRising);
-    if (key == "parity_error")
-        return Whole(key, value, 0, 1 << 20, s.parityErrorAt);
-    if (key == "framing_error")
-        return Whole(key, value, 0, 1 << 20, s.framingErrorAt);
-    const std::optional<double> number = Number(value);
-    if (key == "low" || key == "high") {
+    if (key == "parity_error" && !can && !lin)
+        return Whole(key, value, 0, kMostFrameNumber, s.parityErrorAt);
+    if (key == "framing_error" && !can && !lin)
+        return Whole(key, value, 0, kMostFrameNumber, s.framingErrorAt);
+    if (key == "line" && can)
+        return Choose(key, value, kCanLine, s.canHigh);
+    if (key == "nak" && can)
+        return Whole(key, value, 0, kMostFrameNumber, s.nakAt);
+    if (key == "error" && can)
+        return Whole(key, value, 0, kMostFrameNumber, s.errorAt);
+    if (key == "overload" && can)
+        return Whole(key, value, 0, kMostFrameNumber, s.overloadAt);
+    if (key == "version" && lin)
+        return Whole(key, value, 1, 2, s.linVersion);
+    if (key == "polarity" && lin)
+        return Choose(key, value, kPolarity, s.linInverted);
+    if (key == "bad_checksum" && lin)
+        return Whole(key, value, 0, kMostFrameNumber, s.badChecksumAt);
+    if (key == "bad_parity" && lin)
+        return Whole(key, value, 0, kMostFrameNumber, s.badParityAt);
+    if (key == "bad_sync" && lin)
+        return Whole(key, value, 0, kMostFrameNumber, s.badSyncAt);
+    const std::optional<double> number = BusNumber(value);
+    if ((key == "low" || key == "high") && !can) {
         if (!number || *number < -40 || *number > 40)
             return std::string(key) + " must be volts within ±40";
         (key == "low" ? s.lowVolts : s.highVolts) = *number;
@@ -171,6 +168,54 @@ std::string SetKey(BusStream& s, std::string_view key, std::string_view value)
         return {};
     }
     return "unknown key '" + std::string(key) + "' for this bus";
+}
+
+// A word without '=': LIN's wake-up pulse before each burst.
+bool IsFlagWord(std::string_view word) { return word == "wakeup"; }
+
+std::string SetFlag(BusStream& s, std::string_view word)
+{
+    if (word == "wakeup" && s.kind == BusStreamKind::Lin) {
+        s.wakeup = true;
+        return {};
+    }
+    return "unknown word '" + std::string(word) + "' for this bus";
+}
+
+struct FrameFault {
+    const char* key;
+    int number;  // from 1; 0 none
+};
+
+std::array<FrameFault, 6> FrameFaults(const BusStream& s)
+{
+    return {{{"nak", s.nakAt}, {"error", s.errorAt}, {"overload", s.overloadAt}, {"bad_checksum", s.badChecksumAt},
+             {"bad_parity", s.badParityAt}, {"bad_sync", s.badSyncAt}}};
+}
+
+// The frame a fault names must be one the burst sends.
+std::string CheckFrameNumbers(const BusStream& s)
+{
+    const size_t frames = s.kind == BusStreamKind::Can ? s.canFrames.size() : s.linFrames.size();
+    for (const FrameFault& fault : FrameFaults(s))
+        if (fault.number > 0 && static_cast<size_t>(fault.number) > frames)
+            return std::string(fault.key) + "=" + std::to_string(fault.number) + " names a frame past the " +
+                   std::to_string(frames) + " sent";
+    return {};
+}
+
+std::string ParsePayload(BusStream& s)
+{
+    switch (s.kind) {
+    case BusStreamKind::I2c:
+        return ParseTransfers(s.payload, s.transfers);
+    case BusStreamKind::Can:
+        return ParseCanFrames(s.payload, s.canFrames);
+    case BusStreamKind::Lin:
+        return ParseLinFrames(s.payload, s.linFrames);
+    default:
+        return ParseWords(s.payload, 0xFFFFFFFFu, s.words);
+    }
 }
 
 std::string CheckStream(const BusStream& s)
@@ -191,6 +236,8 @@ std::string CheckStream(const BusStream& s)
         for (const uint32_t word : s.words)
             if (word >> s.dataBits != 0)
                 return "a byte is wider than bits=" + std::to_string(s.dataBits);
+    if (s.kind == BusStreamKind::Can || s.kind == BusStreamKind::Lin)
+        return CheckFrameNumbers(s);
     return {};
 }
 
@@ -203,7 +250,7 @@ std::string ParseInput(const std::string& word, SimInput& input)
     return {};
 }
 
-constexpr const char* kKindNames[] = {"off", "uart", "i2c", "spi"};
+constexpr const char* kKindNames[] = {"off", "uart", "i2c", "spi", "can", "lin"};
 
 std::string Text(double value)
 {
@@ -228,16 +275,29 @@ std::vector<std::string> Options(const BusStream& s)
         options.push_back(std::string("idle=") + (s.clockIdleHigh ? "high" : "low"));
         options.push_back(std::string("sample=") + (s.sampleRising ? "rising" : "falling"));
     }
-    if (s.kind != BusStreamKind::I2c)
+    if (s.kind == BusStreamKind::Uart || s.kind == BusStreamKind::Spi)
         options.push_back(std::string("order=") + (s.msbFirst ? "msb" : "lsb"));
-    options.push_back("low=" + Text(s.lowVolts));
-    options.push_back("high=" + Text(s.highVolts));
+    if (s.kind == BusStreamKind::Can) {
+        options.push_back(std::string("line=") + (s.canHigh ? "h" : "l"));
+    } else {
+        options.push_back("low=" + Text(s.lowVolts));
+        options.push_back("high=" + Text(s.highVolts));
+    }
+    if (s.kind == BusStreamKind::Lin) {
+        options.push_back("version=" + std::to_string(s.linVersion));
+        options.push_back(std::string("polarity=") + (s.linInverted ? "inverted" : "normal"));
+        if (s.wakeup)
+            options.push_back("wakeup");
+    }
     if (s.periodNs > 0)
         options.push_back("period=" + Text(s.periodNs / 1e9));
     if (s.parityErrorAt > 0)
         options.push_back("parity_error=" + std::to_string(s.parityErrorAt));
     if (s.framingErrorAt > 0)
         options.push_back("framing_error=" + std::to_string(s.framingErrorAt));
+    for (const FrameFault& fault : FrameFaults(s))
+        if (fault.number > 0)
+            options.push_back(std::string(fault.key) + "=" + std::to_string(fault.number));
     return options;
 }
 
@@ -254,8 +314,9 @@ std::string ParseBusStream(Words words, BusStream& stream)
         stream = s;
         return {};
     }
-    constexpr Choice<BusStreamKind> kKinds[] = {
-        {"uart", BusStreamKind::Uart}, {"i2c", BusStreamKind::I2c}, {"spi", BusStreamKind::Spi}};
+    constexpr Choice<BusStreamKind> kKinds[] = {{"uart", BusStreamKind::Uart}, {"i2c", BusStreamKind::I2c},
+                                                {"spi", BusStreamKind::Spi},   {"can", BusStreamKind::Can},
+                                                {"lin", BusStreamKind::Lin}};
     if (std::string error = Choose("the bus", words[0], kKinds, s.kind); !error.empty())
         return error + "|off; " + kUsage;
     s.msbFirst = s.kind == BusStreamKind::Spi;
@@ -265,22 +326,27 @@ std::string ParseBusStream(Words words, BusStream& stream)
     for (size_t line = 0; line < lines; ++line)
         if (std::string error = ParseInput(words[1 + line], s.inputs[line]); !error.empty())
             return error;
-    const std::optional<double> rate = Number(words[1 + lines]);
+    const std::optional<double> rate = BusNumber(words[1 + lines]);
     if (!rate || *rate < kLeastRateHz || *rate > kMostRateHz)
         return "the rate must be a number of Hz from 1 to 50000000";
     s.rateHz = *rate;
     // The payload may come as one word or, split at its spaces, as several.
     size_t next = 2 + lines;
-    for (; next < words.size() && words[next].find('=') == std::string::npos; ++next)
+    for (; next < words.size() && words[next].find('=') == std::string::npos && !IsFlagWord(words[next]); ++next)
         s.payload += (s.payload.empty() ? "" : " ") + words[next];
     for (const std::string& word : words.subspan(next)) {
         const size_t equals = word.find('=');
-        if (std::string error = SetKey(s, std::string_view(word).substr(0, equals), std::string_view(word).substr(equals + 1));
-            !error.empty())
+        std::string error = equals == std::string::npos
+                                ? SetFlag(s, word)
+                                : SetKey(s, std::string_view(word).substr(0, equals), std::string_view(word).substr(equals + 1));
+        if (!error.empty())
             return error;
     }
-    std::string error = s.kind == BusStreamKind::I2c ? ParseTransfers(s.payload, s.transfers)
-                                                     : ParseWords(s.payload, 0xFFFFFFFFu, s.words);
+    if (s.kind == BusStreamKind::Can) {
+        s.lowVolts = s.canHigh ? kCanRecessiveVolts : kCanLowDominantVolts;
+        s.highVolts = s.canHigh ? kCanHighDominantVolts : kCanRecessiveVolts;
+    }
+    std::string error = ParsePayload(s);
     if (error.empty())
         error = CheckStream(s);
     if (error.empty() && s.periodNs > 0 && s.periodNs < BusBurstNs(s))

@@ -7,7 +7,8 @@ void RegisterBusControl(ControlSocket& control, SimSignals& signals)
 {
     control.Register("bus",
                      "the bus stream on the inputs: show, off, uart <in> <baud> \"<hex bytes>\", "
-                     "i2c <scl> <sda> <Hz> \"<transfers>\" or spi <clk> <mosi> <Hz> \"<hex words>\" [key=value...]",
+                     "i2c <scl> <sda> <Hz> \"<transfers>\", spi <clk> <mosi> <Hz> \"<hex words>\", "
+                     "can <in> <bit/s> \"<frames>\" or lin <in> <bit/s> \"<frames>\" [key=value...]",
                      [&signals](std::span<const std::string> words) {
                          if (words.empty())
                              return ControlReply{{BusStreamLine(signals.Bus())}, {}};

@@ -10,6 +10,7 @@ namespace {
 constexpr uint16_t kTypeRs232 = 12;
 constexpr uint16_t kTypeI2c = 13;
 constexpr uint16_t kTypeSpi = 14;
+constexpr uint16_t kTypeCan = 15;
 constexpr uint16_t kTypeLin = 16;
 constexpr double kIdleBits = 10;
 constexpr double kMidLevel = 0.5;
@@ -93,9 +94,15 @@ BusTriggerSetup MakeBusTriggerSetup(const FpgaRegisterFile& r, const std::array<
         setup.idleNs = static_cast<double>(RegisterPair32(r, fpga_reg::kBusSecondTimingLow)) *
                        static_cast<double>(DecodeTimeBase(r).tsNs);
         break;
+    case kTypeCan:
+    case kTypeLin:
+        setup.inputs = {r[fpga_reg::kAcquisitionSelect] & 1, 0};
+        setup.idleHigh = CanLinIdlesHigh(r);
+        setup.idleNs = kIdleBits * BusBitNs(r);
+        break;
     default:
         setup.inputs = {r[fpga_reg::kTriggerSource] & 1, 0};
-        setup.idleHigh = setup.type != kTypeRs232 || UartIdlesHigh(r);
+        setup.idleHigh = UartIdlesHigh(r);
         setup.idleNs = kIdleBits * BusBitNs(r);
         break;
     }

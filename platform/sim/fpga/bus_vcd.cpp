@@ -4,7 +4,7 @@
 
 namespace {
 
-constexpr const char* kWireNames[] = {"CH1", "CH2"};
+constexpr const char* kWireNames[] = {"CH1", "CH2", "EXT"};
 constexpr char kFirstCode = '!';
 
 // "<value><code>\n", a wire's value at a time step.

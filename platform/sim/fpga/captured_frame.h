@@ -37,6 +37,7 @@ struct CapturedFrame {
     TimeBase timeBase;
     std::array<ChannelTransfer, 2> channels;
     std::array<Waveform, 2> inputs;
+    Waveform ext;  // not sampled; kept for the bus window's lines
     std::array<NoiseSource, 2> noise;  // of the seed, the frame number and the channel
 
     int64_t InstantOf(int64_t address) const { return referenceNs + address * timeBase.tsNs; }

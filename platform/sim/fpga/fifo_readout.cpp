@@ -16,6 +16,12 @@ constexpr int64_t kMostTenths = 9;
 constexpr uint16_t kFirstBusType = 12;
 constexpr uint16_t kLastBusType = 16;
 
+// CH1, CH2, EXT.
+const Waveform& InputOf(const CapturedFrame& frame, size_t input)
+{
+    return input < frame.inputs.size() ? frame.inputs[input] : frame.ext;
+}
+
 bool BusTriggerType(const FpgaRegisterFile& registers)
 {
     const uint16_t type = registers[fpga_reg::kTriggerType];
@@ -60,9 +66,9 @@ const std::vector<uint8_t>& FifoReadout::Records(const CapturedFrame& frame)
     BusWindow window;
     window.count = std::max<int64_t>(0, frame.timeBase.EndAddress() - start_);
     window.tsNs = frame.timeBase.tsNs;
-    for (size_t channel = 0; channel < window.lines.size(); ++channel)
-        if (frame.inputs[channel].CarriesBus())
-            window.lines[channel] = SliceLine(frame.inputs[channel], frame.InstantOf(start_), window.tsNs, window.count);
+    for (size_t input = 0; input < window.lines.size(); ++input)
+        if (InputOf(frame, input).CarriesBus())
+            window.lines[input] = SliceLine(InputOf(frame, input), frame.InstantOf(start_), window.tsNs, window.count);
     std::vector<SlicedLine> lines;
     for (const int input : DecodedBusInputs(*decodeRegisters_)) {
         const std::optional<SlicedLine>& carried = window.lines[static_cast<size_t>(input)];

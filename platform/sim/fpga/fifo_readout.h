@@ -17,9 +17,9 @@
 #include "platform/sim/fpga/captured_frame.h"
 #include "platform/sim/fpga/sliced_line.h"
 
-// The lines the decoder saw in a deep read-out: CH1 and CH2 where they carry a bus stream.
+// The lines the decoder saw in a deep read-out: CH1, CH2 and EXT where they carry a bus stream.
 struct BusWindow {
-    std::array<std::optional<SlicedLine>, 2> lines;
+    std::array<std::optional<SlicedLine>, 3> lines;
     int64_t count = 0;  // record samples
     int64_t tsNs = 1;
 };

@@ -191,6 +191,7 @@ void FrameStateMachine::StartCapture(const FpgaRegisterFile& registers, int64_t 
         frame.inputs[channel] = armedInputs_.channels[channel];
         frame.noise[channel] = NoiseSource(seed_, frame.number, channel);
     }
+    frame.ext = armedInputs_.ext;
     doneNs_ = CompletionNs(frame.timeBase, triggerNs);
     lastTriggerNs_ = triggerNs;
     phase_ = Phase::Capturing;

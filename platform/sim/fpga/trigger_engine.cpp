@@ -256,7 +256,7 @@ std::optional<int64_t> FindTrigger(const TriggerSetup& setup, int64_t fromNs)
 bool IsTriggerRegister(uint16_t reg)
 {
     using namespace fpga_reg;
-    constexpr uint16_t kRegisters[] = {kFrontEndStrobe, kDacStrobe, kTriggerSource, kCondition, kTriggerType, kLevelA,
+    constexpr uint16_t kRegisters[] = {kAcquisitionSelect, kFrontEndStrobe, kDacStrobe, kTriggerSource, kCondition, kTriggerType, kLevelA,
                                        kSlope, kCoupling, kTimeALow, kTimeAHigh, kInvert, kGroundMask, kGroundLevels,
                                        kSensitivity, kTimeBLow, kTimeBHigh, kBusFirstTimingLow,
                                        kBusFirstTimingLow + 2, kBusSecondTimingLow, kBusSecondTimingLow + 2,

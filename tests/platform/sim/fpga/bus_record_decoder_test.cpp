@@ -13,76 +13,19 @@
 #include "platform/fpga_registers.h"
 #include "platform/sim/fpga/bus_record_decoder.h"
 #include "platform/sim/fpga/sim_signals.h"
+#include "bus_records_reader.h"
 
 namespace {
 
 namespace code = decode_record::code;
+using namespace bus_records_reader;
 
-constexpr int64_t kTsNs = 10;
-
-struct Record {
-    uint8_t code;
-    int32_t start;
-    uint32_t value;
-    int32_t end;
-    friend bool operator==(const Record&, const Record&) = default;
-};
-
-std::vector<Record> Parse(const std::vector<uint8_t>& bytes)
-{
-    const auto word = [&bytes](size_t at) {
-        return static_cast<uint32_t>(bytes[at]) << 24 | bytes[at + 1] << 16 | bytes[at + 2] << 8 | bytes[at + 3];
-    };
-    std::vector<Record> records;
-    for (size_t at = 0; at + decode_record::kSize <= bytes.size(); at += decode_record::kSize) {
-        EXPECT_EQ(word(at) >> 8, decode_record::kSync);
-        records.push_back({bytes[at + 3], static_cast<int32_t>(word(at + 4)), word(at + 8),
-                           static_cast<int32_t>(word(at + 12))});
-    }
-    EXPECT_EQ(bytes.size() % decode_record::kSize, 0u);
-    return records;
-}
-
-BusStream Stream(std::vector<std::string> words)
-{
-    BusStream stream;
-    const std::string error = ParseBusStream(words, stream);
-    EXPECT_EQ(error, "");
-    return stream;
-}
-
-// The window: the stream's inputs sliced from firstNs over count samples.
-std::vector<uint8_t> Decode(const BusStream& stream, const FpgaRegisterFile& registers, SimTime firstNs, int64_t count)
-{
-    SimSignals signals(DefaultSimSignals());
-    signals.SetBus(stream);
-    const SimSignalSet all = signals.All();
-    std::vector<SlicedLine> lines;
-    for (const int input : DecodedBusInputs(registers))
-        lines.push_back(SliceLine(Waveform(all[static_cast<size_t>(input)]), firstNs, kTsNs, count));
-    return DecodeBusRecords(registers, lines, count, kTsNs);
-}
-
-std::vector<uint32_t> Values(const std::vector<Record>& records, uint8_t only = 0xFF)
-{
-    std::vector<uint32_t> values;
-    for (const Record& record : records)
-        if (only == 0xFF || record.code == only)
-            values.push_back(record.value);
-    return values;
-}
-
-// 296|298 as the programmer writes a bit time of 1e8 / baud: whole << 10 | thousandths.
 FpgaRegisterFile Uart(double baud, int dataBits, int parity, bool msbFirst, int stopBits = 1)
 {
     FpgaRegisterFile r{};
-    const double bitTime = 1e8 / baud;
-    const auto whole = static_cast<uint32_t>(bitTime);
-    const auto fixed = whole << 10 | static_cast<uint32_t>(std::lround((bitTime - whole) * 1000));
     r[fpga_reg::kBusKind] = bus_kind::kRs232;
     r[fpga_reg::kTriggerSource] = 0;
-    r[fpga_reg::kBusFirstTimingLow] = static_cast<uint16_t>(fixed);
-    r[fpga_reg::kBusFirstTimingLow + 2] = static_cast<uint16_t>(fixed >> 16);
+    SetBitTime(r, baud);
     r[fpga_reg::kBusMode] = static_cast<uint16_t>(1 | (msbFirst ? 0 : 2) | (stopBits == 2 ? 4 : 0) | parity << 8);
     r[fpga_reg::kRs232Data] = static_cast<uint16_t>(dataBits);
     return r;
@@ -194,10 +137,7 @@ TEST(BusRecordDecoderTest, I2cAddressesDataAndAcknowledges)
         const BusStream stream = Stream({"i2c", "ch1", "ch2", "100000", c.transfers});
         const std::vector<Record> records =
             Parse(Decode(stream, I2c(), -5e3, static_cast<int64_t>((BusBurstNs(stream) + 10e3) / kTsNs)));
-        std::vector<std::pair<uint8_t, uint32_t>> rows;
-        for (const Record& record : records)
-            rows.emplace_back(record.code, record.value);
-        EXPECT_EQ(rows, c.rows);
+        EXPECT_EQ(Rows(records), c.rows);
     }
 }
 

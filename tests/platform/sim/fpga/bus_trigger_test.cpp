@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "bus_records_reader.h"
 #include "platform/fpga_bus_kinds.h"
 #include "platform/fpga_registers.h"
 #include "platform/sim/fpga/bus_trigger.h"
@@ -23,14 +24,7 @@ std::array<Waveform, 2> Lines(const std::vector<std::string>& words, BusStream& 
     return {Waveform(all[0]), Waveform(all[1])};
 }
 
-void SetBitTime(FpgaRegisterFile& r, double baud)
-{
-    const double bitTime = 1e8 / baud;
-    const auto whole = static_cast<uint32_t>(bitTime);
-    const uint32_t fixed = whole << 10 | static_cast<uint32_t>((bitTime - whole) * 1000 + 0.5);
-    r[fpga_reg::kBusFirstTimingLow] = static_cast<uint16_t>(fixed);
-    r[fpga_reg::kBusFirstTimingLow + 2] = static_cast<uint16_t>(fixed >> 16);
-}
+using bus_records_reader::SetBitTime;
 
 TEST(BusTriggerTest, FiresAtTheFrameStartAfterAQuietLine)
 {
@@ -68,6 +62,40 @@ TEST(BusTriggerTest, I2cFiresAtEachStart)
     // The first transfer takes a bit for its START, two bytes of 9 bits and a bit for its STOP.
     EXPECT_NEAR(static_cast<double>(*second - *first), 10e3 * (1 + 18 + 1), 1);
     EXPECT_NE(BusTriggerDescription(setup).find("conditions not evaluated"), std::string::npos);
+}
+
+// On the input register 2 names, idling at the level 308 bit 10 gives: the second frame of
+// the burst starts after the first one's end of frame and intermission (CAN) or after its
+// checksum and 12 quiet bits (LIN).
+TEST(BusTriggerTest, CanAndLinFireAtEachFrameStartOnTheirSource)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::string> words;
+        uint16_t type;
+        uint16_t mode;
+        double firstFrameBits;
+    };
+    constexpr uint16_t kLevelBit = 1u << 10;
+    const Case cases[] = {
+        {"CAN_L", {"can", "ch2", "500000", "123#AABB; 7FF#R2"}, 15, 0, 52 + 13},
+        {"CAN_H", {"can", "ch2", "500000", "123#AABB; 7FF#R2", "line=h"}, 15, kLevelBit, 52 + 13},
+        {"LIN", {"lin", "ch2", "19200", "3C: 01 02; 10: AA"}, 16, 0, 14 + 50 + 12},
+        {"LIN inverted", {"lin", "ch2", "19200", "3C: 01 02; 10: AA", "polarity=inverted"}, 16, kLevelBit, 14 + 50 + 12},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BusStream stream;
+        const std::array<Waveform, 2> lines = Lines(c.words, stream);
+        FpgaRegisterFile r{};
+        r[fpga_reg::kTriggerType] = c.type;
+        r[fpga_reg::kAcquisitionSelect] = 1;
+        r[fpga_reg::kBusMode] = c.mode;
+        SetBitTime(r, stream.rateHz);
+        const std::optional<SimTime> second = NextBusFrameStart(MakeBusTriggerSetup(r, lines), 1);
+        ASSERT_TRUE(second);
+        EXPECT_NEAR(static_cast<double>(*second), c.firstFrameBits * stream.BitNs(), 2);
+    }
 }
 
 }  // namespace
