@@ -1,6 +1,7 @@
 #include "platform/sim/fpga/bus_stream.h"
 
 #include <array>
+#include <cmath>
 #include <optional>
 #include <sstream>
 #include <string_view>
@@ -97,7 +98,8 @@ std::string Choose(std::string_view key, std::string_view value, const Choice<T>
 std::string Whole(std::string_view key, std::string_view value, int low, int high, int& out)
 {
     const std::optional<double> number = BusNumber(value);
-    if (!number || *number != static_cast<int>(*number) || *number < low || *number > high)
+    // The range first: converting a number beyond int is undefined.
+    if (!number || *number < low || *number > high || *number != std::floor(*number))
         return std::string(key) + " must be a whole number " + std::to_string(low) + ".." + std::to_string(high);
     out = static_cast<int>(*number);
     return {};

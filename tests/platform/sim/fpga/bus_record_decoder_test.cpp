@@ -176,6 +176,8 @@ TEST(BusStreamTest, RefusesBadWordsAndKeepsTheStream)
         {"i2c", "ch1", "ch2", "100000", "W800"},
         {"spi", "ch1", "ch2", "100000", "1FF", "width=8"},
         {"spi", "ch1", "ch2", "100000", "A5", "period=0.000001"},
+        {"spi", "ch1", "ch2", "100000", "A5", "width=9999999942"},
+        {"spi", "ch1", "ch2", "100000", "A5", "width=nan"},
         {"can", "ch1", "9600", "41"},
         {"uart", "ch1", "9600", "41", "low=3", "high=1"},
     };
