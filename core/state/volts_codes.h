@@ -3,6 +3,7 @@
 // helpers keep the caller's floating type and order of operations, so float and double
 // results stay what they were.
 
+#include <algorithm>
 #include <cmath>
 #include <concepts>
 
@@ -25,12 +26,19 @@ constexpr T VoltsOfCodes(T codes, T voltsPerDiv)
     return codes * voltsPerDiv / kCodesPerDiv;
 }
 
+// Far beyond any screen, well inside int: the bound of a quotient that is no real level.
+inline constexpr int kMostWholeCodes = 1 << 20;
+
 // Whole codes of a voltage at a volts/div scale, toward zero; a quotient within float noise of
-// a whole code is that code, so volts taken from codes give the same codes back.
+// a whole code is that code, so volts taken from codes give the same codes back. A quotient
+// that is no number gives 0, one beyond the bound the bound.
 template <std::floating_point T>
 int WholeCodesOfVolts(T volts, T voltsPerDiv)
 {
-    const T codes = volts / VoltsPerCode(voltsPerDiv);
+    T codes = volts / VoltsPerCode(voltsPerDiv);
+    if (std::isnan(codes))
+        return 0;
+    codes = std::clamp(codes, T(-kMostWholeCodes), T(kMostWholeCodes));
     const T nearest = std::round(codes);
     return static_cast<int>(std::abs(codes - nearest) < T(1e-3) ? nearest : codes);
 }

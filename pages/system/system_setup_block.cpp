@@ -1,4 +1,5 @@
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <span>
 #include <string_view>
@@ -6,6 +7,7 @@
 #include "acquisition/capture/dso_settings.h"
 #include "acquisition/horizontal/horizontal_record.h"
 #include "acquisition/horizontal/xsystem.h"
+#include "acquisition/trigger/trigger_level_record.h"
 #include "acquisition/trigger/trigger_ctrl.h"
 #include "acquisition/vertical/vertical_record.h"
 #include "acquisition/vertical/ysystem.h"
@@ -75,10 +77,39 @@ bool AllInRange(std::span<const uint8_t> image, size_t base, const std::array<In
     return true;
 }
 
-// Every stored value that addresses a table lies inside it: a block from a client or a file
-// is refused whole otherwise.
+// Beyond these a stored value is no setting the instrument made; converting it overflows.
+constexpr double kMostHorizOffsetSeconds = 1e4;
+constexpr int32_t kMostLevelCode = 1 << 16;
+constexpr std::array kHorizOffsets{hf::kHorizOffset, hf::kAltHorizOffset};
+
+bool IsFiniteWithin(double value, double most) { return std::isfinite(value) && std::abs(value) <= most; }
+
+bool LevelsLoadable(std::span<const uint8_t> image)
+{
+    namespace tl = trigger_level_record;
+    for (size_t source = 0; source < kTrigLevelRecordCount; ++source) {
+        const size_t base = TrigLevelRecordOffset(source);
+        for (const tl::LevelFields& level : tl::kLevels) {
+            for (const LeField<int32_t>& code : {level.code, level.adjusted, level.excess})
+                if (std::abs(static_cast<int64_t>(LoadLe<int32_t>(image, base + code.offset))) > kMostLevelCode)
+                    return false;
+            if (!std::isfinite(LoadLe<float>(image, base + level.volts.offset)))
+                return false;
+        }
+    }
+    for (size_t index = 0; index < sf::kTrigLevelVolts.count; ++index)
+        if (!std::isfinite(LoadLe<double>(image, sf::kTrigLevelVolts.At(index).offset)))
+            return false;
+    return true;
+}
+
+// Every stored value that addresses a table lies inside it, and the offsets and levels are
+// numbers the instrument could have set: a block from a client or a file is refused whole
+// otherwise.
 bool IsLoadable(std::span<const uint8_t> image)
 {
+    if (!LevelsLoadable(image))
+        return false;
     if (!AllInRange(image, 0, kStateRanges))
         return false;
     const auto selected = LoadLe<int16_t>(image, sf::kActiveCh.offset);
@@ -87,6 +118,12 @@ bool IsLoadable(std::span<const uint8_t> image)
     for (size_t source = 0; source < kSourceCount; ++source) {
         if (!AllInRange(image, VerticalRecordOffset(source), kVerticalRanges) ||
             !AllInRange(image, HorizontalRecordOffset(source), kHorizontalRanges))
+            return false;
+        for (const LeField<double>& offset : kHorizOffsets)
+            if (!IsFiniteWithin(LoadLe<double>(image, HorizontalRecordOffset(source) + offset.offset),
+                                kMostHorizOffsetSeconds))
+                return false;
+        if (!std::isfinite(LoadLe<float>(image, VerticalRecordOffset(source) + vr::kOffsetVolts.offset)))
             return false;
     }
     return true;

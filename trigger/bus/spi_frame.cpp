@@ -1,6 +1,7 @@
 #include "trigger/bus/spi_frame.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace {
 
@@ -13,9 +14,16 @@ constexpr char kHexDigits[] = "0123456789ABCDEF";
 
 }  // namespace
 
-int SpiFrame::Bits() const { return std::clamp(width * words, 0, kPatternBits); }
+// In 64 bits: a loaded set-up may hold any word count.
+int SpiFrame::Bits() const
+{
+    return static_cast<int>(std::clamp<int64_t>(int64_t{width} * words, 0, kPatternBits));
+}
 
-int SpiFrame::Digits() const { return std::clamp(DigitsPerWord() * words, 0, static_cast<int>(kSpiDigits)); }
+int SpiFrame::Digits() const
+{
+    return static_cast<int>(std::clamp<int64_t>(int64_t{DigitsPerWord()} * words, 0, static_cast<int64_t>(kSpiDigits)));
+}
 
 int SpiFrame::BitsOfDigit(int digit) const
 {

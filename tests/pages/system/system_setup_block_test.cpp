@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <limits>
 #include <array>
 #include <optional>
 #include <span>
@@ -12,6 +14,7 @@
 #include <vector>
 
 #include "acquisition/horizontal/horizontal_record.h"
+#include "acquisition/trigger/trigger_level_record.h"
 #include "acquisition/vertical/vertical_record.h"
 #include "core/panel/front_panel.h"
 #include "core/state/sys_run_info_layout.h"
@@ -160,6 +163,44 @@ TEST_F(SystemSetupBlockTest, ABlockThatIsShortOrHoldsAnIndexOutsideItsTableIsRef
         EXPECT_EQ(Record(), before) << c.name;
         EXPECT_TRUE(TakePostedKeys().empty()) << c.name;
     }
+}
+
+TEST_F(SystemSetupBlockTest, ABlockWithAnOffsetOrLevelNoSettingCouldMakeIsRefusedWhole)
+{
+    namespace tl = trigger_level_record;
+    struct Case {
+        std::string name;
+        std::function<void(Block&)> change;
+    };
+    const auto put = [](size_t recordOffset, auto value) {
+        return [=](Block& block) { StoreLe(std::span<uint8_t>(block), InBlock(recordOffset), value); };
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const size_t ch2Levels = TrigLevelRecordOffset(1);
+    const std::vector<Case> cases{
+        {"horizontal offset not a number", put(HorizontalRecordOffset(0) + hf::kHorizOffset.offset, nan)},
+        {"horizontal offset beyond any time base", put(HorizontalRecordOffset(1) + hf::kHorizOffset.offset, -8.7e108)},
+        {"second horizontal offset infinite",
+         put(HorizontalRecordOffset(0) + hf::kAltHorizOffset.offset, std::numeric_limits<double>::infinity())},
+        {"channel offset volts infinite",
+         put(VerticalRecordOffset(0) + vr::kOffsetVolts.offset, std::numeric_limits<float>::infinity())},
+        {"level code at the end of int", put(ch2Levels + tl::kLevels[1].code.offset, int32_t{-2147483647 - 1})},
+        {"level excess past any knob", put(ch2Levels + tl::kLevels[0].excess.offset, int32_t{-2147483393})},
+        {"level volts not a number", put(ch2Levels + tl::kLevels[1].volts.offset, std::numeric_limits<float>::quiet_NaN())},
+        {"state level volts not a number", put(sf::kTrigLevelVolts.At(4).offset, nan)},
+    };
+    for (const Case& c : cases) {
+        Block block = SaveThenTurnCh1();
+        c.change(block);
+        const Block before = Record();
+        EXPECT_EQ(Load(block), -1) << c.name;
+        EXPECT_EQ(Record(), before) << c.name;
+    }
+    // Offsets and levels within reach still load.
+    Block block = Save();
+    put(HorizontalRecordOffset(0) + hf::kHorizOffset.offset, -5e3)(block);
+    put(ch2Levels + tl::kLevels[1].code.offset, int32_t{-300})(block);
+    EXPECT_EQ(Load(block), 0);
 }
 
 TEST_F(SystemSetupBlockTest, TheLastAllowedIndexesLoad)

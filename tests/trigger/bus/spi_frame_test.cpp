@@ -25,6 +25,13 @@ TEST(SpiFrameTest, ShortWordsGiveTheirFirstDigitTheLeftOverBits)
     EXPECT_EQ(SpiDataText(digits, frame), "26 3F");
 }
 
+TEST(SpiFrameTest, AnyWordCountOfALoadedSetupStaysWithinThePattern)
+{
+    const SpiFrame frame{32, 81904};
+    EXPECT_EQ(frame.Bits(), 128);
+    EXPECT_EQ(frame.Digits(), static_cast<int>(kSpiDigits));
+}
+
 TEST(SpiFrameTest, DontCareBitsShowAsDollarAndSurviveAnotherDigitsEdit)
 {
     const SpiFrame frame{4, 2};
