@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "support/instrument_rig.h"
+#include "support/screen_pass_benchmark.h"
 
 namespace {
 
@@ -25,12 +26,7 @@ InstrumentRig& Rig()
 void DrawScreenWithRedrawRequest(benchmark::State& run)
 {
     InstrumentRig& rig = Rig();
-    for (auto _ : run) {
-        rig.state.ClearSettledFlag();
-        rig.state.RequestRedraw();
-        rig.drawer.DrawScreen();
-        benchmark::ClobberMemory();
-    }
+    RunScreenPasses(rig, run);
 }
 BENCHMARK(DrawScreenWithRedrawRequest);
 

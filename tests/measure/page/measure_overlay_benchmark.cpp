@@ -10,6 +10,7 @@
 #include "core/state/sys_mutex.h"
 #include "framework/menu/menu_keys.h"
 #include "support/instrument_rig.h"
+#include "support/screen_pass_benchmark.h"
 
 namespace {
 
@@ -54,12 +55,7 @@ void DrawScreenWithRedrawRequest(benchmark::State& run)
 {
     InstrumentRig& rig = Rig();
     SysMutexLock lock(_SysMutex());
-    for (auto _ : run) {
-        rig.state.ClearSettledFlag();
-        rig.state.RequestRedraw();
-        rig.drawer.DrawScreen();
-        benchmark::ClobberMemory();
-    }
+    RunScreenPasses(rig, run);
 }
 BENCHMARK(DrawScreenWithRedrawRequest);
 

@@ -11,6 +11,7 @@
 
 #include "core/state/sys_mutex.h"
 #include "support/instrument_rig.h"
+#include "support/screen_pass_benchmark.h"
 #include "trigger/decode/bus_line_scale.h"
 #include "trigger/page/trigger_items.h"
 
@@ -71,12 +72,7 @@ void DrawScreenWithoutTheOverlay(benchmark::State& run)
     InstrumentRig& rig = Rig();
     SysMutexLock lock(_SysMutex());
     rig.trigPage.Menu().SetItemValue(item::kBusState, 0);
-    for (auto _ : run) {
-        rig.state.ClearSettledFlag();
-        rig.state.RequestRedraw();
-        rig.drawer.DrawScreen();
-        benchmark::ClobberMemory();
-    }
+    RunScreenPasses(rig, run);
 }
 BENCHMARK(DrawScreenWithoutTheOverlay);
 
