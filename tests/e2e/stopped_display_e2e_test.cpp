@@ -25,7 +25,9 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr int kAutoSetIndex = 20;  // 500 us/div, where AUTOSET puts the 1 kHz signals
-constexpr int kAutoSetMs = 15000;
+// AUTOSET steps through many acquisitions; on a loaded two-core machine the whole search has
+// been seen to outlast 15 s.
+constexpr int kAutoSetMs = 40000;
 // A screen that should show something gets this long to show it.
 constexpr int kScreenMs = 6000;
 constexpr int kReplyMs = 2000;
