@@ -56,11 +56,6 @@ inline constexpr uint16_t kSelectDac = 2;
 inline constexpr uint16_t kAcquisitionSelect = 2;  // which acquisition of MultiScope the next settings go to
 inline constexpr uint16_t kSplitScreen = 4;
 inline constexpr uint16_t kAcquisitionMode = 40;
-// Values of kAcquisitionMode.
-inline constexpr uint16_t kModeNormal = 0;
-inline constexpr uint16_t kModePeakDetect = 1;  // each decimated interval gives its lowest and highest sample
-inline constexpr uint16_t kModeHighResolution = 2;
-inline constexpr uint16_t kModeAverage = 4;
 inline constexpr uint16_t kPrescale = 42;
 inline constexpr uint16_t kDecimationLow = 44;
 inline constexpr uint16_t kDecimationHigh = 46;

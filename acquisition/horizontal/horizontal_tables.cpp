@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "core/state/time_base_table.h"
-#include "platform/fpga_registers.h"
 
 namespace horizontal {
 
@@ -71,13 +70,13 @@ uint16_t AcqModeCode(int mode)
 {
     switch (mode) {
     case 1:
-        return fpga_reg::kModePeakDetect;
+        return 1;
     case 2:
-        return fpga_reg::kModeHighResolution;
+        return 2;
     case 3:
-        return fpga_reg::kModeAverage;
+        return 4;
     default:
-        return fpga_reg::kModeNormal;
+        return 0;
     }
 }
 

@@ -41,7 +41,7 @@ struct CapturedFrame {
     std::array<NoiseSource, 2> noise;  // of the seed, the frame number and the channel
 
     int64_t InstantOf(int64_t address) const { return referenceNs + address * timeBase.tsNs; }
-    // The code of a record sample, noise included: what the FIFO delivers.
+    // The ADC code of a sample, noise included: what the FIFO delivers.
     uint8_t Code(int channel, int64_t address) const;
     // The same at any instant, not clipped; the noise draw belongs to that instant.
     double CodeAt(int channel, int64_t instantNs) const;
@@ -51,9 +51,4 @@ struct CapturedFrame {
     CodeSpan NoiselessSpan(int channel, SimTime from, SimTime to) const;
     // The smallest and largest code of the whole record, the noise counted as ±⌈3σ⌉.
     CodeSpan RecordExtremes(int channel) const;
-
-private:
-    // Ground, an ADC jump or a flat input: a code that owes nothing to the signal's shape.
-    std::optional<double> FixedCodeAt(int channel, int64_t instantNs) const;
-    double WithNoise(int channel, int64_t instantNs, double code) const;
 };

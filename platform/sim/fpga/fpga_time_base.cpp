@@ -35,11 +35,6 @@ TimeBase DecodeTimeBase(const FpgaRegisterFile& registers)
     // A decimation count of 0 divides by nothing, like 1.
     const int64_t count = std::max<int64_t>(RegisterPair32(registers, kDecimationLow), 1);
     timeBase.tsNs = timeBase.interpolating ? 1 : PrescaleDivide(registers[kPrescale]) * count;
-    // The program doubles the decimation for peak detect, which keeps two samples an interval.
-    if (!timeBase.interpolating && registers[kAcquisitionMode] == kModePeakDetect && timeBase.tsNs % 2 == 0) {
-        timeBase.tsNs /= 2;
-        timeBase.peakDetect = true;
-    }
     timeBase.depth =
         (registers[kDepthLow] | static_cast<int64_t>(registers[kDepthHigh]) << 16) * kDepthUnit;
     timeBase.pre = kPreTriggerUnit * RegisterPair32(registers, kPreTriggerLow);

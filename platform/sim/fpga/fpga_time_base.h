@@ -13,15 +13,10 @@ struct TimeBase {
     int64_t delayNs = 0;      // from the trigger to R
     int64_t holdoffNs = 0;    // from one trigger to the earliest next
     bool interpolating = false;
-    // Each decimated interval gives two record samples, its lowest then its highest, so Ts is
-    // half the decimator's interval.
-    bool peakDetect = false;
 
     // Addresses run over [FirstAddress, EndAddress); address a is sampled at R + a × Ts.
     int64_t FirstAddress() const { return -pre; }
     int64_t EndAddress() const { return depth - pre; }
-    // The decimator's interval: one record sample, or a pair in peak detect.
-    int64_t IntervalNs() const { return peakDetect ? 2 * tsNs : tsNs; }
 };
 
 TimeBase DecodeTimeBase(const FpgaRegisterFile& registers);

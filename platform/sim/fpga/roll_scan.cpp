@@ -44,7 +44,7 @@ double RollStreams::PointsPerNs(const FpgaRegisterFile& registers)
 {
     const int64_t count = std::max<int64_t>(RegisterPair32(registers, fpga_reg::kRollCountLow), 1);
     const int64_t nsPerPoint =
-        DecodeTimeBase(registers).IntervalNs() * RollDivide(registers[fpga_reg::kRollPrescale]) * count;
+        DecodeTimeBase(registers).tsNs * RollDivide(registers[fpga_reg::kRollPrescale]) * count;
     return 1.0 / static_cast<double>(nsPerPoint);
 }
 

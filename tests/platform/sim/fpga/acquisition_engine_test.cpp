@@ -655,39 +655,3 @@ TEST(AcquisitionEngineTest, OnTheRealClockTheNotifierRaisesFrameNotices)
 }
 
 }  // namespace
-
-TEST(AcquisitionEngineTest, PeakDetectKeepsEachIntervalsLowAndHighAtTheNominalSpacing)
-{
-    AcquisitionRig rig;
-    SineOnCh1WithEdgeTrigger(rig, 152, 0);
-    rig.Restart();
-    rig.Advance(20);
-    const std::vector<uint8_t> plain = rig.ReadChannel(1, -3500, 16, 7000);
-
-    // What the program writes for peak detect: the decimation doubled, mode 1.
-    rig.Write32(44, 160);
-    rig.Write(40, 1);
-    rig.Restart();
-    rig.Advance(20);
-    const std::vector<uint8_t> peaks = rig.ReadChannel(1, -3500, 16, 7000);
-    for (size_t pair = 0; pair + 1 < peaks.size(); pair += 2) {
-        ASSERT_LE(peaks[pair], std::min(plain[pair], plain[pair + 1])) << pair;
-        ASSERT_GE(peaks[pair + 1], std::max(plain[pair], plain[pair + 1])) << pair;
-        ASSERT_LE(peaks[pair + 1] - peaks[pair], std::abs(plain[pair + 1] - plain[pair]) + 2) << pair;
-    }
-
-    // A sine at the decimator's own rate looks flat to plain sampling; peak detect sees it whole.
-    rig.SetSignal(SimInput::Ch1, SignalShape::Sine, 1.25e6, 2.0);
-    rig.Write(84, 0);
-    for (const auto& [mode, least] : {std::pair{0, 0}, std::pair{1, 90}}) {
-        rig.Write(40, static_cast<uint16_t>(mode));
-        rig.Restart();
-        rig.Advance(20);
-        const std::vector<uint8_t> fast = rig.ReadChannel(1, -3500, 16, 7000);
-        const auto [low, high] = std::minmax_element(fast.begin(), fast.end());
-        EXPECT_GE(*high - *low, least) << mode;
-        if (mode == 0) {
-            EXPECT_LE(*high - *low, 2);
-        }
-    }
-}
