@@ -15,4 +15,13 @@ struct KnobList {
     int16_t pauseEnabled = 0;  // 1 while editing an item with the hold flag
     uint8_t entryFlag = 0;     // 1 after Select while editing a number-entry item
     const int32_t* items = nullptr;  // item ids ended by -1; each read as its low 16 bits
+
+    // Leaves the item being edited, and the hold its PAUSE set: a hold kept past the end of
+    // editing would route every later Select to a closed editor.
+    void StopEditing()
+    {
+        editing = 0;
+        hold = 0;
+        pauseEnabled = 0;
+    }
 };

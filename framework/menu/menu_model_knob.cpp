@@ -72,7 +72,7 @@ int32_t MenuModel::ApplyKnobKey(KnobList* list, KeyArg key)
     if (key.code >= menu_key::kSoftKey1 && key.code <= menu_key::kSoftKey6) {
         list->toggle = static_cast<uint16_t>(((GetMenuFlags() & 0xFFu) + 1) & 1u);
         if (list->toggle == 0)
-            list->editing = 0;
+            list->StopEditing();
     } else if (key.code == menu_key::kSelectLeft || key.code == menu_key::kSelectRight) {
         // Left walks the list back and the options forward; right the other way.
         const int32_t direction = key.code == menu_key::kSelectLeft ? -1 : 1;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstdint>
@@ -60,6 +61,12 @@ constexpr int kHeaderRow = 111;
 constexpr int kFirstEntryRow = 134;
 constexpr int kEntryRows = 22;
 constexpr int kTextRows = 18;  // a table row, a bus line segment
+constexpr uint32_t kEditorTextColour = 0xE6E6E6;
+constexpr uint32_t kEditorCursorColour = 0x11A2F5;
+constexpr int kEditorFirstRow = 135;  // the first line of bits and digits
+constexpr size_t kCanWhenItem = 319;
+constexpr int kCanWhenOptions = 11;
+constexpr int kWhenIdAndData = 7;
 
 struct Frame {
     uint32_t id = 0;
@@ -160,14 +167,19 @@ bool Near(uint32_t pixel, uint32_t colour)
     return true;
 }
 
-// Pixels of about `colour` in the rows [from, from + rows).
-size_t PixelsInBand(const RgbImage& screen, int from, int rows, uint32_t colour)
+// Pixels of about `colour` in the rows [from, from + rows) and the columns [left, right).
+size_t PixelsInBox(const RgbImage& screen, int from, int rows, uint32_t colour, uint32_t left, uint32_t right)
 {
     size_t count = 0;
     for (int row = from; row < from + rows; ++row)
-        for (uint32_t col = 0; col < screen.width; ++col)
+        for (uint32_t col = left; col < std::min(right, screen.width); ++col)
             count += Near(screen.Pixel(static_cast<uint32_t>(row), col), colour) ? 1 : 0;
     return count;
+}
+
+size_t PixelsInBand(const RgbImage& screen, int from, int rows, uint32_t colour)
+{
+    return PixelsInBox(screen, from, rows, colour, 0, screen.width);
 }
 
 class CanLinDecodeE2eTest : public SharedScopeAppTest<CanLinDecodeE2eTest> {
@@ -205,6 +217,14 @@ protected:
             Press("KEY:FKNLeft");
         Press("KEY:FKNob", kApplySettle);
         type_ = type;
+    }
+
+    // One list item's value, read from the trigger block of SYSTem:SETup?.
+    static int TriggerItem(size_t item)
+    {
+        const std::string payload = ReadSettingsPayload(*client_, kSettingsWaitMs);
+        const size_t tag = payload.find(kTriggerTag);
+        return tag == std::string::npos ? -1 : static_cast<uint8_t>(payload[tag + kTriggerTag.size() + item * kItemBytes]);
     }
 
     // One list item of the trigger block set through SYSTem:SETup.
@@ -393,6 +413,50 @@ TEST_F(CanLinDecodeE2eTest, AStreamOnExtIsDumpedAsWireExt)
     }
     EXPECT_NE(dump.find("$var wire 1 # EXT $end"), std::string::npos) << dump.substr(0, 300);
     EXPECT_EQ(dump.find(" CH1 $end"), std::string::npos);
+}
+
+// With the knob list editing "ID", the panel's PAUSE opens the identifier editor: a standard
+// identifier's 3 digits and 11 bits, the first digit under the cursor. F3, CommonSet on this
+// page, closes it: no key of the Common page would reach it.
+TEST_F(CanLinDecodeE2eTest, PauseOnTheIdentifierOpensItsEditorAndF3ClosesIt)
+{
+    ChooseType(kCanType);
+    const int when = TriggerItem(kCanWhenItem);
+    ASSERT_GE(when, 0);
+    Press("KEY:F2");  // ParaSet: the knob walks Source, Source_type, When, Format, ID, ...
+    Press("KEY:FKNRight");
+    Press("KEY:FKNRight");
+    Press("KEY:FKNob");
+    for (int step = 0; step < (kWhenIdAndData - when + kCanWhenOptions) % kCanWhenOptions; ++step)
+        Press("KEY:FKNLeft");  // the knob turned left runs the options forward
+    Press("KEY:FKNob", kApplySettle);
+    ASSERT_EQ(TriggerItem(kCanWhenItem), kWhenIdAndData);
+    Press("KEY:FKNRight");
+    Press("KEY:FKNRight");
+    Press("KEY:FKNob");
+    const ChildResult pause = scope_->Simctl({"panel", "press", "PAUSE"});
+    ASSERT_EQ(pause.exitCode, 0) << pause.err;
+
+    // Digits from column 524 every 14; bits from 65 every 13, 8 more after each digit's bits.
+    const auto editorShown = [](const RgbImage& shown) {
+        const bool thirdDigit = PixelsInBox(shown, kEditorFirstRow, kTextRows, kEditorTextColour, 552, 564) > 0;
+        const bool fourthDigit = PixelsInBox(shown, kEditorFirstRow, kTextRows, kEditorTextColour, 566, 640) > 0;
+        const bool lastBit = PixelsInBox(shown, kEditorFirstRow, kTextRows, kEditorTextColour, 211, 221) > 0;
+        const bool twelfthBit = PixelsInBox(shown, kEditorFirstRow, kTextRows, kEditorTextColour, 224, 300) > 0;
+        const bool cursor = PixelsInBox(shown, kEditorFirstRow - 1, kTextRows, kEditorCursorColour, 520, 538) > 0;
+        return thirdDigit && !fourthDigit && lastBit && !twelfthBit && cursor;
+    };
+    const RgbImage open = ScreenShowing(editorShown);
+    ASSERT_EQ(open.error, "");
+    EXPECT_TRUE(editorShown(open));
+
+    Press("KEY:F3");
+    const auto editorGone = [](const RgbImage& shown) {
+        return PixelsInBox(shown, kEditorFirstRow - 1, kTextRows, kEditorCursorColour, 520, 538) == 0;
+    };
+    const RgbImage closed = ScreenShowing(editorGone);
+    ASSERT_EQ(closed.error, "");
+    EXPECT_TRUE(editorGone(closed));
 }
 
 }  // namespace

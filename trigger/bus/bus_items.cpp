@@ -178,13 +178,19 @@ void TaskForTrigger::CloseBusEditors()
         unit->idEditor.Close();
         unit->dataEditor.Close();
     }
+    // A hold hands the knob to an editor; with none open it would only swallow Select.
+    for (KnobList& list : knobLists_)
+        list.hold = 0;
 }
 
 void TaskForTrigger::LeaveBusEditor(int typeValue)
 {
-    CloseBusEditors();
+    // The knob list's PAUSE ends the hold that opened the editor, and in reaching the item
+    // closes it; sent without a hold it would set one, and sent after closing it would reopen it.
     KnobList& list = knobLists_[static_cast<size_t>(typeValue)];
-    Menu().ApplyKnobKey(&list, {menu_key::kPause, 1, 0});
+    if (list.hold != 0)
+        Menu().ApplyKnobKey(&list, {menu_key::kPause, 1, 0});
+    CloseBusEditors();
     SetItemFlag(ParaSetItemOf(typeValue), menu_flag::kKnobActive, list.toggle != 0);
 }
 

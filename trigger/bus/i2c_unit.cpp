@@ -144,7 +144,7 @@ void TaskForTrigger::OnI2cDataHex(KeyArg key)
 void TaskForTrigger::I2cMenuOp(KeyArg key)
 {
     if (key.code == kKeyF3) {
-        knobLists_[trigger_type::kI2c].editing = 0;
+        knobLists_[trigger_type::kI2c].StopEditing();
         i2cUnit_.editor.Close();
     }
     TriggerApply();

@@ -137,7 +137,7 @@ void TaskForTrigger::OnPatternArea(BusPattern pattern, KeyArg key)
 void TaskForTrigger::PatternMenuOp(int typeValue, KeyArg key)
 {
     if (key.code == kKeyF3) {
-        knobLists_[static_cast<size_t>(typeValue)].editing = 0;
+        knobLists_[static_cast<size_t>(typeValue)].StopEditing();
         PatternUnitState& unit = typeValue == trigger_type::kCan ? canUnit_ : linUnit_;
         unit.idEditor.Close();
         unit.dataEditor.Close();

@@ -140,7 +140,7 @@ void TaskForTrigger::OnSpiArea(KeyArg key)
 void TaskForTrigger::SpiMenuOp(KeyArg key)
 {
     if (key.code == kKeyF3) {
-        knobLists_[trigger_type::kSpi].editing = 0;
+        knobLists_[trigger_type::kSpi].StopEditing();
         spiUnit_.editor.Close();
     }
     TriggerApply();

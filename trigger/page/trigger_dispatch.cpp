@@ -77,6 +77,8 @@ void TaskForTrigger::OnItem(int32_t itemId, KeyArg key)
         Menu().SetPage(Menu().GetSavedPage() * kItemsPerMenuPage);
         break;
     case TriggerItemKind::kCommonSet:
+        // No key of the Common page reaches a bus editor: one left open would stay on screen.
+        CloseBusEditors();
         SaveAndShow(item::kMode);
         break;
     case TriggerItemKind::kWhen:
@@ -122,7 +124,7 @@ void TaskForTrigger::WalkKnobList(KnobList& list, int32_t paraSetItem, KeyArg ke
     if (key.code == menu_key::kPageDown) {
         list.position = 0;
         list.cursor = 0;
-        list.editing = 0;
+        list.StopEditing();
     }
     Menu().ApplyKnobKey(&list, key);
     ShowKnobEditing(list);
@@ -156,7 +158,7 @@ int32_t TaskForTrigger::EndKnobEditing()
     KnobList& list = knobLists_[std::min(index, knobLists_.size() - 1)];
     list.position = 0;
     list.toggle = 0;
-    list.editing = 0;
+    list.StopEditing();
     list.cursor = 0;
     const int32_t first = typeHasList ? TypeRow(typeValue).mainType : item::kDecodeType;
     for (int32_t id = first; id < first + kStateSlots; ++id)

@@ -17,7 +17,8 @@ constexpr uint64_t kList = 0x2000'0006;
 constexpr uint64_t kTime = 0x2002'0032;
 constexpr uint64_t kDecimal = 0x2000'4032;
 constexpr uint64_t kHex = 0x2000'8032;
-constexpr uint64_t kText = 0x2000'1032;
+// Pattern texts carry the hold flag: with the knob list editing one, PAUSE opens its editor.
+constexpr uint64_t kText = 0x2000'1072;
 constexpr uint64_t kButton = 0x1;
 // Label-less items whose handler still gets the slot's key.
 constexpr uint64_t kHiddenButton = kButton | menu_flag::kHidden;

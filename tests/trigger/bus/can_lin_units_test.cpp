@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -218,6 +219,65 @@ TEST_F(CanLinUnitsTest, SelectOnTheExitClosesTheEditorAndMovesKnobMode)
     Press(item::kCanIdText, kSelect);
     EXPECT_EQ(Editor(BusPattern::kCanId).open, 0);
     EXPECT_EQ((Menu().GetItemFlags(309) & menu_flag::kKnobActive) != 0, list.toggle != 0);
+}
+
+TEST_F(CanLinUnitsTest, PauseThroughTheKnobListOpensTheIdentifierEditorAndItsExitHandsTheKnobBack)
+{
+    Choose(type::kCan);
+    Pick(item::kCanWhen, 7);
+    const KnobList& list = Page().TypeKnobList(type::kCan);
+    const KeyArg pause = Key(menu_key::kPause);
+    Press(309, Key(kKeyF2));
+    for (int i = 0; i < 4; ++i)  // "ID" is the walk's fifth entry
+        Press(309, kRight);
+    ASSERT_EQ(list.items[list.position], item::kCanIdText);
+    Press(309, pause);  // not yet editing the item: PAUSE has nothing to hold
+    EXPECT_EQ(Editor(BusPattern::kCanId).open, 0);
+
+    PressAll(309, {kSelect, pause});
+    EXPECT_EQ(Editor(BusPattern::kCanId).open, 1);
+    EXPECT_EQ(list.hold, 1);
+    // The held knob now walks the editor: past the last of 3 digits to its exit.
+    PressAll(309, {kRight, kRight, kRight});
+    ASSERT_EQ(Editor(BusPattern::kCanId).exitFlag, 1);
+    EXPECT_EQ(list.items[list.position], item::kCanIdText);
+    Press(309, kSelect);
+    EXPECT_EQ(Editor(BusPattern::kCanId).open, 0);
+    EXPECT_EQ(list.hold, 0);
+    // The knob is the list's again: Select ends editing the item, and PAUSE stays idle.
+    PressAll(309, {kSelect, pause});
+    EXPECT_EQ(list.editing, 0);
+    EXPECT_EQ(Editor(BusPattern::kCanId).open, 0);
+}
+
+// F3 on the editor's page, or CommonSet leaving the unit's pages, closes an editor the knob
+// list opened; the knob's next Select is the list's again.
+TEST_F(CanLinUnitsTest, LeavingAHeldEditorGivesTheKnobBackToTheList)
+{
+    const std::vector<std::function<void()>> leaves{
+        [&] { Locked([&] { Page().TriggerDispatch(Key(kKeyF3)); }); },
+        [&] { Press(345, Key(kKeyF3)); },  // CommonSet
+    };
+    Choose(type::kLin);
+    Pick(item::kLinWhen, 3);
+    const KnobList& list = Page().TypeKnobList(type::kLin);
+    Press(344, Key(kKeyF2));
+    for (size_t way = 0; way < leaves.size(); ++way) {
+        Press(344, Key(menu_key::kPageDown));  // back to the list's start, editing nothing
+        ASSERT_NE(list.toggle, 0) << way;
+        while (list.items[list.position] != item::kLinIdText)
+            Press(344, kRight);
+        if (list.editing == 0)
+            Press(344, kSelect);
+        Press(344, Key(menu_key::kPause));
+        ASSERT_EQ(Editor(BusPattern::kLinId).open, 1) << way;
+        leaves[way]();
+        EXPECT_EQ(Editor(BusPattern::kLinId).open, 0) << way;
+        EXPECT_EQ(list.hold, 0) << way;
+        const int16_t editing = list.editing;
+        Press(344, kSelect);
+        EXPECT_NE(list.editing, editing) << way;
+    }
 }
 
 TEST_F(CanLinUnitsTest, AShrunkGeometryBringsTheCursorBack)
