@@ -44,6 +44,9 @@ void TaskForMath::DrawOverlay()
         services_.drawer.DrawNumberInput(keyboard_);
     else if ((overlayFlags_ & math_overlay::kValuePopup) == 0 && services_.tasks.GetCurTaskId() == task_id::kMath)
         services_.drawer.ClearPopupFlag();
+    // Drawn while another page is current, the menu would cover that page's.
+    if (services_.tasks.GetCurTaskId() != task_id::kMath)
+        return;
     const MenuItemDef* paraSet = Menu().FindItem(math_item::kParaSet);
     services_.drawer.DrawSoftKeyMenu(task_id::kMath, &Menu(), paraSet != nullptr ? paraSet->label : nullptr);
 }

@@ -60,19 +60,24 @@ void TaskForTrigger::DrawOverlay()
     keo_draw& drawer = services_.drawer;
     if (services_.core.GetDecodeLength() == 0)
         decodeTables_->scroll = 0;
-    if (ItemValue(item::kBusState) == 1) {
-        const int busType = DecodedBusType();
+    const bool busShown = ItemValue(item::kBusState) == 1;
+    if (busShown)
         DrawBusLine();
-        if (ItemValue(item::kEventTable) == 1) {
-            if (busType == type::kLin)
-                DrawLinEventTable();
-            else if (busType == type::kCan)
-                DrawCanEventTable();
-            else if (busType == type::kI2c)
-                DrawI2cEventTable();
-            else
-                DrawEventTable(busType);
-        }
+    // The soft-key menu carries the knob list's panel; drawn while another page is current, it
+    // would cover that page's menu.
+    const bool current = services_.tasks.GetCurTaskId() == task_id::kTrigger;
+    if (current)
+        drawer.DrawSoftKeyMenu(task_id::kTrigger, &Menu(), nullptr);
+    if (busShown && ItemValue(item::kEventTable) == 1) {
+        const int busType = DecodedBusType();
+        if (busType == type::kLin)
+            DrawLinEventTable();
+        else if (busType == type::kCan)
+            DrawCanEventTable();
+        else if (busType == type::kI2c)
+            DrawI2cEventTable();
+        else
+            DrawEventTable(busType);
     }
     if (nameKeyboardMode_ == kNameEntry)
         DrawFileNameKeyboard();
@@ -81,7 +86,7 @@ void TaskForTrigger::DrawOverlay()
     DrawBusEditors();
     if (numKeyboardOpen_ != 0)
         drawer.DrawNumberInput(numKeyboard_);
-    else if (services_.tasks.GetCurTaskId() == task_id::kTrigger)
+    else if (current)
         drawer.ClearPopupFlag();
 }
 

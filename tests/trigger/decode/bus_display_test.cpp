@@ -74,6 +74,23 @@ TEST_F(BusDisplayTest, TheScrollPositionStaysInsideTheShownTable)
     EXPECT_EQ(Locked([&] { return Page().ScrollEventTable({menu_key::kSelectLeft, 1, 0}); }), 1);
 }
 
+// The panel comes with the page's soft-key menu, drawn only while the page is current: over
+// another page it would cover that page's menu.
+TEST_F(BusDisplayTest, AnActiveKnobListShowsItsPanelWhileThePageIsCurrent)
+{
+    constexpr uint32_t kFocusFrame = 0x3399FF;
+    Choose(type::kCan);
+    Locked([&] { rig_.tasks.SwitchTo(task_id::kTrigger); });
+    Draw();
+    EXPECT_FALSE(AreaHas(140, 200, 158, 252, kFocusFrame));
+    Locked([&] { Page().OnItem(309, {34, 1, 0}); });  // ParaSet's soft key
+    Draw();
+    EXPECT_TRUE(AreaHas(140, 200, 158, 252, kFocusFrame));  // the first button, focused
+    Locked([&] { rig_.tasks.SwitchTo(task_id::kSystem); });
+    Draw();
+    EXPECT_FALSE(AreaHas(140, 200, 158, 252, kFocusFrame));
+}
+
 TEST_F(BusDisplayTest, TheBusLineJoinsTheSegmentsOnItsRow)
 {
     ShowCan(0);
