@@ -17,6 +17,7 @@ constexpr int kButtonsPerRow = 5;
 constexpr int kMaxButtons = 15;
 constexpr int kButtonWidth = 94;
 constexpr int kButtonHeight = 61;
+constexpr int kMarkRow = 39;  // the mark and the value share the button's lower line
 constexpr uint32_t kDisabledColour = 0x808080;
 constexpr uint32_t kFocusColour = readout::kValueColour;
 constexpr int kTitleChars = 64;
@@ -67,14 +68,14 @@ void keo_draw::DrawMenuPanel(int layer, bool withTitle, MenuModel* menu, const c
         }
         DrawPictureBlend(row, col, picture, layer);
         if (mark != 0)
-            DrawPictureBlend(row + 39, col + 2, static_cast<uint32_t>(mark), layer);
+            DrawPictureBlend(row + kMarkRow, col + 2, static_cast<uint32_t>(mark), layer);
         if (isFocused) {
             DrawRect(row, col, kButtonWidth, kButtonHeight, kFocusColour, layer);
             colour = kFocusColour;
         }
         SetWideFontSize(1);
         readout::DrawWideTextCentred(*this, row + 8, col + kButtonWidth / 2, menu->GetItemText(itemId), colour, layer);
-        DrawPanelValue(row + 58, col, itemId, menu, colour, layer);
+        DrawPanelValue(row + kMarkRow + 3, col, itemId, menu, colour, layer);
     }
 }
 
@@ -85,7 +86,8 @@ void keo_draw::DrawPanelValue(int row, int col, int itemId, MenuModel* menu, uin
     const uint64_t flags = menu->GetItemFlags(itemId);
     SelectFont(kLogicalNarrowFont);
     SetWideFontSize(0);
-    if (menu_value_flag::IsList(flags)) {
+    // A bound text fills the field of a knob-active button too: the panel is where it is edited.
+    if (menu_value_flag::IsList(flags) || menu_value_flag::ShowsBoundText(flags)) {
         DrawListValue(row - 3, col + 89, itemId, *menu, colour, layer);
     } else if (menu_value_flag::IsStepValue(flags)) {
         DrawStepValue(row - 3, col + 89, itemId, *menu, colour, layer);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <bit>
 #include <string>
 
@@ -97,6 +98,24 @@ TEST_F(MenuColumnTest, AnActiveKnobListAlsoDrawsTheMenuPanel)
     rig_.drawer->DrawSoftKeyMenu(1, &rig_.menu, "Limits");
     EXPECT_NE(rig_.At(1, 150, 400), 0u);
     EXPECT_TRUE(rig_.HasInk(1, 140, 200, 158, 252, 0x3399FF));  // focused first button
+}
+
+TEST_F(MenuColumnTest, PanelValuesSitInsideTheirButtonsAndBoundTextsShow)
+{
+    constexpr uint64_t kKnobActive = 0x10;
+    constexpr uint64_t kBoundText = 0x1000;
+    rig_.AddItem(0, kListItem, u"Coupling");
+    rig_.SetOptions(0, {u"DC", u"AC"});
+    rig_.AddItem(1, kListItem | kKnobActive | kBoundText, u"ID");
+    rig_.SetOptions(1, {u"7FF"});
+    const std::array<int32_t, 3> knobItems{0, 1, -1};
+    rig_.block->knobItems = knobItems.data();
+    rig_.block->menuFlags = 1u | 2u << 16 | 5u << 8;  // no button focused
+    rig_.drawer->DrawSoftKeyMenu(1, &rig_.menu);
+    // Buttons of the first row span rows 140..200, from columns 158 and 257.
+    EXPECT_TRUE(rig_.HasInk(1, 175, 201, 158, 252, kText));
+    EXPECT_TRUE(rig_.HasInk(1, 175, 201, 257, 351, kText));
+    EXPECT_FALSE(rig_.HasInk(1, 201, 212, 158, 351, kText));  // nothing runs into the second row
 }
 
 TEST(ItemValueText, TheFirstMatchingFormatWins)
