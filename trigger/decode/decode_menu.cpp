@@ -92,9 +92,11 @@ void TaskForTrigger::OnBusState(KeyArg key)
         return;
     }
     const bool on = Menu().ApplyKey(key, item::kBusState) == 1;
-    if (on)
+    if (on) {
         services_.state.SetFuncActive(function_flag::kDecodeDisplay);
-    else
+        // The overlay draws the bus row; a closed knob list may have taken the page off the list.
+        services_.tasks.AddDisplay(task_id::kTrigger, 0, 0);
+    } else
         services_.state.ClearFuncActive(function_flag::kDecodeDisplay);
     // The decoder is programmed with the display, not only at the next trigger change.
     services_.state.SetBusDisplay(on ? 1 : 0);

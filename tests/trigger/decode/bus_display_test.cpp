@@ -91,6 +91,20 @@ TEST_F(BusDisplayTest, AnActiveKnobListShowsItsPanelWhileThePageIsCurrent)
     EXPECT_FALSE(AreaHas(140, 200, 158, 252, kFocusFrame));
 }
 
+TEST_F(BusDisplayTest, SwitchingTheBusRowOnListsThePageForItsOverlay)
+{
+    Choose(type::kCan);
+    const KeyArg paraSetKey{34, 1, 0};
+    Locked([&] {
+        Page().OnItem(309, paraSetKey);  // the knob list opens and closes with the row off
+        Page().OnItem(309, paraSetKey);
+    });
+    ASSERT_EQ(rig_.tasks.InDisplayList(task_id::kTrigger), task_result::kNotListed);
+    Set(item::kBusState, 1);
+    Locked([&] { Page().OnBusState(kNoKey); });
+    EXPECT_EQ(rig_.tasks.InDisplayList(task_id::kTrigger), task_result::kListed);
+}
+
 TEST_F(BusDisplayTest, TheBusLineJoinsTheSegmentsOnItsRow)
 {
     ShowCan(0);
