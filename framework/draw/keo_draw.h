@@ -233,6 +233,7 @@ public:
     void DrawMenuPanel(int layer, bool withTitle, MenuModel* menu, const char* title = nullptr);
     // The button's value right-aligned to col + 89, three rows above `row`.
     void DrawPanelValue(int row, int col, int itemId, MenuModel* menu, uint32_t colour, int layer);
+    void DrawPanelOptions(int row, int col, int itemId, int cursor, const MenuModel& menu);
     void DrawListDialog(int row, int col, const char16_t* title, const ListDialogRecord& list);
     void DrawNumberInput(const NumKeyboard& input);
     void DrawKeyboard(int selected, bool lowerCase, const char* editText);
@@ -337,6 +338,11 @@ private:
     void DrawListValue(int row, int rightCol, int itemId, const MenuModel& menu, uint32_t colour, int layer);
     void DrawStepValue(int row, int rightCol, int itemId, const MenuModel& menu, uint32_t colour, int layer);
     bool CloseExpiredPopup(MenuModel& menu, const MenuPopup& popup);
+    // Up to ten options around `cursor` from (head, column) down, clamped above row 444;
+    // `entry` sees each drawn row as (index in the entries, row, code). Returns the rows shown.
+    using OptionEntrySink = std::function<void(int index, int row, int code)>;
+    int DrawOptionColumn(int head, int column, int taskId, const MenuModel& menu, int itemId, int cursor,
+                         const OptionEntrySink& entry);
 
     // Everything below belongs to the main thread, which holds _SysMutex for a whole pass.
     ReadoutInputs inputs_{};

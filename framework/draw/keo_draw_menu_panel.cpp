@@ -2,6 +2,7 @@
 // multipurpose knob.
 
 #include <array>
+#include <optional>
 
 #include "core/state/sys_run_state.h"
 #include "framework/draw/keo_draw.h"
@@ -17,7 +18,9 @@ constexpr int kButtonsPerRow = 5;
 constexpr int kMaxButtons = 15;
 constexpr int kButtonWidth = 94;
 constexpr int kButtonHeight = 61;
-constexpr int kMarkRow = 39;  // the mark and the value share the button's lower line
+constexpr int kMarkRow = 39;
+constexpr int kListGap = 2;
+constexpr int kMenuColumnStart = 667;  // the mark and the value share the button's lower line
 constexpr uint32_t kDisabledColour = 0x808080;
 constexpr uint32_t kFocusColour = readout::kValueColour;
 constexpr int kTitleChars = 64;
@@ -44,6 +47,12 @@ void keo_draw::DrawMenuPanel(int layer, bool withTitle, MenuModel* menu, const c
         if (MenuModel::CopyTextToWide(title, wide) >= 0)
             DrawWideText(kPanelRow + 3, kPanelColumn + 10, wide.data(), readout::kTextColour, layer);
     }
+    struct OpenList {
+        int row;
+        int col;
+        int itemId;
+    };
+    std::optional<OpenList> openList;
     const int32_t* items = menu->GetKnobItems();
     for (int i = 0; items != nullptr && i < count && i < kMaxButtons && items[i] >= 0; ++i) {
         const int itemId = items[i] & 0xFFFF;
@@ -76,7 +85,25 @@ void keo_draw::DrawMenuPanel(int layer, bool withTitle, MenuModel* menu, const c
         SetWideFontSize(1);
         readout::DrawWideTextCentred(*this, row + 8, col + kButtonWidth / 2, menu->GetItemText(itemId), colour, layer);
         DrawPanelValue(row + kMarkRow + 3, col, itemId, menu, colour, layer);
+        if (isFocused && optionsOpen && menu_value_flag::IsList(flags))
+            openList = {row, col, itemId};
     }
+    // Last, so that no button covers it.
+    if (openList)
+        DrawPanelOptions(openList->row, openList->col, openList->itemId, static_cast<int>(menuFlags >> 24 & 0xFF), *menu);
+}
+
+// The options the knob runs through, beside the button: right of it where the column leaves
+// room, else left of it.
+void keo_draw::DrawPanelOptions(int row, int col, int itemId, int cursor, const MenuModel& menu)
+{
+    int width = 0;
+    int height = 0;
+    GetPictureSize(141, &width, &height);
+    int listColumn = col + kButtonWidth + kListGap;
+    if (listColumn + width > kMenuColumnStart)
+        listColumn = col - width - kListGap;
+    DrawOptionColumn(row, listColumn, 0, menu, itemId, cursor, [](int, int, int) {});
 }
 
 void keo_draw::DrawPanelValue(int row, int col, int itemId, MenuModel* menu, uint32_t colour, int layer)

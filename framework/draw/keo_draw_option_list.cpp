@@ -20,6 +20,8 @@ constexpr int kLastListSlot = 5;
 constexpr int kRowPitch = 28;
 constexpr int kListBottom = 444;
 constexpr int kListTop = 28;
+constexpr int kTextCentre = 58;    // of an option's text, from the list's column
+constexpr int kBitMarkColumn = 5;  // of a bit-field option's mark
 constexpr uint16_t kRedrawKey = kConsumedKeyCode;
 
 namespace wr = widget_record;
@@ -40,23 +42,6 @@ int keo_draw::DrawOptionList(int taskId, MenuModel* menu)
     if (slot > kLastListSlot)
         return 0;
 
-    const int count = std::max(menu->GetOptionCount(itemId), 0);
-    const int shown = std::min(count, kMaxShown);
-    const int cursor = static_cast<int>(popup.cursor);
-    const int first = std::clamp(cursor - (kMaxShown - 1), 0, count - shown);
-    int head = kListTop + 71 * slot;
-    if (head + 26 + kRowPitch * shown > kListBottom)
-        head = std::max(kListTop, kListBottom - 26 - kRowPitch * shown);
-
-    const uint64_t flags = menu->GetItemFlags(itemId);
-    const int64_t mask = menu->GetOptionMask(itemId);
-    const uint64_t bits = menu->GetItemValue(itemId) >> 32;
-    const ItemOptionNode* option = menu->GetItemOptions(itemId);
-    for (int i = 0; option != nullptr && i < first; ++i)
-        option = option->next;
-
-    SetWideFontSize(1);
-    DrawPicture(head, kListColumn, 142, 1);
     std::array<uint8_t, kMenuViewBytes> record{};
     const auto putEntry = [&record](int index, int row, int code) {
         const size_t at = wr::kViewEntries + wr::kEntryBytes * static_cast<size_t>(index);
@@ -64,24 +49,8 @@ int keo_draw::DrawOptionList(int taskId, MenuModel* menu)
         StoreLe<int16_t>(record, at + wr::kEntryColumn, static_cast<int16_t>(kListColumn));
         StoreLe<int16_t>(record, at + wr::kEntryCode, static_cast<int16_t>(code));
     };
-    putEntry(0, head, wr::kListHeadCode);
-    for (int k = 0; k < shown; ++k) {
-        const int index = first + k;
-        const int row = head + 13 + kRowPitch * k;
-        DrawPicture(row, kListColumn, index == cursor ? 144 : 141, 1);
-        const bool masked = mask > 0 && (static_cast<uint64_t>(mask) >> index & 1) != 0;
-        const uint32_t colour = masked ? readout::kGrey : MathPageColour(taskId, *menu, index).value_or(readout::kTextColour);
-        if (option != nullptr) {
-            readout::DrawWideTextCentred(*this, row + 5, 611, option->text, colour, 1);
-            option = option->next;
-        }
-        if ((flags & menu_flag::kBitField) != 0)
-            DrawPicture(row + 8, 558, (bits >> index & 1) != 0 ? 147 : 148, 1);
-        putEntry(1 + k, row, index);
-    }
-    const int foot = head + 13 + kRowPitch * shown;
-    DrawPicture(foot, kListColumn, 143, 1);
-    putEntry(1 + shown, foot, wr::kListFootCode);
+    const int cursor = static_cast<int>(popup.cursor);
+    const int shown = DrawOptionColumn(kListTop + 71 * slot, kListColumn, taskId, *menu, itemId, cursor, putEntry);
 
     int width = 0;
     int height = 0;
@@ -93,6 +62,45 @@ int keo_draw::DrawOptionList(int taskId, MenuModel* menu)
     const std::lock_guard lock(recordMutex_);
     std::copy(record.begin() + wr::kViewCount, record.end(), menuView_.begin() + wr::kViewCount);
     return 0;
+}
+
+int keo_draw::DrawOptionColumn(int head, int column, int taskId, const MenuModel& menu, int itemId, int cursor,
+                               const OptionEntrySink& entry)
+{
+    const int count = std::max(menu.GetOptionCount(itemId), 0);
+    const int shown = std::min(count, kMaxShown);
+    const int first = std::clamp(cursor - (kMaxShown - 1), 0, count - shown);
+    if (head + 26 + kRowPitch * shown > kListBottom)
+        head = std::max(kListTop, kListBottom - 26 - kRowPitch * shown);
+
+    const uint64_t flags = menu.GetItemFlags(itemId);
+    const int64_t mask = menu.GetOptionMask(itemId);
+    const uint64_t bits = menu.GetItemValue(itemId) >> 32;
+    const ItemOptionNode* option = menu.GetItemOptions(itemId);
+    for (int i = 0; option != nullptr && i < first; ++i)
+        option = option->next;
+
+    SetWideFontSize(1);
+    DrawPicture(head, column, 142, 1);
+    entry(0, head, wr::kListHeadCode);
+    for (int k = 0; k < shown; ++k) {
+        const int index = first + k;
+        const int row = head + 13 + kRowPitch * k;
+        DrawPicture(row, column, index == cursor ? 144 : 141, 1);
+        const bool masked = mask > 0 && (static_cast<uint64_t>(mask) >> index & 1) != 0;
+        const uint32_t colour = masked ? readout::kGrey : MathPageColour(taskId, menu, index).value_or(readout::kTextColour);
+        if (option != nullptr) {
+            readout::DrawWideTextCentred(*this, row + 5, column + kTextCentre, option->text, colour, 1);
+            option = option->next;
+        }
+        if ((flags & menu_flag::kBitField) != 0)
+            DrawPicture(row + 8, column + kBitMarkColumn, (bits >> index & 1) != 0 ? 147 : 148, 1);
+        entry(1 + k, row, index);
+    }
+    const int foot = head + 13 + kRowPitch * shown;
+    DrawPicture(foot, column, 143, 1);
+    entry(1 + shown, foot, wr::kListFootCode);
+    return shown;
 }
 
 bool keo_draw::CloseExpiredPopup(MenuModel& menu, const MenuPopup& popup)

@@ -118,6 +118,25 @@ TEST_F(MenuColumnTest, PanelValuesSitInsideTheirButtonsAndBoundTextsShow)
     EXPECT_FALSE(rig_.HasInk(1, 201, 212, 158, 351, kText));  // nothing runs into the second row
 }
 
+TEST_F(MenuColumnTest, TheFocusedButtonOpenForEditingShowsItsOptionsBesideIt)
+{
+    rig_.AddItem(0, kListItem, u"Baud");
+    rig_.SetOptions(0, {u"10000", u"20000", u"50000"});
+    const std::array<int32_t, 2> knobItems{0, -1};
+    rig_.block->knobItems = knobItems.data();
+    rig_.block->menuFlags = 1u | 1u << 16;  // active, first button focused, not editing
+    rig_.drawer->DrawSoftKeyMenu(1, &rig_.menu);
+    // Rows of the list from the button's row 140: head, then 13 + 28 per option.
+    const int cursorRow = 140 + 13 + 28;
+    const int listColumn = 158 + 94 + 2;
+    EXPECT_FALSE(rig_.PictureAt(1, cursorRow, listColumn, 144, 0, 5));
+    rig_.ClearLayers();
+    rig_.block->menuFlags |= 2u | 1u << 24;  // editing, the knob on the second option
+    rig_.drawer->DrawSoftKeyMenu(1, &rig_.menu);
+    EXPECT_TRUE(rig_.PictureAt(1, cursorRow, listColumn, 144, 0, 5));  // above the text
+    EXPECT_TRUE(rig_.PictureAt(1, cursorRow - 28, listColumn, 141, 0, 5));
+}
+
 TEST(ItemValueText, TheFirstMatchingFormatWins)
 {
     const auto bits = [](double v) { return std::bit_cast<uint64_t>(v); };
