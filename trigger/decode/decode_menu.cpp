@@ -96,8 +96,9 @@ void TaskForTrigger::OnBusState(KeyArg key)
         services_.state.SetFuncActive(function_flag::kDecodeDisplay);
         // The overlay draws the bus row; a closed knob list may have taken the page off the list.
         services_.tasks.AddDisplay(task_id::kTrigger, 0, 0);
-    } else
+    } else {
         services_.state.ClearFuncActive(function_flag::kDecodeDisplay);
+    }
     // The decoder is programmed with the display, not only at the next trigger change.
     services_.state.SetBusDisplay(on ? 1 : 0);
     TriggerApply();

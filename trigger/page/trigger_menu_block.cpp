@@ -18,7 +18,8 @@ constexpr uint64_t kTime = 0x2002'0032;
 constexpr uint64_t kDecimal = 0x2000'4032;
 constexpr uint64_t kHex = 0x2000'8032;
 // Pattern texts carry the hold flag: with the knob list editing one, PAUSE opens its editor.
-constexpr uint64_t kText = 0x2000'1072;
+constexpr uint64_t kPatternText = 0x2000'1072;
+constexpr uint64_t kNameText = 0x2000'1032;
 constexpr uint64_t kButton = 0x1;
 // Label-less items whose handler still gets the slot's key.
 constexpr uint64_t kHiddenButton = kButton | menu_flag::kHidden;
@@ -131,13 +132,13 @@ constexpr TriggerItemRow kRows[] = {
     Type(224), List(225, "SCL", 2, 0x807E), List(226, "SDA", 2, 0x807F), List(227, "DIRECTION", 3, 0x8080),
     List(228, "When", 7, 0x8081), Link(229, "AddrSet", 238), Link(230, "Next", 231),
     Link(231, "DataSet", 245), CommonSet(232), NoOp(233, "AutoDecode"), Link(237, "Back", 224),
-    List(238, "Addr Mode", 2, 0x8082), Value(239, "Addr Hex", kText, kI16, 0x8083), Link(244, "Back", 224),
-    List(245, "Data Bytes", 5, 0x8084), Value(246, "Data Hex", kText, kU8), Link(251, "Back", 231),
+    List(238, "Addr Mode", 2, 0x8082), Value(239, "Addr Hex", kPatternText, kI16, 0x8083), Link(244, "Back", 224),
+    List(245, "Data Bytes", 5, 0x8084), Value(246, "Data Hex", kPatternText, kU8), Link(251, "Back", 231),
     // Decode display and file name
     List(252, "Bus state", 2), List(253, "DisType", 4), List(254, "EventTable", 2),
     Value(255, "VerPos", kDecimal, kI16), Hook(256, "trigger set"), Link(257, "save Set", 259),
     Link(258, "Back", item::kDecodeType),
-    Value(259, "Input Name", kText, kU8), Hook(260, "save"), Link(265, "Back", item::kDecodeType),
+    Value(259, "Input Name", kNameText, kU8), Hook(260, "save"), Link(265, "Back", item::kDecodeType),
     // SPI
     Type(266, kTypeParam), ParaSet(267), CommonSet(268), Hook(269, "DecodeSet"), Hidden(272, Kind::kParaSet),
     Type(273), List(274, "SCLK", 2, 0x8089), List(276, "Data", 2, 0x808A), List(278, "SCKL Edge", 2, 0x808B),
@@ -146,7 +147,7 @@ constexpr TriggerItemRow kRows[] = {
     Value(282, "BitWide", kDecimal, kU8, 0x808E), List(283, "When", 2, 0x808F), List(285, "MISO Polarity", 2),
     Link(286, "Next", 287),
     Value(287, "IdleTime", kTime, kF64, 0x8091), Value(288, "Data_len", kDecimal, kU32, 0x8090),
-    Value(289, "Data", kText, kU8), Hidden(290, Kind::kHook), CommonSet(291), NoOp(292, "AutoDecode"),
+    Value(289, "Data", kPatternText, kU8), Hidden(290, Kind::kHook), CommonSet(291), NoOp(292, "AutoDecode"),
     Link(293, "Back", 273),
     Hook(294, "Delete"), Hook(295, "Sure"), Hook(300, "Back"),
     Hook(301, "Cancel"), Hook(302, "Overlay"),
@@ -156,9 +157,9 @@ constexpr TriggerItemRow kRows[] = {
     Link(320, "IDSet", 329), Link(321, "Next", 322),
     Link(322, "DataSet", 336), List(323, "BaudRate", 20), Value(324, "SpecialBPS", kDecimal, kU32),
     NoOp(325, "AutoDecode"), Link(328, "Back", 315),
-    List(329, "Format", 2), Value(330, "ID", kText, kU8), List(331, "Direction", 3), Hidden(332, Kind::kHook),
+    List(329, "Format", 2), Value(330, "ID", kPatternText, kU8), List(331, "Direction", 3), Hidden(332, Kind::kHook),
     Button(335, "Back", Kind::kBackToSaved),
-    List(336, "Bytes", 8), Value(337, "Data", kText, kU8), Hidden(339, Kind::kHook),
+    List(336, "Bytes", 8), Value(337, "Data", kPatternText, kU8), Hidden(339, Kind::kHook),
     Button(342, "Back", Kind::kBackToSaved),
     // LIN
     Type(343, kTypeParam), ParaSet(344), CommonSet(345), Hidden(349, Kind::kParaSet),
@@ -167,8 +168,8 @@ constexpr TriggerItemRow kRows[] = {
     List(357, "BaudRate", 7), Value(358, "SpecialBPS", kDecimal, kU32), List(359, "When", 7),
     Link(360, "IDSet", 371), Link(361, "DataSet", 378), Link(362, "error", 385), Link(363, "Next", 364),
     List(364, "DataLeng", 2), List(365, "DataLengValue", 8), NoOp(366, "AutoDecode"), Link(370, "Back", 350),
-    Value(371, "ID", kText, kU8), Hidden(374, Kind::kHook), Link(377, "Back", 359),
-    List(378, "Bytes", 8), Value(379, "DataValue", kText, kU8), Hidden(381, Kind::kHook), Link(384, "Back", 359),
+    Value(371, "ID", kPatternText, kU8), Hidden(374, Kind::kHook), Link(377, "Back", 359),
+    List(378, "Bytes", 8), Value(379, "DataValue", kPatternText, kU8), Hidden(381, Kind::kHook), Link(384, "Back", 359),
     List(385, "Bytes", 3), Link(389, "Back", 359),
     // Decode
     List(392, "Type", 3), Hook(393, "ParaSet"), Link(394, "decode save", 259),
