@@ -25,6 +25,7 @@ using namespace std::chrono_literals;
 
 constexpr auto kKeyGap = 300ms;
 constexpr auto kApplySettle = 800ms;
+constexpr auto kTypeWriteDeadline = 10s;
 constexpr int kReplyMs = 2000;
 constexpr int kBlockMs = 15000;
 constexpr std::string_view kTriggerTag = "TASK-TRIGGER\r\n";
@@ -88,6 +89,16 @@ protected:
             Send("KEY:FKNLeft");
         Send("KEY:FKNob", kApplySettle);
         current_ = type;
+        // A loaded machine may apply the keys later than the settle: then wait for the type
+        // register, and a key gap more for the rest of its batch.
+        const auto deadline = std::chrono::steady_clock::now() + kTypeWriteDeadline;
+        bool waited = false;
+        while (!Wrote(WritesIn(Log().substr(mark)), kTypeRegister) && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(100ms);
+            waited = true;
+        }
+        if (waited)
+            std::this_thread::sleep_for(kKeyGap);
         return WritesIn(Log().substr(mark));
     }
     static std::string SettingsPayload() { return ReadSettingsPayload(*client_, kBlockMs); }
