@@ -233,7 +233,6 @@ public:
     void DrawMenuPanel(int layer, bool withTitle, MenuModel* menu, const char* title = nullptr);
     // The button's value right-aligned to col + 89, three rows above `row`.
     void DrawPanelValue(int row, int col, int itemId, MenuModel* menu, uint32_t colour, int layer);
-    void DrawPanelOptions(int row, int col, int itemId, int cursor, const MenuModel& menu);
     void DrawListDialog(int row, int col, const char16_t* title, const ListDialogRecord& list);
     void DrawNumberInput(const NumKeyboard& input);
     void DrawKeyboard(int selected, bool lowerCase, const char* editText);
@@ -343,6 +342,7 @@ private:
     using OptionEntrySink = std::function<void(int index, int row, int code)>;
     int DrawOptionColumn(int head, int column, int taskId, const MenuModel& menu, int itemId, int cursor,
                          const OptionEntrySink& entry);
+    void DrawPanelOptions(int row, int col, int itemId, int cursor, const MenuModel& menu);
 
     // Everything below belongs to the main thread, which holds _SysMutex for a whole pass.
     ReadoutInputs inputs_{};

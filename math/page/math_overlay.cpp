@@ -40,12 +40,13 @@ void TaskForMath::DrawOverlay()
     default:
         break;
     }
+    const bool current = services_.tasks.GetCurTaskId() == task_id::kMath;
     if ((overlayFlags_ & math_overlay::kValuePopup) != 0 && keyboardActive_)
         services_.drawer.DrawNumberInput(keyboard_);
-    else if ((overlayFlags_ & math_overlay::kValuePopup) == 0 && services_.tasks.GetCurTaskId() == task_id::kMath)
+    else if ((overlayFlags_ & math_overlay::kValuePopup) == 0 && current)
         services_.drawer.ClearPopupFlag();
     // Drawn while another page is current, the menu would cover that page's.
-    if (services_.tasks.GetCurTaskId() != task_id::kMath)
+    if (!current)
         return;
     const MenuItemDef* paraSet = Menu().FindItem(math_item::kParaSet);
     services_.drawer.DrawSoftKeyMenu(task_id::kMath, &Menu(), paraSet != nullptr ? paraSet->label : nullptr);
